@@ -1,0 +1,639 @@
+#include "fw/data/DataSet.h"
+#include "fw/db/DbError.h"
+
+namespace fw {
+
+DataSet::DataSet() = default;
+
+DataSet::~DataSet()
+{
+    const auto obs = m_observers;
+    for (DataSetObserver* o : obs) o->dataSetDestroyed(this);
+}
+
+Field* DataSet::addCalcField(const QString& name, FieldType type, int size)
+{
+    FieldDef d;
+    d.name = name;
+    d.type = type;
+    d.size = size;
+    d.kind = FieldKind::Calculated;
+    m_calcDefs.append(d);
+    if (active()) createFields();
+    return findField(name);
+}
+
+Field* DataSet::findField(const QString& name) const
+{
+    for (const auto& f : m_fields)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    return nullptr;
+}
+
+Field* DataSet::fieldByName(const QString& name) const
+{
+    Field* f = findField(name);
+    if (!f) {
+        QString n = objectName.isEmpty() ? QString() : objectName + QStringLiteral(": ");
+        throw DbError(n + QStringLiteral("Field '%1' not found").arg(name));
+    }
+    return f;
+}
+
+QList<Field*> DataSet::fields() const
+{
+    QList<Field*> l;
+    for (const auto& f : m_fields) l.append(f.get());
+    return l;
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList l;
+    for (const auto& f : m_fields) l.append(f->fieldName());
+    return l;
+}
+
+bool DataSet::fieldsMatchDefs() const
+{
+    if (m_fields.size() != size_t(m_fieldDefs.size() + m_calcDefs.size())) return false;
+    for (int i = 0; i < m_fieldDefs.size(); ++i) {
+        const FieldDef& a = m_fields[size_t(i)]->def();
+        const FieldDef& b = m_fieldDefs[i];
+        if (a.name != b.name || a.type != b.type || a.size != b.size) return false;
+    }
+    return true;
+}
+
+void DataSet::createFields()
+{
+    if (fieldsMatchDefs()) return;
+    m_fields.clear();
+    int i = 0;
+    for (const FieldDef& d : m_fieldDefs) m_fields.push_back(std::make_unique<Field>(this, d, i++));
+    for (const FieldDef& d : m_calcDefs) m_fields.push_back(std::make_unique<Field>(this, d, i++));
+}
+
+void DataSet::checkActive() const
+{
+    if (!active()) {
+        QString n = objectName.isEmpty() ? QString() : objectName + QStringLiteral(": ");
+        throw DbError(n + QStringLiteral("Cannot perform this operation on a closed dataset"));
+    }
+}
+
+void DataSet::open()
+{
+    if (active()) return;
+    beforeOpen(*this);
+    m_records.clear();
+    m_cur = -1;
+    internalOpen();
+    createFields();
+    for (auto& r : m_records) {
+        if (r.values.size() < int(m_fields.size())) r.values.resize(int(m_fields.size()));
+    }
+    setState(DataSetState::Browse);
+    if (!m_calcDefs.isEmpty())
+        for (int i = 0; i < int(m_records.size()); ++i) recalc(i);
+    int f = nextVisible(0, 1);
+    m_cur = f;
+    m_bof = true;
+    m_eof = (f < 0);
+    notifyActive();
+    afterOpen(*this);
+    afterScroll(*this);
+}
+
+void DataSet::close()
+{
+    if (!active()) return;
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        m_buffer = Record();
+        m_insertAt = -1;
+    }
+    beforeClose(*this);
+    internalClose();
+    m_records.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    setState(DataSetState::Inactive);
+    notifyActive();
+    afterClose(*this);
+}
+
+void DataSet::refresh()
+{
+    checkBrowseMode();
+    Bookmark b = bookmark();
+    int rn = recNo();
+    disableControls();
+    try {
+        close();
+        open();
+        if (!b.isNull() && bookmarkValid(b)) gotoBookmark(b);
+        else if (rn > 0 && rn <= recordCount()) setRecNo(rn);
+    } catch (...) {
+        enableControls();
+        throw;
+    }
+    enableControls();
+}
+
+bool DataSet::recordVisible(int i) const
+{
+    if (!m_filtered || !onFilterRecord) return true;
+    int saved = m_evalRec;
+    m_evalRec = i;
+    bool accept = true;
+    auto* self = const_cast<DataSet*>(this);
+    DataSetState st = m_state;
+    self->m_state = DataSetState::Filter;
+    try {
+        onFilterRecord(*self, accept);
+    } catch (...) {
+        self->m_state = st;
+        m_evalRec = saved;
+        throw;
+    }
+    self->m_state = st;
+    m_evalRec = saved;
+    return accept;
+}
+
+int DataSet::nextVisible(int from, int step) const
+{
+    for (int i = from; i >= 0 && i < int(m_records.size()); i += step)
+        if (recordVisible(i)) return i;
+    return -1;
+}
+
+int DataSet::visibleIndexOf(int phys) const
+{
+    if (phys < 0) return -1;
+    if (!m_filtered || !onFilterRecord) return phys;
+    int n = 0;
+    for (int i = 0; i < phys; ++i)
+        if (recordVisible(i)) ++n;
+    return n;
+}
+
+void DataSet::moveTo(int index)
+{
+    if (index == m_cur) return;
+    beforeScroll(*this);
+    m_cur = index;
+    notifyScrolled();
+    afterScroll(*this);
+}
+
+void DataSet::first()
+{
+    checkActive();
+    checkBrowseMode();
+    int f = nextVisible(0, 1);
+    if (f != m_cur) moveTo(f);
+    else afterScroll(*this);
+    m_bof = true;
+    m_eof = (f < 0);
+}
+
+void DataSet::last()
+{
+    checkActive();
+    checkBrowseMode();
+    int l = nextVisible(int(m_records.size()) - 1, -1);
+    if (l != m_cur) moveTo(l);
+    m_eof = true;
+    m_bof = (l < 0);
+}
+
+void DataSet::next()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_cur < 0) { m_eof = true; return; }
+    int n = nextVisible(m_cur + 1, 1);
+    if (n < 0) {
+        m_eof = true;
+    } else {
+        moveTo(n);
+        m_eof = false;
+    }
+    m_bof = false;
+}
+
+void DataSet::prior()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_cur < 0) { m_bof = true; return; }
+    int p = nextVisible(m_cur - 1, -1);
+    if (p < 0) {
+        m_bof = true;
+    } else {
+        moveTo(p);
+        m_bof = false;
+    }
+    m_eof = false;
+}
+
+int DataSet::moveBy(int distance)
+{
+    int moved = 0;
+    while (distance > 0 && !eof()) { next(); if (!eof()) { ++moved; } --distance; }
+    while (distance < 0 && !bof()) { prior(); if (!bof()) { --moved; } ++distance; }
+    return moved;
+}
+
+bool DataSet::isEmpty() const
+{
+    if (!active()) return true;
+    if (m_state == DataSetState::Insert) return false;
+    return nextVisible(0, 1) < 0;
+}
+
+int DataSet::recordCount() const
+{
+    if (!active()) return 0;
+    if (!m_filtered || !onFilterRecord) return int(m_records.size());
+    int n = 0;
+    for (int i = 0; i < int(m_records.size()); ++i)
+        if (recordVisible(i)) ++n;
+    return n;
+}
+
+int DataSet::recNo() const
+{
+    if (!active() || m_cur < 0) return 0;
+    if (m_state == DataSetState::Insert) return 0;
+    return visibleIndexOf(m_cur) + 1;
+}
+
+void DataSet::setRecNo(int n)
+{
+    checkActive();
+    checkBrowseMode();
+    int seen = 0;
+    for (int i = 0; i < int(m_records.size()); ++i) {
+        if (!recordVisible(i)) continue;
+        if (++seen == n) {
+            moveTo(i);
+            m_bof = m_eof = false;
+            return;
+        }
+    }
+}
+
+void DataSet::setState(DataSetState s)
+{
+    if (s == m_state) return;
+    m_state = s;
+    notifyState();
+}
+
+QVariant DataSet::recordValue(const Record& r, int fieldIndex) const
+{
+    return fieldIndex < r.values.size() ? r.values[fieldIndex] : QVariant();
+}
+
+QVariant DataSet::fieldValue(const Field* f) const
+{
+    int idx = f->index();
+    switch (m_state) {
+    case DataSetState::Inactive:
+        return QVariant();
+    case DataSetState::Edit:
+    case DataSetState::Insert:
+        return idx < m_buffer.values.size() ? m_buffer.values[idx] : QVariant();
+    case DataSetState::Filter:
+    case DataSetState::CalcFields:
+        if (m_evalRec >= 0 && m_evalRec < int(m_records.size())) return recordValue(m_records[size_t(m_evalRec)], idx);
+        if (m_evalRec == -2) return idx < m_buffer.values.size() ? m_buffer.values[idx] : QVariant();
+        return QVariant();
+    default:
+        if (m_cur < 0 || m_cur >= int(m_records.size())) return QVariant();
+        return recordValue(m_records[size_t(m_cur)], idx);
+    }
+}
+
+void DataSet::setFieldValue(Field* f, const QVariant& v)
+{
+    int idx = f->index();
+    if (m_state == DataSetState::CalcFields) {
+        if (!f->calculated()) throw DbError(QStringLiteral("Field '%1' cannot be modified").arg(f->fieldName()));
+        QVariant c = f->convert(v);
+        if (m_evalRec >= 0) m_records[size_t(m_evalRec)].values[idx] = c;
+        else if (m_evalRec == -2) m_buffer.values[idx] = c;
+        return;
+    }
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) {
+        QString n = objectName.isEmpty() ? QString() : objectName + QStringLiteral(": ");
+        throw DbError(n + QStringLiteral("Dataset not in edit or insert mode"));
+    }
+    if (f->readOnly && !f->calculated())
+        throw DbError(QStringLiteral("Field '%1' cannot be modified").arg(f->fieldName()));
+    m_buffer.values[idx] = f->convert(v);
+    m_modified = true;
+    if (!f->calculated() && !m_calcDefs.isEmpty()) {
+        int saved = m_evalRec;
+        m_evalRec = -2;
+        DataSetState st = m_state;
+        m_state = DataSetState::CalcFields;
+        try { onCalcFields(*this); } catch (...) { m_state = st; m_evalRec = saved; throw; }
+        m_state = st;
+        m_evalRec = saved;
+    }
+    notifyRecord(f);
+}
+
+void DataSet::recalc(int recIndex)
+{
+    if (m_calcDefs.isEmpty() || !onCalcFields) return;
+    int saved = m_evalRec;
+    m_evalRec = recIndex;
+    DataSetState st = m_state;
+    m_state = DataSetState::CalcFields;
+    try { onCalcFields(*this); } catch (...) { m_state = st; m_evalRec = saved; throw; }
+    m_state = st;
+    m_evalRec = saved;
+}
+
+void DataSet::requireBrowseOrEditable() const { checkActive(); }
+
+void DataSet::checkBrowseMode()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) post();
+}
+
+void DataSet::append()
+{
+    checkBrowseMode();
+    beforeInsert(*this);
+    m_buffer = Record();
+    m_buffer.values.resize(int(m_fields.size()));
+    m_insertAt = int(m_records.size());
+    m_modified = false;
+    setState(DataSetState::Insert);
+    onNewRecord(*this);
+    afterInsert(*this);
+}
+
+void DataSet::insert()
+{
+    checkBrowseMode();
+    beforeInsert(*this);
+    m_buffer = Record();
+    m_buffer.values.resize(int(m_fields.size()));
+    m_insertAt = m_cur < 0 ? int(m_records.size()) : m_cur;
+    m_modified = false;
+    setState(DataSetState::Insert);
+    onNewRecord(*this);
+    afterInsert(*this);
+}
+
+void DataSet::edit()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) return;
+    if (m_cur < 0) {
+        insert();
+        return;
+    }
+    beforeEdit(*this);
+    m_buffer = m_records[size_t(m_cur)];
+    m_modified = false;
+    setState(DataSetState::Edit);
+    afterEdit(*this);
+}
+
+void DataSet::post()
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) return;
+    beforePost(*this);
+    for (const auto& f : m_fields) {
+        if ((f->required || f->def().required) && !f->calculated() && m_buffer.values[f->index()].isNull())
+            throw DbError(QStringLiteral("Field '%1' must have a value").arg(f->fieldName()));
+    }
+    if (m_state == DataSetState::Insert) {
+        Record rec = m_buffer;
+        rec.id = nextRecordId();
+        internalPost(rec, true, nullptr);
+        int at = qBound(0, m_insertAt, int(m_records.size()));
+        m_records.insert(m_records.begin() + at, std::move(rec));
+        m_cur = at;
+    } else {
+        Record rec = m_buffer;
+        internalPost(rec, false, &m_records[size_t(m_cur)]);
+        m_records[size_t(m_cur)] = std::move(rec);
+    }
+    m_buffer = Record();
+    m_insertAt = -1;
+    setState(DataSetState::Browse);
+    m_bof = m_eof = false;
+    recalc(m_cur);
+    notifyChanged();
+    afterPost(*this);
+}
+
+void DataSet::cancel()
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) return;
+    beforeCancel(*this);
+    m_buffer = Record();
+    m_insertAt = -1;
+    m_modified = false;
+    setState(DataSetState::Browse);
+    notifyChanged();
+    afterCancel(*this);
+}
+
+void DataSet::deleteRecord()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == DataSetState::Edit) cancel();
+    if (m_cur < 0) throw DbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    beforeDelete(*this);
+    internalDelete(m_records[size_t(m_cur)]);
+    m_records.erase(m_records.begin() + m_cur);
+    int n = nextVisible(m_cur, 1);
+    if (n < 0) n = nextVisible(m_cur - 1, -1);
+    m_cur = n;
+    m_eof = m_bof = (n < 0);
+    notifyChanged();
+    afterDelete(*this);
+    afterScroll(*this);
+}
+
+void DataSet::appendRecord(const QVariantList& values)
+{
+    append();
+    for (int i = 0; i < values.size() && i < fieldCount(); ++i) field(i)->setValue(values[i]);
+    post();
+}
+
+Bookmark DataSet::bookmark() const
+{
+    if (!active() || m_cur < 0) return Bookmark();
+    return QVariant::fromValue(m_records[size_t(m_cur)].id);
+}
+
+bool DataSet::bookmarkValid(const Bookmark& b) const
+{
+    if (b.isNull()) return false;
+    qint64 id = b.toLongLong();
+    for (const auto& r : m_records)
+        if (r.id == id) return true;
+    return false;
+}
+
+void DataSet::gotoBookmark(const Bookmark& b)
+{
+    checkActive();
+    checkBrowseMode();
+    qint64 id = b.toLongLong();
+    for (int i = 0; i < int(m_records.size()); ++i) {
+        if (m_records[size_t(i)].id == id) {
+            moveTo(i);
+            m_bof = m_eof = false;
+            return;
+        }
+    }
+    throw DbError(QStringLiteral("Record not found"));
+}
+
+namespace {
+bool valueMatches(const Field* f, const QVariant& have, const QVariant& want, LocateOptions opt)
+{
+    if (want.isNull() || (want.typeId() == QMetaType::QString && want.toString().isEmpty() && have.isNull()))
+        return have.isNull();
+    if (have.isNull()) return false;
+    if (isTextType(f->dataType()) || f->dataType() == FieldType::Memo) {
+        QString h = have.toString(), w = want.toString();
+        Qt::CaseSensitivity cs = (opt & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (opt & loPartialKey) return h.startsWith(w, cs);
+        return h.compare(w, cs) == 0;
+    }
+    QVariant c;
+    try { c = f->convert(want); } catch (...) { return false; }
+    if (isFloatType(f->dataType())) return qFuzzyCompare(1.0 + have.toDouble(), 1.0 + c.toDouble());
+    return have == c;
+}
+}
+
+bool DataSet::locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options)
+{
+    checkActive();
+    checkBrowseMode();
+    QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QList<Field*> fs;
+    for (const QString& n : names) fs.append(fieldByName(n.trimmed()));
+    QVariantList vals;
+    if (fs.size() == 1) vals.append(keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1 ? keyValues.toList().first() : keyValues);
+    else vals = keyValues.toList();
+    if (vals.size() != fs.size()) throw DbError(QStringLiteral("Locate: wrong number of values"));
+    for (int i = 0; i < int(m_records.size()); ++i) {
+        bool ok = true;
+        for (int k = 0; k < fs.size() && ok; ++k)
+            ok = valueMatches(fs[k], recordValue(m_records[size_t(i)], fs[k]->index()), vals[k], options);
+        if (ok && recordVisible(i)) {
+            moveTo(i);
+            m_bof = m_eof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant DataSet::lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
+{
+    Bookmark b = bookmark();
+    QVariant out;
+    disableControls();
+    if (locate(keyFields, keyValues, 0)) {
+        QStringList rn = resultFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (rn.size() == 1) out = fieldByName(rn.first())->value();
+        else {
+            QVariantList l;
+            for (const QString& n : rn) l.append(fieldByName(n)->value());
+            out = l;
+        }
+        if (!b.isNull()) gotoBookmark(b);
+    }
+    enableControls();
+    return out;
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (on == m_filtered) return;
+    m_filtered = on;
+    if (active()) {
+        checkBrowseMode();
+        m_cur = nextVisible(0, 1);
+        m_bof = true;
+        m_eof = m_cur < 0;
+        notifyChanged();
+    }
+}
+
+void DataSet::disableControls() { ++m_disable; }
+
+void DataSet::enableControls()
+{
+    if (m_disable > 0 && --m_disable == 0 && m_pendingChange) {
+        m_pendingChange = false;
+        const auto obs = m_observers;
+        for (DataSetObserver* o : obs) o->dataSetChanged(this);
+    }
+}
+
+void DataSet::addObserver(DataSetObserver* o)
+{
+    if (!m_observers.contains(o)) m_observers.append(o);
+}
+
+void DataSet::removeObserver(DataSetObserver* o) { m_observers.removeAll(o); }
+
+void DataSet::notifyActive()
+{
+    const auto obs = m_observers;
+    for (DataSetObserver* o : obs) o->activeChanged(this);
+}
+
+void DataSet::notifyChanged()
+{
+    if (m_disable > 0) { m_pendingChange = true; return; }
+    const auto obs = m_observers;
+    for (DataSetObserver* o : obs) o->dataSetChanged(this);
+}
+
+void DataSet::notifyScrolled()
+{
+    if (m_disable > 0) { m_pendingChange = true; return; }
+    const auto obs = m_observers;
+    for (DataSetObserver* o : obs) o->scrolled(this);
+}
+
+void DataSet::notifyState()
+{
+    if (m_disable > 0) { m_pendingChange = true; return; }
+    const auto obs = m_observers;
+    for (DataSetObserver* o : obs) o->stateChanged(this);
+}
+
+void DataSet::notifyRecord(Field* f)
+{
+    if (m_disable > 0) { m_pendingChange = true; return; }
+    const auto obs = m_observers;
+    for (DataSetObserver* o : obs) o->recordChanged(this, f);
+}
+
+} // namespace fw

@@ -1,0 +1,182 @@
+#pragma once
+// The dataset contract every data source of the program follows (database
+// queries and tables, the in-memory dataset, scratch tables): fields by name,
+// states, navigation, editing, bookmarks, locate, filter, events and
+// observers for data-aware views.
+//
+// The base class keeps the records in memory (a row cache); subclasses fill
+// it on open and write changes through internalPost/internalDelete.
+#include "fw/data/Event.h"
+#include "fw/data/Field.h"
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+namespace fw {
+
+class Transaction;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields, Filter };
+
+enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using LocateOptions = int;
+
+using Bookmark = QVariant;   // opaque; null = no bookmark
+
+class DataSetObserver {
+public:
+    virtual ~DataSetObserver() = default;
+    virtual void activeChanged(DataSet*) {}     // opened/closed (fields may differ)
+    virtual void dataSetChanged(DataSet*) {}    // records changed (post, delete, sort, reload)
+    virtual void recordChanged(DataSet*, Field*) {} // a field of the edit buffer changed
+    virtual void scrolled(DataSet*) {}          // current record moved
+    virtual void stateChanged(DataSet*) {}
+    virtual void dataSetDestroyed(DataSet*) {}
+};
+
+class DataSet {
+public:
+    struct Record {
+        qint64 id = 0;                // stable identity (bookmarks)
+        QVector<QVariant> values;     // one per field, calculated ones included
+        QVariant key;                 // subclass data (a database key, flags, ...)
+    };
+
+    DataSet();
+    virtual ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    QString objectName;
+
+    // Field definitions (filled on open by database datasets, set by the caller otherwise)
+    FieldDefs& fieldDefs() { return m_fieldDefs; }
+    const FieldDefs& fieldDefs() const { return m_fieldDefs; }
+    // A calculated field filled by onCalcFields; added before open.
+    Field* addCalcField(const QString& name, FieldType type, int size = 0);
+
+    int fieldCount() const { return int(m_fields.size()); }
+    Field* field(int i) const { return m_fields.at(size_t(i)).get(); }
+    Field* fieldByName(const QString& name) const;   // throws DbError "Field 'X' not found"
+    Field* findField(const QString& name) const;     // case-insensitive; nullptr when missing
+    QList<Field*> fields() const;
+    QStringList fieldNames() const;
+    Field* operator[](const QString& name) const { return fieldByName(name); }
+
+    // State
+    DataSetState state() const { return m_state; }
+    bool active() const { return m_state != DataSetState::Inactive; }
+    void open();
+    void close();
+    void setActive(bool on) { on ? open() : close(); }
+    void refresh();                                  // reopen keeping the position when possible
+
+    // Navigation
+    virtual void first();
+    virtual void last();
+    virtual void next();
+    virtual void prior();
+    int moveBy(int distance);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const;
+    virtual int recordCount() const;                 // visible records
+    virtual int recNo() const;                       // 1-based; 0 when none
+    virtual void setRecNo(int n);
+
+    // Editing
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void checkBrowseMode();                          // posts a pending edit
+    void appendRecord(const QVariantList& values);
+    bool modified() const { return m_modified; }
+
+    // Bookmarks and search
+    virtual Bookmark bookmark() const;
+    virtual void gotoBookmark(const Bookmark& b);
+    virtual bool bookmarkValid(const Bookmark& b) const;
+    virtual bool locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options = 0);
+    QVariant lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+
+    // Filter
+    bool filtered() const { return m_filtered; }
+    void setFiltered(bool on);
+    std::function<void(DataSet&, bool& accept)> onFilterRecord;
+
+    // Views
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disable > 0; }
+    void addObserver(DataSetObserver* o);
+    void removeObserver(DataSetObserver* o);
+
+    // Events
+    Event<DataSet&> beforeOpen, afterOpen, beforeClose, afterClose;
+    Event<DataSet&> beforeScroll, afterScroll;
+    Event<DataSet&> beforeEdit, afterEdit, beforeInsert, afterInsert;
+    Event<DataSet&> beforePost, afterPost, beforeCancel, afterCancel;
+    Event<DataSet&> beforeDelete, afterDelete, onNewRecord, onCalcFields;
+
+    // Used by Field
+    QVariant fieldValue(const Field* f) const;
+    void setFieldValue(Field* f, const QVariant& v);
+
+    // Raw records (for views and fast readers). Index is the physical position.
+    int physicalCount() const { return int(m_records.size()); }
+    const Record& physicalRecord(int i) const { return m_records[size_t(i)]; }
+    int currentIndex() const { return m_cur; }
+
+    virtual void transactionGone(Transaction*) {}
+
+protected:
+    virtual void internalOpen() = 0;                 // set m_fieldDefs, fill m_records
+    virtual void internalClose() {}
+    // Writes a posted record; throws to refuse it (the edit stays pending).
+    virtual void internalPost(Record& rec, bool inserting, const Record* old) {}
+    virtual void internalDelete(const Record& rec) {}
+    virtual qint64 nextRecordId() { return m_nextId++; }
+    // The stored value of a record's field (subclasses may keep some apart).
+    virtual QVariant recordValue(const Record& r, int fieldIndex) const;
+
+    void createFields();                             // from m_fieldDefs + calculated ones
+    void recalc(int recIndex);                       // runs onCalcFields for that record
+    void notifyActive();
+    void notifyChanged();
+    void notifyScrolled();
+    void notifyState();
+    void notifyRecord(Field* f);
+    bool recordVisible(int i) const;
+    void moveTo(int index);                          // with scroll events
+    void setState(DataSetState s);
+    void checkActive() const;
+    int nextVisible(int from, int step) const;
+    void requireBrowseOrEditable() const;
+    std::vector<Record> m_records;
+    FieldDefs m_fieldDefs;
+    FieldDefs m_calcDefs;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    int m_cur = -1;
+    bool m_bof = true, m_eof = true;
+    qint64 m_nextId = 1;
+
+private:
+    bool fieldsMatchDefs() const;
+    int visibleIndexOf(int phys) const;
+    DataSetState m_state = DataSetState::Inactive;
+    Record m_buffer;                    // edit/insert buffer
+    int m_insertAt = -1;
+    bool m_modified = false;
+    bool m_filtered = false;
+    int m_disable = 0;
+    bool m_pendingChange = false;
+    mutable int m_evalRec = -1;         // record under filter/calc evaluation
+    QList<DataSetObserver*> m_observers;
+};
+
+} // namespace fw

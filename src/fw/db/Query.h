@@ -1,0 +1,85 @@
+#pragma once
+// A dataset over one SQL statement. The SQL is a list of lines; ":NAME"
+// parameters are bound by name. open() fetches every row into the cache, so
+// navigation and views reach any row and the statement is freed at once.
+// Opening or executing starts the transaction when it is not active and
+// connects the database when it is not connected.
+#include "fw/data/DataSet.h"
+#include "fw/db/Param.h"
+#include "fw/db/SqlText.h"
+#include <memory>
+
+namespace fw {
+
+class Database;
+class Transaction;
+class UpdateSql;
+
+class Query : public DataSet {
+public:
+    explicit Query(Database* db = nullptr, Transaction* tr = nullptr);
+    ~Query() override;
+
+    SqlText& sql() { return m_sql; }
+    const SqlText& sql() const { return m_sql; }
+    QString sqlText() const { return m_sql.text(); }
+
+    Database* database() const { return m_db; }
+    void setDatabase(Database* db);
+    Transaction* transaction() const;
+    void setTransaction(Transaction* tr);
+
+    // Parameters, parsed from the SQL text
+    Param& paramByName(const QString& name);
+    Param* findParam(const QString& name);
+    int paramCount();
+    QList<Param>& params();
+
+    void execSQL();
+    qint64 rowsAffected() const { return m_rowsAffected; }
+    // Values returned by EXECUTE PROCEDURE or RETURNING in execSQL, by column.
+    QVariant returnValue(const QString& name) const;
+    const QVector<QVariant>& returnValues() const { return m_returned; }
+
+    bool unidirectional = false;     // accepted; the cache serves both directions
+    bool cachedUpdates = false;      // edits stay in memory only
+    void setUpdateObject(UpdateSql* u) { m_update = u; }
+    UpdateSql* updateObject() const { return m_update; }
+
+    void transactionGone(Transaction* t) override;
+
+protected:
+    void internalOpen() override;
+    void internalClose() override;
+    void internalPost(Record& rec, bool inserting, const Record* old) override;
+    void internalDelete(const Record& rec) override;
+
+private:
+    void ensureParams();
+    void sqlChanged();
+    QVariantList boundValues(const QStringList& names) const;
+    void prepareConnection(Transaction*& tr);
+    void runUpdate(const SqlText& text, const Record* rec, const Record* old);
+    SqlText m_sql;
+    Database* m_db = nullptr;
+    Transaction* m_tr = nullptr;
+    Transaction* m_boundTr = nullptr;
+    QList<Param> m_params;
+    QStringList m_paramOrder;
+    QString m_positional;
+    bool m_paramsParsed = false;
+    qint64 m_rowsAffected = 0;
+    QVector<QVariant> m_returned;
+    FieldDefs m_returnedDefs;
+    UpdateSql* m_update = nullptr;
+};
+
+// The three statements that write a query's edits (":FIELD" new value,
+// ":OLD_FIELD" value before the edit).
+class UpdateSql {
+public:
+    SqlText modifySQL, insertSQL, deleteSQL;
+    SqlText& sql(int kind) { return kind == 0 ? modifySQL : kind == 1 ? insertSQL : deleteSQL; }
+};
+
+} // namespace fw

@@ -1,0 +1,434 @@
+#include "fw/db/Statement.h"
+#include "fw/db/FbApi.h"
+#include "fw/platform/Win1252.h"
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+using namespace Firebird;
+
+namespace fw {
+
+QString parseParams(const QString& sql, QStringList* names)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = sql.size();
+    for (int i = 0; i < n;) {
+        QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j - i + 1);
+            i = j + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            int j = sql.indexOf(QLatin1Char('\n'), i);
+            if (j < 0) j = n;
+            out += sql.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            int j = sql.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out += sql.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char(':') && i + 1 < n
+                   && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == QLatin1Char('_') || sql[i + 1] == QLatin1Char('"'))) {
+            int j = i + 1;
+            QString name;
+            if (sql[j] == QLatin1Char('"')) {
+                int k = sql.indexOf(QLatin1Char('"'), j + 1);
+                if (k < 0) k = n;
+                name = sql.mid(j + 1, k - j - 1);
+                j = k + 1;
+            } else {
+                while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$'))) ++j;
+                name = sql.mid(i + 1, j - i - 1);
+            }
+            if (names) names->append(name);
+            out += QLatin1Char('?');
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+Statement::Statement(IAttachment* att, ITransaction* tr) : m_att(att), m_tr(tr) {}
+
+Statement::~Statement()
+{
+    try { free(); } catch (...) {}
+}
+
+void Statement::free()
+{
+    if (m_out) { m_out->release(); m_out = nullptr; }
+    if (m_stmt) {
+        fb::Status st;
+        try { m_stmt->free(&st.wrapper); } catch (...) { m_stmt->release(); }
+        m_stmt = nullptr;
+    }
+}
+
+static FieldType mapType(unsigned type, int sub, int scale)
+{
+    switch (type) {
+    case SQL_SHORT: return scale < 0 ? FieldType::BCD : FieldType::Smallint;
+    case SQL_LONG: return scale < 0 ? FieldType::BCD : FieldType::Integer;
+    case SQL_INT64: return scale < 0 ? FieldType::BCD : FieldType::Largeint;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return FieldType::Float;
+    case SQL_TYPE_DATE: return FieldType::Date;
+    case SQL_TYPE_TIME: return FieldType::Time;
+    case SQL_TIMESTAMP: return FieldType::DateTime;
+    case SQL_TEXT: return FieldType::FixedChar;
+    case SQL_VARYING: return FieldType::String;
+    case SQL_BLOB: return sub == 1 ? FieldType::Memo : FieldType::Blob;
+    case SQL_BOOLEAN: return FieldType::Boolean;
+    default: return FieldType::String;
+    }
+}
+
+void Statement::prepare(const QString& positionalSql, int dialect)
+{
+    free();
+    QString sql = positionalSql.trimmed();
+    while (sql.endsWith(QLatin1Char(';'))) sql.chop(1);   // the original's texts may end in ";"
+    QByteArray text = toWin1252(sql);
+    fb::call([&] {
+        fb::Status st;
+        m_stmt = m_att->prepare(&st.wrapper, m_tr, 0, text.constData(), unsigned(dialect),
+                                IStatement::PREPARE_PREFETCH_METADATA);
+        m_out = m_stmt->getOutputMetadata(&st.wrapper);
+        unsigned cnt = m_out->getCount(&st.wrapper);
+        m_cols.resize(int(cnt));
+        for (unsigned i = 0; i < cnt; ++i) {
+            Col& c = m_cols[int(i)];
+            c.type = m_out->getType(&st.wrapper, i) & ~1u;
+            c.sub = unsigned(m_out->getSubType(&st.wrapper, i));
+            c.len = m_out->getLength(&st.wrapper, i);
+            c.off = m_out->getOffset(&st.wrapper, i);
+            c.nullOff = m_out->getNullOffset(&st.wrapper, i);
+            c.scale = m_out->getScale(&st.wrapper, i);
+            c.charset = m_out->getCharSet(&st.wrapper, i);
+            c.ft = mapType(c.type, int(c.sub), c.scale);
+        }
+        m_outLen = m_out->getMessageLength(&st.wrapper);
+    });
+}
+
+FieldDefs Statement::outputDefs() const
+{
+    FieldDefs defs;
+    fb::Status st;
+    for (int i = 0; i < m_cols.size(); ++i) {
+        const Col& c = m_cols[i];
+        FieldDef d;
+        d.name = fromWin1252(QByteArray(m_out->getAlias(&st.wrapper, unsigned(i))));
+        if (d.name.isEmpty()) d.name = fromWin1252(QByteArray(m_out->getField(&st.wrapper, unsigned(i))));
+        QString rel = fromWin1252(QByteArray(m_out->getRelation(&st.wrapper, unsigned(i))));
+        QString fld = fromWin1252(QByteArray(m_out->getField(&st.wrapper, unsigned(i))));
+        if (!rel.isEmpty()) d.origin = rel + QLatin1Char('.') + fld;
+        d.type = c.ft;
+        if (c.type == SQL_TEXT || c.type == SQL_VARYING) {
+            unsigned bpc = 1;
+            if (c.charset == 4) bpc = 4;          // UTF8
+            else if (c.charset == 3) bpc = 3;     // UNICODE_FSS
+            d.size = int(c.len / bpc);
+        } else if (d.type == FieldType::BCD) {
+            d.size = -c.scale;
+            d.precision = c.type == SQL_SHORT ? 4 : c.type == SQL_LONG ? 9 : 18;
+        }
+        d.required = !(m_out->isNullable(&st.wrapper, unsigned(i)));
+        d.required = false;   // NOT NULL is the server's business; the dataset does not pre-check
+        // Make names unique the way a dataset needs them
+        QString base = d.name;
+        for (int k = 1;; ++k) {
+            bool dup = false;
+            for (const FieldDef& o : defs)
+                if (o.name.compare(d.name, Qt::CaseInsensitive) == 0) dup = true;
+            if (!dup) break;
+            d.name = base + QLatin1Char('_') + QString::number(k);
+        }
+        defs.append(d);
+    }
+    return defs;
+}
+
+int Statement::inputCount() const
+{
+    fb::Status st;
+    IMessageMetadata* in = m_stmt->getInputMetadata(&st.wrapper);
+    int n = int(in->getCount(&st.wrapper));
+    in->release();
+    return n;
+}
+
+bool Statement::isSelect() const
+{
+    fb::Status st;
+    unsigned t = m_stmt->getType(&st.wrapper);
+    return t == isc_info_sql_stmt_select || t == isc_info_sql_stmt_select_for_upd;
+}
+
+QByteArray Statement::bindInputs(const QVariantList& inputs, IMessageMetadata** meta)
+{
+    fb::Status st;
+    IMessageMetadata* described = m_stmt->getInputMetadata(&st.wrapper);
+    unsigned cnt = described->getCount(&st.wrapper);
+    if (cnt == 0) {
+        *meta = described;
+        return QByteArray();
+    }
+    IMetadataBuilder* b = described->getBuilder(&st.wrapper);
+    std::vector<QByteArray> texts(cnt);
+    for (unsigned i = 0; i < cnt; ++i) {
+        QVariant v = i < unsigned(inputs.size()) ? inputs[int(i)] : QVariant();
+        unsigned dtype = described->getType(&st.wrapper, i) & ~1u;
+        if (v.isNull() || !v.isValid()) continue;          // keep the described type, null flag set below
+        if (dtype == SQL_BLOB) continue;                     // written as a blob below
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::Bool:
+            b->setType(&st.wrapper, i, SQL_INT64 + 1);
+            b->setScale(&st.wrapper, i, 0);
+            b->setLength(&st.wrapper, i, 8);
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            b->setType(&st.wrapper, i, SQL_DOUBLE + 1);
+            b->setScale(&st.wrapper, i, 0);
+            b->setLength(&st.wrapper, i, 8);
+            break;
+        case QMetaType::QDate:
+            b->setType(&st.wrapper, i, SQL_TYPE_DATE + 1);
+            b->setLength(&st.wrapper, i, 4);
+            break;
+        case QMetaType::QTime:
+            b->setType(&st.wrapper, i, SQL_TYPE_TIME + 1);
+            b->setLength(&st.wrapper, i, 4);
+            break;
+        case QMetaType::QDateTime:
+            b->setType(&st.wrapper, i, SQL_TIMESTAMP + 1);
+            b->setLength(&st.wrapper, i, 8);
+            break;
+        case QMetaType::QByteArray:
+            texts[i] = v.toByteArray();
+            b->setType(&st.wrapper, i, SQL_VARYING + 1);
+            b->setLength(&st.wrapper, i, unsigned(qMax<qsizetype>(1, texts[i].size())));
+            break;
+        default:
+            texts[i] = toWin1252(v.toString());
+            b->setType(&st.wrapper, i, SQL_VARYING + 1);
+            b->setLength(&st.wrapper, i, unsigned(qMax<qsizetype>(1, texts[i].size())));
+            b->setCharSet(&st.wrapper, i, 53);   // WIN1252
+            break;
+        }
+    }
+    IMessageMetadata* m = b->getMetadata(&st.wrapper);
+    b->release();
+    described->release();
+    QByteArray buf(int(m->getMessageLength(&st.wrapper)), '\0');
+    unsigned char* p = reinterpret_cast<unsigned char*>(buf.data());
+    for (unsigned i = 0; i < cnt; ++i) {
+        QVariant v = i < unsigned(inputs.size()) ? inputs[int(i)] : QVariant();
+        unsigned off = m->getOffset(&st.wrapper, i);
+        short* nul = reinterpret_cast<short*>(p + m->getNullOffset(&st.wrapper, i));
+        if (v.isNull() || !v.isValid()) { *nul = -1; continue; }
+        *nul = 0;
+        unsigned t = m->getType(&st.wrapper, i) & ~1u;
+        switch (t) {
+        case SQL_INT64: { qint64 x = v.typeId() == QMetaType::Bool ? (v.toBool() ? 1 : 0) : v.toLongLong(); memcpy(p + off, &x, 8); break; }
+        case SQL_DOUBLE: { double x = v.toDouble(); memcpy(p + off, &x, 8); break; }
+        case SQL_TYPE_DATE: {
+            QDate d = v.toDate();
+            ISC_DATE x = fb::util()->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+            memcpy(p + off, &x, 4);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            QTime tm = v.toTime();
+            ISC_TIME x = fb::util()->encodeTime(unsigned(tm.hour()), unsigned(tm.minute()), unsigned(tm.second()), unsigned(tm.msec() * 10));
+            memcpy(p + off, &x, 4);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            QDateTime dt = v.toDateTime();
+            ISC_TIMESTAMP x;
+            x.timestamp_date = fb::util()->encodeDate(unsigned(dt.date().year()), unsigned(dt.date().month()), unsigned(dt.date().day()));
+            x.timestamp_time = fb::util()->encodeTime(unsigned(dt.time().hour()), unsigned(dt.time().minute()), unsigned(dt.time().second()), unsigned(dt.time().msec() * 10));
+            memcpy(p + off, &x, 8);
+            break;
+        }
+        case SQL_VARYING: {
+            const QByteArray& s = texts[i];
+            unsigned short len = static_cast<unsigned short>(s.size());
+            memcpy(p + off, &len, 2);
+            memcpy(p + off + 2, s.constData(), size_t(s.size()));
+            break;
+        }
+        case SQL_BLOB: {
+            QByteArray data = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : toWin1252(v.toString());
+            ISC_QUAD id;
+            IBlob* blob = m_att->createBlob(&st.wrapper, m_tr, &id, 0, nullptr);
+            for (qsizetype pos = 0; pos < data.size(); pos += 32768) {
+                qsizetype chunk = qMin<qsizetype>(32768, data.size() - pos);
+                blob->putSegment(&st.wrapper, unsigned(chunk), data.constData() + pos);
+            }
+            blob->close(&st.wrapper);
+            memcpy(p + off, &id, sizeof id);
+            break;
+        }
+        default: {
+            // A described type we did not override (e.g. a non-null value of an odd type): send as text.
+            *nul = -1;
+            break;
+        }
+        }
+    }
+    *meta = m;
+    return buf;
+}
+
+QVariant Statement::readBlob(const void* blobId, bool text)
+{
+    fb::Status st;
+    ISC_QUAD id;
+    memcpy(&id, blobId, sizeof id);
+    IBlob* blob = m_att->openBlob(&st.wrapper, m_tr, &id, 0, nullptr);
+    QByteArray data;
+    char chunk[32768];
+    for (;;) {
+        unsigned got = 0;
+        int r = blob->getSegment(&st.wrapper, sizeof chunk, chunk, &got);
+        if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) data.append(chunk, int(got));
+        else break;
+    }
+    blob->close(&st.wrapper);
+    if (text) return fromWin1252(data);
+    return data;
+}
+
+static double pow10i(int n)
+{
+    static const double t[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    return n >= 0 && n <= 18 ? t[n] : std::pow(10.0, n);
+}
+
+void Statement::decodeRow(const unsigned char* buf, QVector<QVariant>& out)
+{
+    out.resize(m_cols.size());
+    for (int i = 0; i < m_cols.size(); ++i) {
+        const Col& c = m_cols[i];
+        if (*reinterpret_cast<const short*>(buf + c.nullOff)) { out[i] = QVariant(); continue; }
+        const unsigned char* p = buf + c.off;
+        switch (c.type) {
+        case SQL_SHORT: { short v; memcpy(&v, p, 2); out[i] = c.scale < 0 ? QVariant(v / pow10i(-c.scale)) : QVariant(int(v)); break; }
+        case SQL_LONG: { int v; memcpy(&v, p, 4); out[i] = c.scale < 0 ? QVariant(v / pow10i(-c.scale)) : QVariant(v); break; }
+        case SQL_INT64: { qint64 v; memcpy(&v, p, 8); out[i] = c.scale < 0 ? QVariant(double(v) / pow10i(-c.scale)) : QVariant::fromValue<qlonglong>(v); break; }
+        case SQL_FLOAT: { float v; memcpy(&v, p, 4); out[i] = double(v); break; }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: { double v; memcpy(&v, p, 8); out[i] = v; break; }
+        case SQL_TYPE_DATE: {
+            ISC_DATE d; memcpy(&d, p, 4);
+            unsigned y, m, dd; fb::util()->decodeDate(d, &y, &m, &dd);
+            out[i] = QDate(int(y), int(m), int(dd));
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME t; memcpy(&t, p, 4);
+            unsigned h, mi, s, f; fb::util()->decodeTime(t, &h, &mi, &s, &f);
+            out[i] = QTime(int(h), int(mi), int(s), int(f / 10));
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP ts; memcpy(&ts, p, 8);
+            unsigned y, m, dd, h, mi, s, f;
+            fb::util()->decodeDate(ts.timestamp_date, &y, &m, &dd);
+            fb::util()->decodeTime(ts.timestamp_time, &h, &mi, &s, &f);
+            out[i] = QDateTime(QDate(int(y), int(m), int(dd)), QTime(int(h), int(mi), int(s), int(f / 10)));
+            break;
+        }
+        case SQL_TEXT:
+            out[i] = c.charset == 1 ? QVariant(QByteArray(reinterpret_cast<const char*>(p), int(c.len)))
+                                    : QVariant(fromWin1252(reinterpret_cast<const char*>(p), int(c.len)));
+            break;
+        case SQL_VARYING: {
+            unsigned short len; memcpy(&len, p, 2);
+            out[i] = c.charset == 1 ? QVariant(QByteArray(reinterpret_cast<const char*>(p + 2), len))
+                                    : QVariant(fromWin1252(reinterpret_cast<const char*>(p + 2), len));
+            break;
+        }
+        case SQL_BLOB: out[i] = readBlob(p, c.sub == 1); break;
+        case SQL_BOOLEAN: out[i] = bool(*p); break;
+        default: out[i] = QVariant(); break;
+        }
+    }
+}
+
+void Statement::openAndFetch(const QVariantList& inputs, const std::function<void(QVector<QVariant>&&)>& onRow)
+{
+    fb::call([&] {
+        fb::Status st;
+        IMessageMetadata* inMeta = nullptr;
+        QByteArray inBuf = bindInputs(inputs, &inMeta);
+        std::unique_ptr<IMessageMetadata, void (*)(IMessageMetadata*)> guard(inMeta, [](IMessageMetadata* m) { m->release(); });
+        IResultSet* rs = m_stmt->openCursor(&st.wrapper, m_tr, inMeta, inBuf.isEmpty() ? nullptr : inBuf.data(), m_out, 0);
+        std::vector<unsigned char> buf(m_outLen);
+        try {
+            while (rs->fetchNext(&st.wrapper, buf.data()) == IStatus::RESULT_OK) {
+                QVector<QVariant> row;
+                decodeRow(buf.data(), row);
+                onRow(std::move(row));
+            }
+            rs->close(&st.wrapper);
+        } catch (...) {
+            rs->release();
+            throw;
+        }
+    });
+}
+
+void Statement::execute(const QVariantList& inputs, QVector<QVariant>* outputs)
+{
+    fb::call([&] {
+        fb::Status st;
+        IMessageMetadata* inMeta = nullptr;
+        QByteArray inBuf = bindInputs(inputs, &inMeta);
+        std::unique_ptr<IMessageMetadata, void (*)(IMessageMetadata*)> guard(inMeta, [](IMessageMetadata* m) { m->release(); });
+        if (isSelect()) {
+            IResultSet* rs = m_stmt->openCursor(&st.wrapper, m_tr, inMeta, inBuf.isEmpty() ? nullptr : inBuf.data(), m_out, 0);
+            std::vector<unsigned char> buf(m_outLen);
+            if (rs->fetchNext(&st.wrapper, buf.data()) == IStatus::RESULT_OK && outputs) decodeRow(buf.data(), *outputs);
+            rs->close(&st.wrapper);
+            return;
+        }
+        std::vector<unsigned char> buf(m_outLen + 8);
+        m_stmt->execute(&st.wrapper, m_tr, inMeta, inBuf.isEmpty() ? nullptr : inBuf.data(),
+                        m_cols.isEmpty() ? nullptr : m_out, m_cols.isEmpty() ? nullptr : buf.data());
+        if (outputs && !m_cols.isEmpty()) decodeRow(buf.data(), *outputs);
+    });
+}
+
+qint64 Statement::rowsAffected() const
+{
+    if (!m_stmt) return 0;
+    fb::Status st;
+    try { return qint64(m_stmt->getAffectedRecords(&st.wrapper)); } catch (...) { return 0; }
+}
+
+} // namespace fw

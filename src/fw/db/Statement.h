@@ -1,0 +1,53 @@
+#pragma once
+// One prepared Firebird statement: binds positional values, runs, fetches.
+// Used by Query, Table and StoredProc; freed as soon as the work is done so
+// that no statement keeps a table in use.
+#include "fw/data/Field.h"
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+namespace Firebird { class IAttachment; class ITransaction; class IStatement; class IMessageMetadata; }
+
+namespace fw {
+
+// Splits ":NAME" parameters out of SQL text (outside literals and comments):
+// returns the text with "?" in their place and the names in order.
+QString parseParams(const QString& sql, QStringList* names);
+
+class Statement {
+public:
+    Statement(Firebird::IAttachment* att, Firebird::ITransaction* tr);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void prepare(const QString& positionalSql, int dialect = 3);
+    FieldDefs outputDefs() const;      // columns of the answer (aliases as names)
+    int inputCount() const;
+    bool isSelect() const;
+
+    // Runs a SELECT, calling onRow for every row fetched (values in column order).
+    void openAndFetch(const QVariantList& inputs, const std::function<void(QVector<QVariant>&&)>& onRow);
+    // Runs any other statement; output values of EXECUTE PROCEDURE / RETURNING land in *outputs.
+    void execute(const QVariantList& inputs, QVector<QVariant>* outputs = nullptr);
+    qint64 rowsAffected() const;
+    void free();
+
+private:
+    QByteArray bindInputs(const QVariantList& inputs, Firebird::IMessageMetadata** meta);
+    void decodeRow(const unsigned char* buf, QVector<QVariant>& out);
+    QVariant readBlob(const void* blobId, bool text);
+    Firebird::IAttachment* m_att;
+    Firebird::ITransaction* m_tr;
+    Firebird::IStatement* m_stmt = nullptr;
+    Firebird::IMessageMetadata* m_out = nullptr;
+    struct Col { unsigned type, sub, len, off, nullOff; int scale; unsigned charset; FieldType ft; };
+    QVector<Col> m_cols;
+    unsigned m_outLen = 0;
+};
+
+} // namespace fw

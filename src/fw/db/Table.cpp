@@ -1,0 +1,208 @@
+#include "fw/db/Table.h"
+#include "fw/db/Database.h"
+#include "fw/db/DbError.h"
+#include "fw/db/Statement.h"
+#include "fw/db/Transaction.h"
+#include <QRegularExpression>
+
+namespace fw {
+
+Table::Table(Database* db, Transaction* tr) : m_db(db), m_tr(tr) {}
+
+Table::~Table()
+{
+    try { close(); } catch (...) {}
+    if (m_boundTr) m_boundTr->unregisterDataSet(this);
+}
+
+void Table::setTableName(const QString& n)
+{
+    close();
+    m_name = n;
+}
+
+Transaction* Table::transaction() const
+{
+    if (m_tr) return m_tr;
+    return m_db ? m_db->defaultTransaction() : nullptr;
+}
+
+void Table::transactionGone(Transaction* t)
+{
+    if (m_tr == t) m_tr = nullptr;
+    if (m_boundTr == t) m_boundTr = nullptr;
+}
+
+QString Table::quoteName(const QString& n)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    if (plain.match(n).hasMatch()) return n;
+    QString q = n;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString Table::sqlType(const FieldDef& d)
+{
+    switch (d.type) {
+    case FieldType::String:
+    case FieldType::WideString: return QStringLiteral("VARCHAR(%1)").arg(qMax(1, d.size));
+    case FieldType::FixedChar: return QStringLiteral("CHAR(%1)").arg(qMax(1, d.size));
+    case FieldType::Smallint: return QStringLiteral("SMALLINT");
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::AutoInc: return QStringLiteral("INTEGER");
+    case FieldType::Largeint: return QStringLiteral("BIGINT");
+    case FieldType::Boolean: return QStringLiteral("BOOLEAN");
+    case FieldType::Float: return QStringLiteral("DOUBLE PRECISION");
+    case FieldType::Currency: return QStringLiteral("NUMERIC(18,4)");
+    case FieldType::BCD:
+    case FieldType::FMTBcd: return QStringLiteral("NUMERIC(%1,%2)").arg(d.precision > 0 ? d.precision : 18).arg(d.size);
+    case FieldType::Date: return QStringLiteral("DATE");
+    case FieldType::Time: return QStringLiteral("TIME");
+    case FieldType::DateTime: return QStringLiteral("TIMESTAMP");
+    case FieldType::Memo:
+    case FieldType::FmtMemo: return QStringLiteral("BLOB SUB_TYPE 1");
+    case FieldType::Bytes:
+    case FieldType::VarBytes: return QStringLiteral("VARCHAR(%1) CHARACTER SET OCTETS").arg(qMax(1, d.size));
+    default: return QStringLiteral("BLOB");
+    }
+}
+
+Transaction* Table::ready()
+{
+    if (!m_db) throw DbError(QStringLiteral("Database not assigned"));
+    if (!m_db->connected()) m_db->connect();
+    Transaction* tr = transaction();
+    if (!tr) throw DbError(QStringLiteral("Transaction not assigned"));
+    if (!tr->defaultDatabase()) tr->setDefaultDatabase(m_db);
+    if (!tr->inTransaction()) tr->start();
+    return tr;
+}
+
+void Table::run(const QString& sql, const QVariantList& vals, QVector<QVariant>* out)
+{
+    Transaction* tr = ready();
+    Statement st(m_db->handle(), tr->handle());
+    st.prepare(sql, m_db->sqlDialect);
+    st.execute(vals, out);
+}
+
+bool Table::exists()
+{
+    Transaction* tr = ready();
+    Statement st(m_db->handle(), tr->handle());
+    st.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), 3);
+    QVector<QVariant> out;
+    st.execute({m_name}, &out);
+    return !out.isEmpty() && out[0].toLongLong() > 0;
+}
+
+void Table::createTable()
+{
+    QStringList cols;
+    for (const FieldDef& d : m_fieldDefs) {
+        if (d.kind != FieldKind::Data) continue;
+        cols << quoteName(d.name) + QLatin1Char(' ') + sqlType(d) + (d.required ? QStringLiteral(" NOT NULL") : QString());
+    }
+    for (const IndexDef& ix : m_indexDefs) {
+        if (!ix.primary) continue;
+        QStringList f;
+        for (const QString& n : ix.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) f << quoteName(n.trimmed());
+        cols << QStringLiteral("PRIMARY KEY (%1)").arg(f.join(QStringLiteral(", ")));
+    }
+    Transaction* tr = ready();
+    m_db->executeImmediate(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(m_name), cols.join(QStringLiteral(", "))), tr);
+    tr->commitRetaining();
+    for (const IndexDef& ix : m_indexDefs) {
+        if (ix.primary) continue;
+        QStringList f;
+        for (const QString& n : ix.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) f << quoteName(n.trimmed());
+        QString name = ix.name.isEmpty() ? m_name + QStringLiteral("_IX") : ix.name;
+        m_db->executeImmediate(QStringLiteral("CREATE %1%2INDEX %3 ON %4 (%5)")
+                                   .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
+                                        ix.descending ? QStringLiteral("DESCENDING ") : QString(), quoteName(name),
+                                        quoteName(m_name), f.join(QStringLiteral(", "))),
+                               tr);
+        tr->commitRetaining();
+    }
+}
+
+void Table::deleteTable()
+{
+    close();
+    Transaction* tr = ready();
+    m_db->executeImmediate(QStringLiteral("DROP TABLE ") + quoteName(m_name), tr);
+    tr->commitRetaining();
+}
+
+void Table::emptyTable()
+{
+    bool wasActive = active();
+    close();
+    run(QStringLiteral("DELETE FROM ") + quoteName(m_name), {});
+    if (wasActive) open();
+}
+
+void Table::internalOpen()
+{
+    if (m_name.isEmpty()) throw DbError(QStringLiteral("Table name not assigned"));
+    Transaction* tr = ready();
+    Statement st(m_db->handle(), tr->handle());
+    QString sql = QStringLiteral("SELECT T.RDB$DB_KEY, T.* FROM %1 T").arg(quoteName(m_name));
+    if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
+    st.prepare(sql, m_db->sqlDialect);
+    FieldDefs defs = st.outputDefs();
+    defs.removeFirst();
+    m_fieldDefs = defs;
+    const int width = m_fieldDefs.size() + m_calcDefs.size();
+    st.openAndFetch({}, [&](QVector<QVariant>&& row) {
+        Record r;
+        r.id = nextRecordId();
+        r.key = row.takeFirst();
+        if (row.size() < width) row.resize(width);
+        r.values = std::move(row);
+        m_records.push_back(std::move(r));
+    });
+    st.free();
+    if (m_boundTr != tr) {
+        if (m_boundTr) m_boundTr->unregisterDataSet(this);
+        m_boundTr = tr;
+    }
+    tr->registerDataSet(this);
+}
+
+void Table::internalPost(Record& rec, bool inserting, const Record* old)
+{
+    QStringList names, marks;
+    QVariantList vals;
+    for (const auto& f : m_fields) {
+        if (f->calculated()) continue;
+        if (inserting && rec.values[f->index()].isNull()) continue;
+        names << quoteName(f->fieldName());
+        vals << rec.values[f->index()];
+    }
+    QVector<QVariant> out;
+    if (inserting) {
+        for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+        QString sql = names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING RDB$DB_KEY").arg(quoteName(m_name))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING RDB$DB_KEY")
+                  .arg(quoteName(m_name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        run(sql, vals, &out);
+        if (!out.isEmpty()) rec.key = out[0];
+    } else {
+        QStringList sets;
+        for (const QString& n : names) sets << n + QStringLiteral(" = ?");
+        vals << old->key;
+        run(QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = ?").arg(quoteName(m_name), sets.join(QStringLiteral(", "))), vals);
+        rec.key = old->key;
+    }
+}
+
+void Table::internalDelete(const Record& rec)
+{
+    run(QStringLiteral("DELETE FROM %1 WHERE RDB$DB_KEY = ?").arg(quoteName(m_name)), {rec.key});
+}
+
+} // namespace fw

@@ -1,0 +1,57 @@
+#pragma once
+// A transaction with explicit parameters ("isc_tpb_concurrency",
+// "isc_tpb_nowait", "read_committed", ...). Datasets opened on it start it
+// when needed. Commit and rollback close those datasets; the retaining
+// variants keep them and keep the snapshot.
+#include <QString>
+#include <QStringList>
+#include <QList>
+
+namespace Firebird { class ITransaction; }
+
+namespace fw {
+
+class Database;
+class DataSet;
+
+class Transaction {
+public:
+    explicit Transaction(Database* db = nullptr);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    QStringList& params() { return m_params; }
+    Database* defaultDatabase() const { return m_db; }
+    void setDefaultDatabase(Database* db);
+    QString objectName;
+
+    void start();                 // StartTransaction
+    void startTransaction() { start(); }
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+    bool inTransaction() const { return m_tr != nullptr; }
+    bool active() const { return inTransaction(); }
+    void setActive(bool on);      // off commits (closing the datasets)
+
+    Firebird::ITransaction* handle();   // starts when not yet started
+    Firebird::ITransaction* rawHandle() const { return m_tr; }
+
+    // Datasets bound to this transaction, closed when it ends.
+    void registerDataSet(DataSet* ds);
+    void unregisterDataSet(DataSet* ds);
+
+private:
+    friend class Database;
+    void closeDataSets();
+    void detachFromDatabase();
+    QByteArray buildTpb() const;
+    Database* m_db = nullptr;
+    QStringList m_params;
+    Firebird::ITransaction* m_tr = nullptr;
+    QList<DataSet*> m_dataSets;
+};
+
+} // namespace fw
