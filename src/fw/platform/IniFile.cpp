@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 namespace fw::platform {

@@ -1,0 +1,153 @@
+// Stand-ins for the Windows platform: INI files, libraries by name,
+// scratch tables, paths and the code page.
+#include "TestDb.h"
+#include "fw/db/Query.h"
+#include "fw/db/Table.h"
+#include "fw/platform/IniFile.h"
+#include "fw/platform/Library.h"
+#include "fw/platform/LocalTable.h"
+#include "fw/platform/Paths.h"
+#include "fw/platform/Win1252.h"
+#include "fw/platform/FormatSettings.h"
+#include "fw/ui/Messages.h"
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace fw;
+using namespace fw::platform;
+
+namespace {
+
+QByteArray readAll(const QString& p)
+{
+    QFile f(p);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+TEST(IniFileTest, WindowsProfileSemantics)
+{
+    testsupport::TempFolder tmp;
+    QFile f(tmp.file(QStringLiteral("dati.ini")));
+    f.open(QIODevice::WriteOnly);
+    f.write("[CONFIG]\r\nNome Server = srv01 \r\nPercorsoDatabase=C:\\Dati\\archivio.fdb\r\n[Altro]\r\nX=\xe8\r\n");
+    f.close();
+    IniFile ini(tmp.file(QStringLiteral("DATI.INI")));   // found whatever the case
+    EXPECT_EQ(ini.readString(QStringLiteral("config"), QStringLiteral("NOME SERVER")), QStringLiteral("srv01"));
+    EXPECT_EQ(ini.readString(QStringLiteral("CONFIG"), QStringLiteral("PercorsoDatabase")), QStringLiteral("C:\\Dati\\archivio.fdb"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Altro"), QStringLiteral("X")), QStringLiteral("\u00E8"));
+    EXPECT_EQ(ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Manca"), QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_EQ(ini.readSections(), (QStringList{"CONFIG", "Altro"}));
+
+    IniFile fresh(tmp.file(QStringLiteral("sub/nuovo.ini")));
+    EXPECT_FALSE(QFile::exists(tmp.file(QStringLiteral("sub/nuovo.ini"))));
+    fresh.writeString(QStringLiteral("S"), QStringLiteral("Chiave Lunga"), QStringLiteral("gi\u00E0"));
+    EXPECT_TRUE(readAll(tmp.file(QStringLiteral("sub/nuovo.ini"))).contains("gi\xe0"));
+    EXPECT_EQ(IniFile(tmp.file(QStringLiteral("sub/nuovo.ini"))).readString(QStringLiteral("s"), QStringLiteral("chiave lunga")), QStringLiteral("gi\u00E0"));
+}
+
+int answer42() { return 42; }
+
+TEST(LibraryTest, EachStepFailsOnItsOwn)
+{
+    Library::registerFake(QStringLiteral("Prova.dll"), FakeLibrary{{{"Risposta", reinterpret_cast<void*>(&answer42)}}, false, false});
+    Library lib;
+    ASSERT_TRUE(lib.load(QStringLiteral("PROVA.DLL")));
+    EXPECT_EQ(lib.symbol("Manca"), nullptr);
+    auto fn = lib.function<int (*)()>("Risposta");
+    ASSERT_NE(fn, nullptr);
+    EXPECT_EQ(fn(), 42);
+    EXPECT_TRUE(lib.release());
+
+    Library::registerFake(QStringLiteral("Rotta"), FakeLibrary{{}, false, true});
+    Library bad;
+    ASSERT_TRUE(bad.load(QStringLiteral("Rotta.dll")));
+    EXPECT_FALSE(bad.release());
+    Library::clearFakes();
+
+    testsupport::TempFolder tmp;
+    setProgramFolder(tmp.path());
+    Library none;
+    EXPECT_FALSE(none.load(QStringLiteral("NonCe.dll")));
+    EXPECT_FALSE(none.errorString().isEmpty());
+    EXPECT_EQ(Library::resolve(QStringLiteral("VelkoWeb.dll")), tmp.path() + QStringLiteral("/VelkoWeb.so"));
+    setProgramFolder(QString());
+}
+
+TEST(LocalTableTest, ExclusiveOpenConflictsBetweenHandlesAndDataKeepsTypes)
+{
+    testsupport::TempFolder tmp;
+    LocalTable a(tmp.file(QStringLiteral("R01.DB")));
+    EXPECT_FALSE(a.exists());
+    a.createTable({{QStringLiteral("CODICE"), FieldType::String, 10}, {QStringLiteral("IMPORTO"), FieldType::Float},
+                   {QStringLiteral("DATA"), FieldType::Date}});
+    EXPECT_TRUE(a.exists());
+    ASSERT_TRUE(a.openExclusive());
+    a.table().appendRecord({QStringLiteral("A1"), 1.5, QDate(2026, 12, 12)});
+    a.table().appendRecord({QStringLiteral("B2"), 2.5, QDate(2026, 1, 2)});
+    a.transaction().commitRetaining();
+
+    LocalTable b(tmp.file(QStringLiteral("r01.db")));
+    EXPECT_FALSE(b.openExclusive()) << "a second handle of the same process is refused";
+    EXPECT_FALSE(b.deleteTable());
+    a.close();
+    ASSERT_TRUE(b.openExclusive());
+    EXPECT_EQ(b.table().recordCount(), 2);
+
+    Query q(&b.database(), &b.transaction());
+    q.sql().add(QStringLiteral("SELECT * FROM T ORDER BY IMPORTO DESC"));
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("CODICE"))->asString(), QStringLiteral("B2"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DATA"))->dataType(), FieldType::Date);
+    q.close();
+    b.emptyTable();
+    EXPECT_TRUE(b.table().isEmpty());
+    EXPECT_TRUE(b.rename(tmp.file(QStringLiteral("R02.DB"))));
+    EXPECT_TRUE(QFile::exists(tmp.file(QStringLiteral("R02.DB"))));
+    EXPECT_TRUE(b.deleteTable());
+    EXPECT_FALSE(b.exists());
+}
+
+TEST(PathsTest, BackslashesAndCaseInsensitiveLookup)
+{
+    testsupport::TempFolder tmp;
+    QDir().mkpath(tmp.file(QStringLiteral("Report")));
+    QFile f(tmp.file(QStringLiteral("Report/ordc.lst")));
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    EXPECT_EQ(findCaseInsensitive(tmp.path() + QStringLiteral("\\REPORT\\ORDC.LST")), tmp.file(QStringLiteral("Report/ordc.lst")));
+    EXPECT_TRUE(fileExists(tmp.path() + QStringLiteral("/report/ORDC.lst")));
+    EXPECT_FALSE(fileExists(tmp.path() + QStringLiteral("/report/ORDU.lst")));
+}
+
+TEST(FormatTest, ItalianNumbersDatesAndCodePage)
+{
+    FormatSettings::resetItalian();
+    const FormatSettings& fs = FormatSettings::current();
+    EXPECT_EQ(fs.formatNumber(1234.5, 2), QStringLiteral("1.234,50"));
+    EXPECT_EQ(fs.formatNumber(-1234567.0, 0), QStringLiteral("-1.234.567"));
+    EXPECT_EQ(fs.floatToStr(0.1), QStringLiteral("0,1"));
+    EXPECT_EQ(fs.dateToStr(QDate(2003, 12, 25)), QStringLiteral("25/12/2003"));
+    QDate d;
+    ASSERT_TRUE(fs.strToDate(QStringLiteral("5/3/2024"), d));
+    EXPECT_EQ(d, QDate(2024, 3, 5));
+    const QString s = QStringLiteral("\u20AC\u00B4\u00E8\u2019x");
+    EXPECT_EQ(toWin1252(s), QByteArray("\x80\xb4\xe8\x92x"));
+    EXPECT_EQ(fromWin1252(toWin1252(s)), s);
+}
+
+TEST(MessagesTest, RecorderAnswersFromScriptAndKeepsBoxes)
+{
+    ui::MessageRecorder rec;
+    rec.answer(ui::Button::No);
+    EXPECT_FALSE(ui::Messages::askYesNo(QStringLiteral("Salvare?")));
+    EXPECT_TRUE(ui::Messages::askYesNo(QStringLiteral("Ancora?")));
+    ui::Messages::error(QStringLiteral("Errore interno"), QStringLiteral("Titolo"));
+    ASSERT_EQ(rec.boxes.size(), 3);
+    EXPECT_EQ(rec.boxes[2].icon, ui::Icon::Error);
+    EXPECT_EQ(rec.boxes[2].caption, QStringLiteral("Titolo"));
+    EXPECT_EQ(rec.texts(), (QStringList{"Salvare?", "Ancora?", "Errore interno"}));
+}
+
+} // namespace
