@@ -1,0 +1,91 @@
+// Fetching 1,000,000 rows of (INTEGER, VARCHAR(40), DOUBLE) through Query
+// against a bare loop on the Firebird object API, in the same binary.
+#include "fw/db/Database.h"
+#include "fw/db/FbApi.h"
+#include "fw/db/Query.h"
+#include "fw/db/Transaction.h"
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstring>
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString path;
+    Fixture()
+    {
+        path = dir.path() + QStringLiteral("/bench.fdb");
+        fw::Database db(path);
+        db.createDatabase();
+        db.executeImmediate(QStringLiteral("CREATE TABLE B (ID INTEGER, NOME VARCHAR(40), V DOUBLE PRECISION)"));
+        db.executeImmediate(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO B VALUES (:I, 'articolo numero ' || :I, :I * 1.5); I = I + 1; END END").arg(kRows));
+        db.disconnect();
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_QueryFetch(benchmark::State& state)
+{
+    fw::Database db(fixture().path);
+    db.connect();
+    fw::Transaction tr(&db);
+    for (auto _ : state) {
+        fw::Query q(&db, &tr);
+        q.sql().add(QStringLiteral("SELECT ID, NOME, V FROM B"));
+        q.open();
+        benchmark::DoNotOptimize(q.recordCount());
+        q.close();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_BareApiFetch(benchmark::State& state)
+{
+    using namespace Firebird;
+    fw::Database db(fixture().path);
+    db.connect();
+    fw::fb::Status st;
+    for (auto _ : state) {
+        ITransaction* tr = db.handle()->startTransaction(&st.wrapper, 0, nullptr);
+        IStatement* stmt = db.handle()->prepare(&st.wrapper, tr, 0, "SELECT ID, NOME, V FROM B", 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* meta = stmt->getOutputMetadata(&st.wrapper);
+        std::vector<unsigned char> buf(meta->getMessageLength(&st.wrapper));
+        unsigned offs[3];
+        for (unsigned i = 0; i < 3; ++i) offs[i] = meta->getOffset(&st.wrapper, i);
+        IResultSet* rs = stmt->openCursor(&st.wrapper, tr, nullptr, nullptr, meta, 0);
+        long long sum = 0;
+        while (rs->fetchNext(&st.wrapper, buf.data()) == IStatus::RESULT_OK) {
+            int id;
+            std::memcpy(&id, buf.data() + offs[0], 4);
+            unsigned short len;
+            std::memcpy(&len, buf.data() + offs[1], 2);
+            double v;
+            std::memcpy(&v, buf.data() + offs[2], 8);
+            sum += id + len + long(v);
+        }
+        benchmark::DoNotOptimize(sum);
+        rs->close(&st.wrapper);
+        meta->release();
+        stmt->free(&st.wrapper);
+        tr->commit(&st.wrapper);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(BM_QueryFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareApiFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
