@@ -1,0 +1,164 @@
+#include "business/DMDocF.h"
+#include "foundation/TabX.h"
+#include "fw/db/Database.h"
+
+EConversioneNumero::EConversioneNumero(const QString& testo)
+    : std::runtime_error((QStringLiteral("'") + testo + QStringLiteral("' non è un valore intero valido")).toStdString())
+{
+}
+
+QString TDataModuleDocF::Q(const QString& s)
+{
+    QString r = s;
+    return r.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+QString TDataModuleDocF::Accento(const QString& s)
+{
+    QString r = s;
+    return r.replace(QLatin1Char('\''), QChar(0x00B4));
+}
+
+TDataModuleDocF::TDataModuleDocF(QObject* owner, TTabXForm* PTabX_) : QObject(owner), PTabX(PTabX_)
+{
+    if (PTabX) {
+        Transazione2.setActive(false);
+        Transazione2.setDefaultDatabase(PTabX->IBDatabase1.get());
+        Transazione2.params().clear();
+        Transazione2.params() << QStringLiteral("isc_tpb_concurrency") << QStringLiteral("isc_tpb_nowait");
+        Transazione2.setActive(true);
+
+        QueryAux1.setDatabase(PTabX->IBDatabase1.get());
+        QueryAux1.setTransaction(PTabX->IBTransaction1.get());
+        QueryAux2.setDatabase(PTabX->IBDatabase1.get());
+        QueryAux2.setTransaction(PTabX->IBTransaction1.get());
+        QueryAux3.setDatabase(PTabX->IBDatabase1.get());
+        QueryAux3.setTransaction(&Transazione2);
+    }
+
+    // Owned here, not through the QObject tree.
+    MagF = std::make_unique<TDataModuleMagF>(nullptr, PTabX);
+    Valido = MagF->Valido;
+    if (!PTabX) return;
+
+    struct UltimaLinea {
+        const char* parametro;
+        QString* linea;
+        QString* tipo;
+    };
+    const UltimaLinea righe[] = {
+        {"UltimaLineaDDT", &UltimaLineaDDT, &TipoDocDefaultDDT},
+        {"UltimaLineaDDTCar", &UltimaLineaDDTCar, &TipoDocDefaultDDTCar},
+        {"UltimaLineaFT", &UltimaLineaFT, &TipoDocDefaultFT},
+        {"UltimaLineaFTCar", &UltimaLineaFTCar, &TipoDocDefaultFTCar},
+        {"UltimaLineaORDF", &UltimaLineaORDF, &TipoDocDefaultORDF},
+        {"UltimaLineaORDC", &UltimaLineaORDC, &TipoDocDefaultORDC},
+        {"UltimaLineaCorrisp", &UltimaLineaCorrisp, &TipoDocDefaultCorrisp},
+    };
+    for (const UltimaLinea& r : righe) {
+        PTabX->CaricaParametro(QString::fromLatin1(r.parametro), *r.linea);
+        *r.tipo = TipoDocDefaultLinea(*r.linea);
+    }
+
+    ModelloPersonalizzazioni = ValoreTabX(QStringLiteral("ModelloPersonalizzazioni"), false);
+    AbilitaSegnEcc = ValoreTabX(QStringLiteral("AbilitaSegnEcc"), false) == QLatin1String("1");
+    AbilitaTagSpecialiDistinte = ValoreTabX(QStringLiteral("AbilitaTagSpecialiDistinte"), false) == QLatin1String("1");
+    DescrStdArticoliComposti = ValoreTabX(QStringLiteral("DescrStdArticoliComposti"), false);
+    CodCompNulloInDistinta = ValoreTabX(QStringLiteral("CodCompNulloInDistinta"), false);
+    EstCompNulloInDistinta = ValoreTabX(QStringLiteral("EstCompNulloInDistinta"), false);
+}
+
+TDataModuleDocF::~TDataModuleDocF()
+{
+    QueryAux1.close();
+    QueryAux2.close();
+    QueryAux3.close();
+    MagF.reset();
+}
+
+QString TDataModuleDocF::TipoDocDefaultLinea(const QString& Linea)
+{
+    if (Linea.isEmpty()) return QString();
+    QueryAux1.close();
+    QueryAux1.sql().clear();
+    QueryAux1.sql().add(QStringLiteral("SELECT TIPODOCDEF FROM LINEE"));
+    QueryAux1.sql().add(QStringLiteral("WHERE NOME='") + Q(Linea) + QStringLiteral("'"));
+    QueryAux1.open();
+    if (QueryAux1.isEmpty()) return QString();
+    QueryAux1.first();
+    return QueryAux1.field(0)->asString();
+}
+
+// ---------------------------------------------------------------------------
+// TABX by name
+// ---------------------------------------------------------------------------
+
+QString TDataModuleDocF::ValoreTabXColonna(const QString& Colonna, const QString& Nome, bool PerUtente)
+{
+    QueryAux1.close();
+    QueryAux1.sql().clear();
+    QueryAux1.sql().add(QStringLiteral("SELECT ") + Colonna + QStringLiteral(" FROM TABX"));
+    QueryAux1.sql().add(QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')"));
+    if (PerUtente)
+        QueryAux1.sql().add(QStringLiteral("AND(UTENTE='") + QString::number(PTabX->GetNumUser()) + QStringLiteral("')"));
+    QueryAux1.open();
+    if (QueryAux1.isEmpty()) return QString();
+    QueryAux1.first();
+    return QueryAux1.field(0)->asString();
+}
+
+bool TDataModuleDocF::SettaValoreTabXColonna(const QString& Colonna, const QString& Nome, const QString& Valore,
+                                              bool PerUtente)
+{
+    try {
+        const QString Utente = QString::number(PTabX->GetNumUser());
+        QueryAux1.close();
+        QueryAux1.sql().clear();
+        QueryAux1.sql().add(QStringLiteral("SELECT * FROM TABX"));
+        QueryAux1.sql().add(QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')"));
+        if (PerUtente) QueryAux1.sql().add(QStringLiteral("AND(UTENTE='") + Utente + QStringLiteral("')"));
+        QueryAux1.open();
+        const bool Esiste = !QueryAux1.isEmpty();
+        QueryAux1.close();
+        QueryAux1.sql().clear();
+        if (!Esiste) {
+            QueryAux1.sql().add(QStringLiteral("INSERT INTO TABX (CODICE,NOME,") + Colonna +
+                                QStringLiteral(",UTENTE) VALUES("));
+            QueryAux1.sql().add(QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"));
+            QueryAux1.sql().add(QStringLiteral("'") + Q(Nome) + QStringLiteral("',"));
+            QueryAux1.sql().add(Valore.isEmpty() ? QStringLiteral("NULL,")
+                                                 : QStringLiteral("'") + Accento(Valore) + QStringLiteral("',"));
+            QueryAux1.sql().add(PerUtente ? QStringLiteral("'") + Utente + QStringLiteral("')") : QStringLiteral("NULL)"));
+        } else {
+            QueryAux1.sql().add(QStringLiteral("UPDATE TABX SET ") + Colonna + QStringLiteral("='") + Accento(Valore) +
+                                QStringLiteral("'"));
+            QueryAux1.sql().add(QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')"));
+            if (PerUtente) QueryAux1.sql().add(QStringLiteral("AND(UTENTE='") + Utente + QStringLiteral("')"));
+        }
+        QueryAux1.execSQL();
+        PTabX->IBTransaction1->commitRetaining();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString TDataModuleDocF::ValoreTabX(const QString& Nome, bool PerUtente)
+{
+    return ValoreTabXColonna(QStringLiteral("TESTO"), Nome, PerUtente);
+}
+
+bool TDataModuleDocF::SettaValoreTabX(const QString& Nome, const QString& Valore, bool PerUtente)
+{
+    return SettaValoreTabXColonna(QStringLiteral("TESTO"), Nome, Valore, PerUtente);
+}
+
+QString TDataModuleDocF::ValoreMTabX(const QString& Nome, bool PerUtente)
+{
+    return ValoreTabXColonna(QStringLiteral("MEMO"), Nome, PerUtente);
+}
+
+bool TDataModuleDocF::SettaValoreMTabX(const QString& Nome, const QString& Valore, bool PerUtente)
+{
+    return SettaValoreTabXColonna(QStringLiteral("MEMO"), Nome, Valore, PerUtente);
+}

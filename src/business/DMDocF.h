@@ -1,0 +1,128 @@
+#pragma once
+// Documents data module: the user's last-used line of each document kind,
+// customisation settings, its own TABX reader and writer, the numbering and
+// the header rows of the seven document kinds, the printer check, the field
+// sequences of data-entry forms and a few small look-ups. It owns its
+// warehouse module.
+#include "business/DMMagF.h"
+#include "fw/db/Query.h"
+#include "fw/db/Transaction.h"
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+
+class QWidget;
+class TTabXForm;
+class TDataModuleDittaF;
+
+// Text that should hold a decimal integer and does not (a stored document
+// number whose leading digits are not a number).
+class EConversioneNumero : public std::runtime_error {
+public:
+    explicit EConversioneNumero(const QString& testo);
+};
+
+class TDataModuleDocF : public QObject {
+public:
+    TDataModuleDocF(QObject* owner, TTabXForm* PTabX);
+    ~TDataModuleDocF() override;
+
+    // Components; Transazione2 comes first so that it outlives the queries.
+    fw::Transaction Transazione2;   // company database, concurrency + nowait
+    fw::Query QueryAux1;            // company database, transaction of the parameter form
+    fw::Query QueryAux3;            // company database, Transazione2 (numbering reads)
+    fw::Query QueryAux2;            // company database, transaction of the parameter form
+
+    TTabXForm* PTabX = nullptr;
+    TDataModuleDittaF* PDittaF = nullptr;   // not owned; set by the creator
+    void SetPDittaF(TDataModuleDittaF* p) { PDittaF = p; }
+    std::unique_ptr<TDataModuleMagF> MagF;
+
+    QString UltimaLineaDDT, TipoDocDefaultDDT;
+    QString UltimaLineaDDTCar, TipoDocDefaultDDTCar;
+    QString UltimaLineaFT, TipoDocDefaultFT;
+    QString UltimaLineaFTCar, TipoDocDefaultFTCar;
+    QString UltimaLineaORDF, TipoDocDefaultORDF;
+    QString UltimaLineaORDC, TipoDocDefaultORDC;
+    QString UltimaLineaCorrisp, TipoDocDefaultCorrisp;
+
+    QString ModelloPersonalizzazioni;
+    QString DescrStdArticoliComposti, CodCompNulloInDistinta, EstCompNulloInDistinta;
+    bool AbilitaSegnEcc = false;
+    bool AbilitaTagSpecialiDistinte = false;
+
+    // False when the warehouse module could not read its settings (its box
+    // was shown): the caller ends the run.
+    bool Valido = true;
+
+    QString TipoDocDefaultLinea(const QString& Linea);
+
+    // TABX by name
+    QString ValoreTabX(const QString& Nome, bool PerUtente);
+    bool SettaValoreTabX(const QString& Nome, const QString& Valore, bool PerUtente);
+    QString ValoreMTabX(const QString& Nome, bool PerUtente);
+    bool SettaValoreMTabX(const QString& Nome, const QString& Valore, bool PerUtente);
+
+    // Next document number of a line in the calendar year of Data. A stored
+    // number whose leading digits are not a number raises EConversioneNumero.
+    QString NumeroDocumentoDDT(const QString& Linea, const QDate& Data);
+    QString NumeroDocumentoDDTCar(const QString& Linea, const QDate& Data);
+    QString NumeroDocumentoFatture(const QString& Linea, const QDate& Data);
+    QString NumeroDocumentoFattureCar(const QString& Linea, const QDate& Data);
+    QString NumeroDocumentoOrdF(const QString& Linea, const QDate& Data);
+    QString NumeroDocumentoOrdC(const QString& Linea, const QDate& Data);
+    QString NumeroDocumentoCorrisp(const QString& Linea, const QDate& Data);
+
+    // New header rows; ID receives the generated ID. False (after the box)
+    // when the row could not be written.
+    bool InserisciDDT(QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento);
+    bool InserisciDDTDatiTrasporto(QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento);
+    bool InserisciDDTCar(QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento);
+    bool InserisciDDTCarDatiTrasporto(QString& ID, const QString& Linea, const QDate& Data,
+                                      const QString& TipoDocumento);
+    bool InserisciFattura(QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento);
+    bool InserisciFatturaCar(QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento);
+    bool InserisciFatturaCarNum(QString& ID, const QString& NDocumento, const QDate& Data, const QString& Linea,
+                                const QString& TipoDocumento);
+    bool InserisciOrdF(QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento);
+    bool InserisciOrdC(QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento);
+    bool InserisciCorrisp(QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento);
+
+    // Printer identity "name,driver,port", compared without letter case.
+    bool VerificaEsistenzaStampante(const QString& Stampante);
+
+    // Field sequences (SEQINVIO). The data-aware edits of a form are its
+    // QLineEdit descendants carrying the dynamic property "dataField" (the
+    // name of the dataset field they show); tab order is the focus chain.
+    void CaricaListeFocus(const QString& TipoLinea, QStringList& ListaOrigine, QStringList& ListaDestinazione,
+                          QStringList& ListaDecodifica, QStringList& ListaNuovoRecord, QStringList* ListaEcc = nullptr);
+    bool ImpostaFocus(QWidget* Form, const QString& NomeControllo, bool Primo, const QStringList& ListaOrigine,
+                      const QStringList& ListaDestinazione);
+
+    bool ProceduraEsternaPersonalizzata(const QString& Contesto, const QString& Codice, QString& NomeDll,
+                                        QString& NomeFunzione, QString& Etichetta);
+    QString MagazzinoLinea(const QString& Linea, const QString& Tabella, const QString& ID);
+    QString MagazzinoLineaLabel(const QString& Linea, const QString& Tabella, const QString& ID);
+    QString RicavaAgenteZona(const QString& CodiceArticolo, const QString& Estensione, const QString& CodiceCliente);
+    double CalcolaSpeseBancarie(const QString& CodicePagamento);
+    QString ComponiDicituraLettEs(const QString& CodiceCliente);
+
+    // SQL literal helpers shared by the module's files.
+    static QString Q(const QString& s);        // apostrophe doubled
+    static QString Accento(const QString& s);  // apostrophe turned into the acute accent
+
+private:
+    enum class Tipo { DDT, DDTCar, Fattura, FatturaCar, OrdF, OrdC, Corrisp };
+    QString NumeroDocumento(Tipo t, const QString& Linea, const QDate& Data);
+    bool InserisciTestata(Tipo t, QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento,
+                          const QString* NDocumentoDato);
+    bool AggiornaDatiTrasporto(const QString& Tabella, const QString& ID);
+    QString ValoreTabXColonna(const QString& Colonna, const QString& Nome, bool PerUtente);
+    bool SettaValoreTabXColonna(const QString& Colonna, const QString& Nome, const QString& Valore, bool PerUtente);
+    // Warehouse linked to the line (or the document's line); Collegato tells
+    // whether it came from the line. Empty when there is no line.
+    QString MagazzinoDellaLinea(const QString& Linea, const QString& Tabella, const QString& ID, bool& Collegato);
+};

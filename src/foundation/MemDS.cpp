@@ -1,0 +1,657 @@
+#include "foundation/MemDS.h"
+#include "fw/db/DbError.h"
+#include "fw/platform/Win1252.h"
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+#include <cstring>
+#include <vector>
+
+using fw::DataSetState;
+using fw::DbError;
+using fw::Field;
+using fw::FieldType;
+
+namespace {
+
+const QString kNotEditing = QStringLiteral("Dataset not in edit or insert mode");
+
+QString cannotModify(const Field* f) { return QStringLiteral("Field '%1' cannot be modified").arg(f->displayLabel()); }
+
+bool isMemoType(FieldType t) { return t == FieldType::Memo || t == FieldType::FmtMemo; }
+
+QByteArray bytesOf(const QVariant& v)
+{
+    if (v.isNull()) return QByteArray();
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
+    return fw::toWin1252(v.toString());
+}
+
+// How one sort field's values are compared: integers (dates and times as
+// day and millisecond counts), floating point, collation keys, raw bytes, or
+// not at all (only the record IDs then order equal records).
+enum class KeyKind { Int, Real, Text, Bytes, None };
+
+KeyKind keyKindOf(FieldType t)
+{
+    switch (t) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+        return KeyKind::Text;
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::Largeint:
+    case FieldType::AutoInc:
+    case FieldType::Boolean:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        return KeyKind::Int;
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+        return KeyKind::Real;
+    case FieldType::Bytes:
+    case FieldType::VarBytes:
+        return KeyKind::Bytes;
+    default:
+        return KeyKind::None;
+    }
+}
+
+struct SortKey {
+    KeyKind kind = KeyKind::None;
+    std::vector<unsigned char> has;
+    std::vector<qint64> ints;
+    std::vector<double> reals;
+    std::vector<QCollatorSortKey> texts;
+    std::vector<QByteArray> bytes;
+};
+
+qint64 intKey(FieldType t, const QVariant& v)
+{
+    switch (t) {
+    case FieldType::Boolean: return v.toBool() ? 1 : 0;
+    case FieldType::Date: return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date().toJulianDay() : v.toDate().toJulianDay();
+    case FieldType::Time: return v.typeId() == QMetaType::QDateTime ? v.toDateTime().time().msecsSinceStartOfDay() : v.toTime().msecsSinceStartOfDay();
+    case FieldType::DateTime: {
+        const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        return dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
+    }
+    default: return v.toLongLong();
+    }
+}
+
+int compareBytes(const QByteArray& a, const QByteArray& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const int c = n ? std::memcmp(a.constData(), b.constData(), size_t(n)) : 0;
+    if (c) return c < 0 ? -1 : 1;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+template <class Cmp>
+void quickSort(std::vector<int>& a, int L, int R, const Cmp& cmp)
+{
+    // Hoare partition around the middle element; the smaller side recurses
+    // so the stack stays shallow whatever the input.
+    while (L < R) {
+        int I = L, J = R;
+        const int P = a[size_t((L + R) / 2)];
+        do {
+            while (cmp(a[size_t(I)], P) < 0) ++I;
+            while (cmp(a[size_t(J)], P) > 0) --J;
+            if (I <= J) {
+                std::swap(a[size_t(I)], a[size_t(J)]);
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        if (J - L < R - I) {
+            if (L < J) quickSort(a, L, J, cmp);
+            L = I;
+        } else {
+            if (I < R) quickSort(a, I, R, cmp);
+            R = J;
+        }
+    }
+}
+
+const QLocale& sortLocale()
+{
+    static const QLocale l(QLocale::Italian, QLocale::Italy);
+    return l;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TMemoryData
+
+TMemoryData::TMemoryData() = default;
+
+TMemoryData::~TMemoryData()
+{
+    if (active()) close();
+}
+
+bool TMemoryData::IsStoredType(FieldType t) { return t != FieldType::Unknown && t != FieldType::FMTBcd; }
+
+bool TMemoryData::IsSortableType(FieldType t) { return IsStoredType(t) && !fw::isBlobType(t); }
+
+void TMemoryData::internalOpen()
+{
+    for (const fw::FieldDef& d : m_fieldDefs) {
+        if (d.kind == fw::FieldKind::Data && !IsStoredType(d.type)) {
+            const Field* f = findField(d.name);
+            throw DbError(QStringLiteral("Field '%1' is of an unknown type").arg(f ? f->displayLabel() : d.name));
+        }
+    }
+    m_lastId = kNoRecordId;
+}
+
+void TMemoryData::internalClose()
+{
+    m_lastId = kNoRecordId;
+    m_autoInc = 1;
+    m_sortFields.clear();
+}
+
+qint64 TMemoryData::nextRecordId() { return ++m_lastId; }
+
+void TMemoryData::internalPost(Record& rec, bool inserting, const Record*)
+{
+    bool hasAutoInc = false;
+    for (const auto& f : m_fields) {
+        if (f->fieldKind() != fw::FieldKind::Data) continue;
+        const int idx = f->index();
+        if (idx >= rec.values.size()) continue;
+        // an empty text is the same value as null
+        if (fw::isTextType(f->dataType())) {
+            const QVariant& v = rec.values.at(idx);
+            if (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty())
+                rec.values[idx] = QVariant();
+        }
+        if (inserting && f->dataType() == FieldType::AutoInc) {
+            rec.values[idx] = m_autoInc;
+            hasAutoInc = true;
+        }
+    }
+    if (hasAutoInc) ++m_autoInc;
+}
+
+void TMemoryData::internalDelete(const Record&)
+{
+    if (m_records.size() == 1) m_lastId = kNoRecordId;
+}
+
+void TMemoryData::EmptyData()
+{
+    if (!active()) return;
+    checkBrowseMode();
+    m_records.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    m_lastId = kNoRecordId;
+    notifyChanged();
+}
+
+void TMemoryData::CopyFieldStructure(fw::DataSet* source)
+{
+    if (active()) throw DbError(QStringLiteral("Cannot perform this operation on an open dataset"));
+    fw::FieldDefs defs;
+    if (source) {
+        // a closed dataset that never opened has no definitions yet
+        if (!source->active() && source->fieldDefs().isEmpty()) {
+            source->open();
+            source->close();
+        }
+        defs = source->fieldDefs();
+    }
+    m_fields.clear();
+    m_fieldDefs.clear();
+    m_calcDefs.clear();
+    m_sortFields.clear();
+    for (const fw::FieldDef& d : defs)
+        if (IsStoredType(d.type)) m_fieldDefs.append(d);
+    createFields();
+}
+
+int TMemoryData::LoadRecordsFromDataSet(fw::DataSet* source, int recordCount, int mode)
+{
+    if (!source || source == this) return 0;
+    const bool sourceWasOpen = source->active();
+    source->disableControls();
+    disableControls();
+    QList<Field*> roFields;
+    QList<bool> roFlags;
+    int count = 0;
+    try {
+        setFiltered(false);
+        source->open();
+        source->checkBrowseMode();
+        if (mode == 0) {
+            close();
+            CopyFieldStructure(source);
+        }
+        m_sortFields.clear();
+        if (!active()) open();
+        checkBrowseMode();
+        int limit = recordCount;
+        if (recordCount <= 0) {
+            source->first();
+            limit = std::numeric_limits<int>::max();
+        }
+        for (Field* f : fields()) {
+            roFields.append(f);
+            roFlags.append(f->readOnly);
+            f->readOnly = false;
+        }
+        QList<QPair<Field*, Field*>> pairs;
+        for (Field* sf : source->fields())
+            if (Field* df = findField(sf->fieldName())) pairs.append(qMakePair(sf, df));
+        while (!source->eof()) {
+            append();
+            for (const auto& p : pairs) p.second->setValue(p.first->value());
+            post();
+            if (++count >= limit) break;
+            source->next();
+        }
+        for (int i = 0; i < roFields.size(); ++i) roFields[i]->readOnly = roFlags[i];
+        roFields.clear();
+        last();
+    } catch (...) {
+        for (int i = 0; i < roFields.size(); ++i) roFields[i]->readOnly = roFlags[i];
+        if (active()) cancel();
+        enableControls();
+        if (!sourceWasOpen) source->close();
+        source->enableControls();
+        throw;
+    }
+    enableControls();
+    if (!sourceWasOpen) source->close();
+    source->enableControls();
+    return count;
+}
+
+void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, bool descending)
+{
+    m_sortFields.clear();
+    QList<Field*> keyFields;
+    const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& n : names) {
+        Field* f = fieldByName(n.trimmed());
+        if (f->fieldKind() != fw::FieldKind::Data || !IsSortableType(f->dataType()))
+            throw DbError(QStringLiteral("Type mismatch for field '%1'").arg(f->displayLabel()));
+        keyFields.append(f);
+        m_sortFields.append(f->fieldName());
+    }
+    m_sortCaseInsensitive = caseInsensitive;
+    m_sortDescending = descending;
+    if (!active()) return;
+    checkBrowseMode();
+    const int n = int(m_records.size());
+    if (n == 0) return;
+
+    // One column of comparable keys per sort field, built once, so that the
+    // sort itself never converts a value.
+    QCollator collator(sortLocale());
+    collator.setCaseSensitivity(caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    std::vector<SortKey> keys(size_t(keyFields.size()));
+    for (int k = 0; k < keyFields.size(); ++k) {
+        const Field* f = keyFields[k];
+        const int idx = f->index();
+        const FieldType t = f->dataType();
+        SortKey& key = keys[size_t(k)];
+        key.kind = keyKindOf(t);
+        key.has.resize(size_t(n));
+        switch (key.kind) {
+        case KeyKind::Int: key.ints.resize(size_t(n)); break;
+        case KeyKind::Real: key.reals.resize(size_t(n)); break;
+        case KeyKind::Text: key.texts.reserve(size_t(n)); break;
+        case KeyKind::Bytes: key.bytes.resize(size_t(n)); break;
+        case KeyKind::None: break;
+        }
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = recordValue(m_records[size_t(i)], idx);
+            bool has = !v.isNull();
+            switch (key.kind) {
+            case KeyKind::Int: if (has) key.ints[size_t(i)] = intKey(t, v); break;
+            case KeyKind::Real: if (has) key.reals[size_t(i)] = v.toDouble(); break;
+            case KeyKind::Text: {
+                const QString s = has ? v.toString() : QString();
+                has = !s.isEmpty();
+                key.texts.push_back(collator.sortKey(s));
+                break;
+            }
+            case KeyKind::Bytes: if (has) key.bytes[size_t(i)] = v.toByteArray(); break;
+            case KeyKind::None: break;
+            }
+            key.has[size_t(i)] = has;
+        }
+    }
+    std::vector<qint64> ids(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) ids[size_t(i)] = m_records[size_t(i)].id;
+
+    const int sign = descending ? -1 : 1;
+    auto cmp = [&](int a, int b) -> int {
+        for (const SortKey& key : keys) {
+            const bool ha = key.has[size_t(a)], hb = key.has[size_t(b)];
+            int r = 0;
+            if (ha && hb) {
+                switch (key.kind) {
+                case KeyKind::Int: {
+                    const qint64 x = key.ints[size_t(a)], y = key.ints[size_t(b)];
+                    r = x < y ? -1 : (x > y ? 1 : 0);
+                    break;
+                }
+                case KeyKind::Real: {
+                    const double x = key.reals[size_t(a)], y = key.reals[size_t(b)];
+                    r = x < y ? -1 : (x > y ? 1 : 0);
+                    break;
+                }
+                case KeyKind::Text: {
+                    const int c = key.texts[size_t(a)].compare(key.texts[size_t(b)]);
+                    r = c < 0 ? -1 : (c > 0 ? 1 : 0);
+                    break;
+                }
+                case KeyKind::Bytes: r = compareBytes(key.bytes[size_t(a)], key.bytes[size_t(b)]); break;
+                case KeyKind::None: break;
+                }
+            } else if (ha) {
+                r = 1;
+            } else if (hb) {
+                r = -1;
+            }
+            if (r) return r * sign;
+        }
+        const qint64 x = ids[size_t(a)], y = ids[size_t(b)];
+        return (x < y ? -1 : (x > y ? 1 : 0)) * sign;
+    };
+
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[size_t(i)] = i;
+    quickSort(order, 0, n - 1, cmp);
+
+    // Move the records into the new order, cycle by cycle (no copies).
+    int newCur = -1;
+    std::vector<unsigned char> done(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        if (order[size_t(i)] == m_cur) newCur = i;
+        if (done[size_t(i)]) continue;
+        done[size_t(i)] = 1;
+        if (order[size_t(i)] == i) continue;
+        Record tmp = std::move(m_records[size_t(i)]);
+        int j = i;
+        while (order[size_t(j)] != i) {
+            const int from = order[size_t(j)];
+            m_records[size_t(j)] = std::move(m_records[size_t(from)]);
+            done[size_t(from)] = 1;
+            j = from;
+        }
+        m_records[size_t(j)] = std::move(tmp);
+    }
+    m_cur = newCur;
+    notifyChanged();
+}
+
+std::unique_ptr<TMemBlobStream> TMemoryData::CreateBlobStream(Field* field, TBlobStreamMode mode)
+{
+    return std::make_unique<TMemBlobStream>(field, mode);
+}
+
+void TMemoryData::SetOnFilterRecord(std::function<void(fw::DataSet&, bool&)> handler)
+{
+    if (active()) checkBrowseMode();
+    onFilterRecord = std::move(handler);
+    if (active() && filtered()) {
+        m_cur = nextVisible(0, 1);
+        m_bof = true;
+        m_eof = m_cur < 0;
+        notifyChanged();
+    }
+}
+
+void TMemoryData::SetCapacity(int n)
+{
+    if (n < int(m_records.size())) return;
+    if (size_t(n) > m_records.capacity()) {
+        m_records.reserve(size_t(n));
+    } else if (size_t(n) < m_records.capacity()) {
+        std::vector<Record> fresh;
+        fresh.reserve(size_t(n));
+        for (auto& r : m_records) fresh.push_back(std::move(r));
+        m_records.swap(fresh);
+    }
+}
+
+int TMemoryData::CompareBookmarks(const fw::Bookmark& a, const fw::Bookmark& b) const
+{
+    if (a.isNull() && b.isNull()) return 0;
+    if (a.isNull()) return -1;
+    if (b.isNull()) return 1;
+    const qint64 x = a.toLongLong(), y = b.toLongLong();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int TMemoryData::recordCount() const { return active() ? int(m_records.size()) : 0; }
+
+int TMemoryData::recNo() const
+{
+    if (!active()) return 0;
+    if (m_cur < 0) return m_records.empty() ? 0 : 1;
+    return m_cur + 1;
+}
+
+void TMemoryData::setRecNo(int n)
+{
+    checkActive();
+    checkBrowseMode();
+    if (n < 1 || n > int(m_records.size())) return;
+    // a record hidden by the filter cannot become current
+    if (!recordVisible(n - 1)) return;
+    moveTo(n - 1);
+    m_bof = m_eof = false;
+}
+
+bool TMemoryData::bookmarkValid(const fw::Bookmark& b) const
+{
+    if (!active() || b.isNull()) return false;
+    const qint64 id = b.toLongLong();
+    if (id == kNoRecordId || id > m_lastId) return false;
+    for (const auto& r : m_records)
+        if (r.id == id) return true;
+    return false;
+}
+
+void TMemoryData::gotoBookmark(const fw::Bookmark& b)
+{
+    checkActive();
+    checkBrowseMode();
+    if (!b.isNull()) {
+        const qint64 id = b.toLongLong();
+        for (int i = 0; i < int(m_records.size()); ++i) {
+            if (m_records[size_t(i)].id == id) {
+                moveTo(i);
+                m_bof = m_eof = false;
+                return;
+            }
+        }
+    }
+    throw DbError(QStringLiteral("No data found"));
+}
+
+namespace {
+struct LocateKey {
+    const Field* field = nullptr;
+    bool text = false;
+    QString keyText;
+    QVariant keyValue;
+    bool convertible = true;
+};
+}
+
+bool TMemoryData::locate(const QString& keyFields, const QVariant& keyValues, fw::LocateOptions options)
+{
+    checkActive();
+    beforeScroll(*this);
+    checkBrowseMode();
+    if (nextVisible(0, 1) < 0) return false;
+
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QList<Field*> fs;
+    for (const QString& n : names) fs.append(fieldByName(n.trimmed()));
+    QVariantList vals;
+    if (fs.size() == 1)
+        vals.append(keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1 ? keyValues.toList().first() : keyValues);
+    else
+        vals = keyValues.toList();
+    if (vals.size() != fs.size()) throw DbError(QStringLiteral("Locate: wrong number of values"));
+    if (fs.isEmpty()) return false;
+
+    std::vector<LocateKey> keys(size_t(fs.size()));
+    for (int k = 0; k < fs.size(); ++k) {
+        LocateKey& lk = keys[size_t(k)];
+        lk.field = fs[k];
+        lk.text = fw::isTextType(fs[k]->dataType());
+        if (lk.text) {
+            lk.keyText = vals[k].isNull() ? QString() : fs[k]->textOf(vals[k]);
+        } else {
+            try {
+                lk.keyValue = fs[k]->convert(vals[k]);
+            } catch (const DbError&) {
+                lk.convertible = false;
+            }
+        }
+    }
+    const Qt::CaseSensitivity cs = (options & fw::loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool partial = (options & fw::loPartialKey) != 0;
+    auto matches = [&](int i) {
+        const Record& r = m_records[size_t(i)];
+        for (const LocateKey& lk : keys) {
+            const int idx = lk.field->index();
+            static const QVariant none;
+            const QVariant& have = idx < r.values.size() ? r.values.at(idx) : none;
+            if (lk.text) {
+                QStringView h;
+                QString conv;
+                if (have.typeId() == QMetaType::QString) {
+                    h = *static_cast<const QString*>(have.constData());
+                } else if (!have.isNull()) {
+                    conv = lk.field->textOf(have);
+                    h = conv;
+                }
+                if (partial && h.size() > lk.keyText.size()) h = h.left(lk.keyText.size());
+                if (h.compare(lk.keyText, cs) != 0) return false;
+            } else {
+                if (!lk.convertible) return false;
+                if (have.isNull() != lk.keyValue.isNull()) return false;
+                if (!have.isNull() && !(have == lk.keyValue)) return false;
+            }
+        }
+        return true;
+    };
+
+    int found = -1;
+    if (m_cur >= 0 && m_cur < int(m_records.size()) && matches(m_cur)) {
+        found = m_cur;
+    } else {
+        for (int i = 0; i < int(m_records.size()); ++i) {
+            if (matches(i) && recordVisible(i)) {
+                found = i;
+                break;
+            }
+        }
+    }
+    if (found < 0) return false;
+    m_cur = found;
+    m_bof = m_eof = false;
+    notifyScrolled();
+    afterScroll(*this);
+    return true;
+}
+
+QByteArray TMemoryData::storedBlob(const Field* field) const
+{
+    if (!active() || m_records.empty()) return QByteArray();
+    const int i = qBound(0, m_cur, int(m_records.size()) - 1);
+    return bytesOf(recordValue(m_records[size_t(i)], field->index()));
+}
+
+// ------------------------------------------------------------- TMemBlobStream
+
+TMemBlobStream::TMemBlobStream(Field* field, TBlobStreamMode mode)
+    : m_field(field), m_dataSet(dynamic_cast<TMemoryData*>(field->dataSet())), m_mode(mode)
+{
+    const DataSetState st = field->dataSet()->state();
+    const bool editing = st == DataSetState::Edit || st == DataSetState::Insert;
+    if (mode != TBlobStreamMode::bmRead) {
+        if (field->readOnly) throw DbError(cannotModify(field));
+        if (!editing) throw DbError(kNotEditing);
+    }
+    if (editing || !m_dataSet || st == DataSetState::Filter || st == DataSetState::CalcFields) {
+        m_data = bytesOf(field->value());
+        m_cached = true;
+    } else {
+        m_data = m_dataSet->storedBlob(field);
+    }
+    if (mode == TBlobStreamMode::bmWrite) {
+        m_data.clear();
+        m_modified = true;
+    }
+    QIODevice::OpenMode om = mode == TBlobStreamMode::bmRead
+        ? QIODevice::ReadOnly
+        : (mode == TBlobStreamMode::bmWrite ? QIODevice::WriteOnly : QIODevice::ReadWrite);
+    QIODevice::open(om | QIODevice::Unbuffered);
+    m_opened = true;
+}
+
+TMemBlobStream::~TMemBlobStream()
+{
+    try {
+        close();
+    } catch (...) {
+        // the edit that the stream belonged to is gone; nothing to write into
+    }
+}
+
+void TMemBlobStream::close()
+{
+    if (!m_opened) return;
+    m_opened = false;
+    const bool wrote = m_modified && m_mode != TBlobStreamMode::bmRead;
+    m_modified = false;
+    QIODevice::close();
+    if (wrote) {
+        QVariant v;
+        if (!m_data.isEmpty())
+            v = isMemoType(m_field->dataType()) ? QVariant(fw::fromWin1252(m_data)) : QVariant(m_data);
+        m_field->setValue(v);
+    }
+}
+
+void TMemBlobStream::Truncate()
+{
+    if (m_mode == TBlobStreamMode::bmRead) return;
+    m_data.truncate(pos());
+    m_modified = true;
+}
+
+qint64 TMemBlobStream::readData(char* data, qint64 maxSize)
+{
+    const qint64 p = pos();
+    if (p >= m_data.size()) return 0;
+    const qint64 n = std::min(maxSize, qint64(m_data.size()) - p);
+    std::memcpy(data, m_data.constData() + p, size_t(n));
+    return n;
+}
+
+qint64 TMemBlobStream::writeData(const char* data, qint64 size)
+{
+    const qint64 p = pos();
+    if (p + size > m_data.size()) m_data.resize(p + size, '\0');
+    std::memcpy(m_data.data() + p, data, size_t(size));
+    m_modified = true;
+    return size;
+}

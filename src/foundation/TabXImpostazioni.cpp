@@ -1,0 +1,294 @@
+// Named settings in TABX, generators, the window-handle log, the security
+// profile and the print-library launch.
+#include "foundation/TabX.h"
+#include "foundation/TabXLetterali.h"
+#include "fw/db/Database.h"
+#include "fw/db/DbError.h"
+#include "fw/db/Query.h"
+#include "fw/db/Transaction.h"
+#include "fw/platform/Library.h"
+#include "fw/ui/Messages.h"
+
+#include <stdexcept>
+
+using tabx::Q;
+
+namespace {
+
+QString utenteSql(int n) { return QLatin1Char('\'') + QString::number(n) + QLatin1Char('\''); }
+
+// "'value'," or "NULL," for an empty value
+QString valoreONull(const QString& v, const QString& letterale, const QString& fine = QStringLiteral(","))
+{
+    return v.isEmpty() ? QStringLiteral("NULL") + fine : QLatin1Char('\'') + letterale + QLatin1Char('\'') + fine;
+}
+
+} // namespace
+
+// ---- Plain by name ----
+
+static QString leggiTabX(TTabXForm& t, const QString& colonna, const QString& Nome, bool PerUtente)
+{
+    fw::Query q(t.IBDatabase1.get(), t.IBTransaction1.get());
+    q.sql() << QStringLiteral("SELECT ") + colonna + QStringLiteral(" FROM TABX")
+            << QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')");
+    if (PerUtente) q.sql() << QStringLiteral("AND(UTENTE=") + utenteSql(t.GetNumUser()) + QStringLiteral(")");
+    q.open();
+    return q.isEmpty() ? QString() : q.field(0)->asString();
+}
+
+QString TTabXForm::ValoreTabX(const QString& Nome, bool PerUtente, QString& Valore)
+{
+    Valore.clear();
+    Valore = leggiTabX(*this, QStringLiteral("TESTO"), Nome, PerUtente);
+    return Valore;
+}
+
+QString TTabXForm::ValoreTabX(const QString& Nome, bool PerUtente)
+{
+    QString v;
+    return ValoreTabX(Nome, PerUtente, v);
+}
+
+QString TTabXForm::ValoreMTabX(const QString& Nome, bool PerUtente, QString& Valore)
+{
+    Valore.clear();
+    Valore = leggiTabX(*this, QStringLiteral("MEMO"), Nome, PerUtente);
+    return Valore;
+}
+
+QString TTabXForm::ValoreMTabX(const QString& Nome, bool PerUtente)
+{
+    QString v;
+    return ValoreMTabX(Nome, PerUtente, v);
+}
+
+static bool scriviTabX(TTabXForm& t, const QString& colonna, const QString& Nome, const QString& Valore, bool PerUtente)
+{
+    const QString rigaUtente = QStringLiteral("AND(UTENTE=") + utenteSql(t.GetNumUser()) + QStringLiteral(")");
+    try {
+        fw::Query q(t.IBDatabase1.get(), t.IBTransaction1.get());
+        q.sql() << QStringLiteral("SELECT * FROM TABX") << QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')");
+        if (PerUtente) q.sql() << rigaUtente;
+        q.open();
+        const bool nuovo = q.isEmpty();
+        q.close();
+        q.sql().clear();
+        if (nuovo) {
+            q.sql() << QStringLiteral("INSERT INTO TABX (CODICE,NOME,") + colonna + QStringLiteral(",UTENTE) VALUES(")
+                    << QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),")
+                    << QStringLiteral("'") + Q(Nome) + QStringLiteral("',")
+                    << SqlTesto(Valore) + QStringLiteral(",")
+                    << (PerUtente ? utenteSql(t.GetNumUser()) + QStringLiteral(")") : QStringLiteral("NULL)"));
+        } else {
+            q.sql() << QStringLiteral("UPDATE TABX SET ") + colonna + QStringLiteral("='") + tabx::Testo(Valore) + QStringLiteral("'")
+                    << QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')");
+            if (PerUtente) q.sql() << rigaUtente;
+        }
+        q.execSQL();
+        t.IBTransaction1->commitRetaining();
+        return true;
+    } catch (const fw::DbError&) {
+        return false;
+    }
+}
+
+bool TTabXForm::SettaValoreTabX(const QString& Nome, const QString& Valore, bool PerUtente)
+{
+    return scriviTabX(*this, QStringLiteral("TESTO"), Nome, Valore, PerUtente);
+}
+
+bool TTabXForm::SettaValoreMTabX(const QString& Nome, const QString& Valore, bool PerUtente)
+{
+    return scriviTabX(*this, QStringLiteral("MEMO"), Nome, Valore, PerUtente);
+}
+
+// ---- By project and situation ----
+
+static QStringList doveProgetto(const QString& Progetto, const QString& Situazione, const QString& Nome, int utente)
+{
+    return {QStringLiteral("(CODPROGETTO='") + Q(Progetto) + QStringLiteral("')AND"),
+            QStringLiteral("(CODSITUAZIONE='") + Q(Situazione) + QStringLiteral("')AND"),
+            QStringLiteral("(NOME='") + Q(Nome) + QStringLiteral("')AND"),
+            QStringLiteral("(UTENTE=") + utenteSql(utente) + QStringLiteral(")")};
+}
+
+bool TTabXForm::VerificaEsistenzaInTabX(const QString& Progetto, const QString& Situazione, const QString& Nome)
+{
+    if (Progetto.isEmpty() || Situazione.isEmpty() || Nome.isEmpty()) return false;
+    fw::Query q(IBDatabase1.get(), IBTransaction1.get());
+    q.sql() << QStringLiteral("SELECT * FROM TABX WHERE ");
+    for (const QString& r : doveProgetto(Progetto, Situazione, Nome, NumUser)) q.sql() << r;
+    q.open();
+    return !q.isEmpty();
+}
+
+bool TTabXForm::AggiungiParametroInTabX(const QString& Progetto, const QString& Situazione, const QString& Nome,
+                                        const QString& Numero, const QString& Testo, const QString& Data,
+                                        const QString& Memo, const QString& Livello1, const QString& Livello2)
+{
+    bool risultato = !Progetto.isEmpty() && !Situazione.isEmpty() && !Nome.isEmpty();
+    if (!risultato || VerificaEsistenzaInTabX(Progetto, Situazione, Nome)) return risultato;
+    try {
+        fw::Query q(IBDatabase1.get(), IBTransaction1.get());
+        q.sql() << QStringLiteral("INSERT INTO TABX VALUES(") << QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),")
+                << QStringLiteral("'") + Q(Progetto) + QStringLiteral("',")
+                << QStringLiteral("'") + Q(Situazione) + QStringLiteral("',") << QStringLiteral("'TBX',")
+                << QStringLiteral("'") + Q(Nome) + QStringLiteral("',")
+                << valoreONull(Numero, Numero.isEmpty() ? QString() : tabx::Numero(Numero))
+                << SqlTesto(Testo) + QStringLiteral(",")
+                << tabx::Data(Data) + QStringLiteral(",")
+                << SqlTesto(Memo) + QStringLiteral(",")
+                << valoreONull(Livello1, Livello1.isEmpty() ? QString() : tabx::Numero(Livello1))
+                << valoreONull(Livello2, Livello2.isEmpty() ? QString() : tabx::Numero(Livello2))
+                << utenteSql(NumUser) + QStringLiteral(")");
+        q.execSQL();
+        IBTransaction1->commit();
+    } catch (const std::exception&) {
+        risultato = false;
+        fw::ui::Messages::error(QStringLiteral("Errore interno di INSERT: impossibile aggiungere il parametro ") + Nome);
+    }
+    return risultato;
+}
+
+bool TTabXForm::ScriviParametroInTabX(const QString& Progetto, const QString& Situazione, const QString& Nome,
+                                      const QString& Numero, const QString& Testo, const QString& Data,
+                                      const QString& Memo)
+{
+    if (!VerificaEsistenzaInTabX(Progetto, Situazione, Nome)) return false;
+    try {
+        fw::Query q(IBDatabase1.get(), IBTransaction1.get());
+        q.sql() << QStringLiteral("UPDATE TABX SET")
+                << (Numero.isEmpty() ? QStringLiteral("NUMERO=NULL,") : QStringLiteral("NUMERO='") + tabx::Numero(Numero) + QStringLiteral("',"))
+                << QStringLiteral("TESTO=") + SqlTesto(Testo) + QStringLiteral(",")
+                << QStringLiteral("DATA=") + tabx::Data(Data) + QStringLiteral(",")
+                << QStringLiteral("MEMO=") + SqlTesto(Memo);
+        QStringList dove = doveProgetto(Progetto, Situazione, Nome, NumUser);
+        dove[0].prepend(QStringLiteral("WHERE "));
+        for (const QString& r : dove) q.sql() << r;
+        q.execSQL();
+        IBTransaction1->commit();
+    } catch (const std::exception&) {
+        fw::ui::Messages::error(QStringLiteral("Errore interno di UPDATE: impossibile settare il parametro ") + Nome);
+        return false;
+    }
+    return true;
+}
+
+void TTabXForm::CaricaParametroDaTabX(const QString& Progetto, const QString& Situazione, const QString& Nome,
+                                      const QString&, const QString&, const QString&, const QString&)
+{
+    if (!VerificaEsistenzaInTabX(Progetto, Situazione, Nome)) return;
+    if (!MemTabX->active() || !MemTabX->locate(QStringLiteral("Nome"), Nome)) return;
+    fw::Query q(IBDatabase1.get(), IBTransaction1.get());
+    q.sql() << QStringLiteral("SELECT * FROM TABX WHERE ");
+    for (const QString& r : doveProgetto(Progetto, Situazione, Nome, NumUser)) q.sql() << r;
+    q.open();
+    if (q.isEmpty()) return;
+    SetV(Nome, q.fieldByName(QStringLiteral("TESTO"))->asString());
+    SetM(Nome, q.fieldByName(QStringLiteral("MEMO"))->asString());
+}
+
+void TTabXForm::AggiornaParametriTabX()
+{
+    fw::Query q(IBDatabase1.get(), IBTransaction1.get());
+    q.sql() << QStringLiteral("SELECT * FROM TABX WHERE")
+            << QStringLiteral("(UTENTE=") + utenteSql(NumUser) + QStringLiteral(")AND")
+            << QStringLiteral("(TIPO='TBX')");
+    q.open();
+    if (!MemTabX->active()) MemTabX->open();
+    auto testo = [&q](const char* c) { return q.fieldByName(QString::fromLatin1(c))->asString(); };
+    for (q.first(); !q.eof(); q.next()) {
+        const QString nome = testo("NOME");
+        if (!MemTabX->locate(QStringLiteral("Tipo;Nome"), QVariantList{QStringLiteral("TBX"), nome})) {
+            Inserisci(QStringLiteral("TBX"), nome, testo("NUMERO"), testo("TESTO"), testo("DATA"), testo("MEMO"),
+                      testo("LIVELLO1"), testo("LIVELLO2"), testo("UTENTE"));
+            continue;
+        }
+        // an existing entry takes only what the row fills in
+        MemTabX->edit();
+        for (const char* c : {"NUMERO", "TESTO", "DATA", "MEMO", "LIVELLO1", "LIVELLO2", "UTENTE"}) {
+            const QString v = testo(c);
+            if (v.isEmpty()) continue;
+            QString campo = QString::fromLatin1(c).toLower();
+            campo[0] = campo[0].toUpper();
+            MemTabX->fieldByName(campo)->setAsString(v);
+        }
+        MemTabX->post();
+    }
+}
+
+// ---- Generators ----
+
+QString TTabXForm::ValoreGeneratore(const QString& Nome, QString& Valore)
+{
+    fw::Query q(IBDatabase1.get(), IBDatabase1->defaultTransaction());
+    q.sql() << QStringLiteral("SELECT GEN_ID(") + Nome + QStringLiteral(",1) FROM RDB$DATABASE;");
+    q.open();
+    Valore = QString::number(q.field(0)->asLargeInt());
+    return Valore;
+}
+
+QString TTabXForm::ValoreGeneratore(const QString& Nome)
+{
+    QString v;
+    return ValoreGeneratore(Nome, v);
+}
+
+// ---- User database: window log and security profile ----
+
+bool TTabXForm::ScritturaHandleDiApertura(const QString& IdFinestra, const QString& Handle)
+{
+    fw::Query& q = *QueryQuindal;
+    q.close();
+    TransazioneUser->setActive(false);
+    TransazioneUser->setActive(true);
+    q.sql().clear();
+    q.sql() << QStringLiteral("UPDATE VELKOLOGFUNZ SET HANDLEFINESTRA='") + Q(Handle) + QStringLiteral("'")
+            << QStringLiteral("WHERE IDFINESTRA='") + Q(IdFinestra) + QStringLiteral("'");
+    q.execSQL();
+    TransazioneUser->commitRetaining();
+    return true;
+}
+
+int TTabXForm::ProfiloSicurezzaUtente()
+{
+    fw::Query& q = *QueryQuindal;
+    q.close();
+    TransazioneUser->setActive(false);
+    TransazioneUser->setActive(true);
+    q.sql().clear();
+    q.sql() << QStringLiteral("SELECT PROFILOSICUREZZA") << QStringLiteral("FROM UTENTI")
+            << QStringLiteral("WHERE CODICE=") + utenteSql(NumUser);
+    q.open();
+    if (q.isEmpty() || q.field(0)->asString().isEmpty()) return 0;
+    return q.field(0)->asInteger();
+}
+
+// ---- Print library ----
+
+void TTabXForm::LanciaStampaConDll(const QString& Titolo, const QString& NomeReport, fw::DataSet*& Dataset)
+{
+    fw::platform::Library lib;
+    const bool caricata = lib.load(QStringLiteral("StCb.dll"));
+    // the library reads both from the cache: add them when they are not there yet
+    if (!SetV(QStringLiteral("TitoloStampa"), Titolo))
+        Inserisci(QString(), QStringLiteral("TitoloStampa"), QString(), Titolo, QString(), QString(), QString(),
+                  QString(), QString());
+    if (!SetV(QStringLiteral("NomeReport"), NomeReport))
+        Inserisci(QString(), QStringLiteral("NomeReport"), QString(), NomeReport, QString(), QString(), QString(),
+                  QString(), QString());
+    if (caricata) {
+        const char* esportazione = dynamic_cast<fw::Query*>(Dataset) ? "ShowStCb11FormD" : "ShowStCb11MemFormD";
+        auto f = lib.function<TShowStCb11FormD>(esportazione);
+        if (f) {
+            TTabXForm* io = this;
+            try {
+                f(&Dataset, &io);
+            } catch (...) {
+                fw::ui::Messages::error(QStringLiteral("Errore nell'accesso alla DLL StCb delle stampe"));
+            }
+        }
+        lib.release();
+    }
+}

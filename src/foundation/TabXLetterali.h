@@ -1,0 +1,44 @@
+#pragma once
+// SQL literal pieces used inside TTabXForm's statements (internal); whole
+// literals come from SqlLiterals.h.
+#include "foundation/SqlLiterals.h"
+#include "fw/platform/FormatSettings.h"
+#include <QString>
+#include <stdexcept>
+
+namespace tabx {
+
+// A value put between apostrophes as it is: an apostrophe is doubled so
+// that it cannot end the literal.
+inline QString Q(const QString& s)
+{
+    QString r = s;
+    return r.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+// Text and memo values of TABX: apostrophes become the acute accent.
+inline QString Testo(const QString& s)
+{
+    QString r = s;
+    return r.replace(QLatin1Char('\''), QChar(0x00B4));
+}
+
+// Numbers: decimal comma to decimal point.
+inline QString Numero(const QString& s)
+{
+    QString r = s;
+    return Q(r.replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
+// Dates: the short date text as "'mm/dd/yyyy'", NULL when empty; a text
+// that is not a date is refused rather than stored as NULL.
+inline QString Data(const QString& s)
+{
+    if (s.isEmpty()) return QStringLiteral("NULL");
+    QDate d;
+    if (!fw::FormatSettings::current().strToDate(s, d))
+        throw std::runtime_error(("'" + s + "' is not a valid date").toStdString());
+    return SqlData(d);
+}
+
+} // namespace tabx

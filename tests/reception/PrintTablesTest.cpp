@@ -1,0 +1,315 @@
+// The temporary print tables: names, both layouts against the system
+// tables, dropping, creating, emptying and the owner's lifecycle.
+#include "PrintTablesFixture.h"
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+using fw::ui::Icon;
+
+const QString MsgEliminaT = QStringLiteral("Errore interno durante l'eliminazione della tabella testate di appoggio per la stampa");
+const QString MsgEliminaR = QStringLiteral("Errore interno durante l'eliminazione della tabella righe di appoggio per la stampa");
+const QString MsgCreaT = QStringLiteral("Errore interno durante la creazione della tabella di appoggio testate per la stampa");
+
+QString leggiFile(const QString& nome)
+{
+    QFile f(nome);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromLatin1(f.readAll());
+}
+
+// What the system tables say a column's type is: "type|subtype|scale|precision|length|notnull".
+QString tipoAtteso(const QString& tipo)
+{
+    const QString t = tipo.trimmed().toLower();
+    const bool notNull = t.endsWith(QLatin1String("not null"));
+    QString base = notNull ? t.left(t.size() - 8).trimmed() : t;
+    QString r;
+    QRegularExpressionMatch m;
+    if (base == QLatin1String("integer")) r = QStringLiteral("8|0|0|0|<NULL>");
+    else if (base == QLatin1String("smallint")) r = QStringLiteral("7|0|0|0|<NULL>");
+    else if (base == QLatin1String("date")) r = QStringLiteral("12|<NULL>|0|<NULL>|<NULL>");
+    else if (base == QLatin1String("time")) r = QStringLiteral("13|<NULL>|0|<NULL>|<NULL>");
+    else if (base == QLatin1String("double precision")) r = QStringLiteral("27|<NULL>|0|<NULL>|<NULL>");
+    else if (base == QLatin1String("blob sub_type 1")) r = QStringLiteral("261|1|0|<NULL>|<NULL>");
+    else if (base == QLatin1String("blob")) r = QStringLiteral("261|0|0|<NULL>|<NULL>");
+    else if ((m = QRegularExpression(QStringLiteral("^varchar\\((\\d+)\\)$")).match(base)).hasMatch())
+        r = QStringLiteral("37|0|0|<NULL>|") + m.captured(1);
+    else if ((m = QRegularExpression(QStringLiteral("^(numeric|decimal)\\((\\d+),(\\d+)\\)$")).match(base)).hasMatch())
+        r = QStringLiteral("16|%1|-%2|%3|<NULL>").arg(m.captured(1) == QLatin1String("numeric") ? 1 : 2).arg(m.captured(3)).arg(m.captured(2));
+    else r = QStringLiteral("?") + base;
+    return r + (notNull ? QStringLiteral("|1") : QStringLiteral("|<NULL>"));
+}
+
+} // namespace
+
+TEST(PrintTablesNames, BaseNameFromUserAndCounter)
+{
+    EXPECT_EQ(TStampaOrdCTabelle::NomeBase(3, QStringLiteral("41")), QStringLiteral("TMP_ST_USER3_41"));
+}
+
+TEST(PrintTablesNames, LayoutFromModel)
+{
+    using L = TStampaOrdCTabelle::Layout;
+    EXPECT_EQ(TStampaOrdCTabelle::LayoutDaModello(QStringLiteral("BASE")), L::Standard);
+    EXPECT_EQ(TStampaOrdCTabelle::LayoutDaModello(QString()), L::Standard);
+    EXPECT_EQ(TStampaOrdCTabelle::LayoutDaModello(QStringLiteral("ZELT2012")), L::Taglie);
+    EXPECT_EQ(TStampaOrdCTabelle::LayoutDaModello(QStringLiteral("base")), L::Nessuno);
+    EXPECT_EQ(TStampaOrdCTabelle::LayoutDaModello(QStringLiteral("ALTRO")), L::Nessuno);
+}
+
+TEST(PrintTablesNames, CreateStatementsAsTheSystemWritesThem)
+{
+    const auto& std = TStampaOrdCTabelle::DefinizioneLayout(TStampaOrdCTabelle::Layout::Standard);
+    const auto& tg = TStampaOrdCTabelle::DefinizioneLayout(TStampaOrdCTabelle::Layout::Taglie);
+    ASSERT_EQ(std.testate.size(), 72u);
+    ASSERT_EQ(std.righe.size(), 27u);
+    ASSERT_EQ(tg.testate.size(), 31u);
+    ASSERT_EQ(tg.righe.size(), 54u);
+
+    QStringList t = TStampaOrdCTabelle::IstruzioneCreazione(QStringLiteral("B"), std, false);
+    EXPECT_EQ(t.first(), QStringLiteral("CREATE TABLE B_T ("));
+    EXPECT_EQ(t[1], QStringLiteral("NPAGINA Integer NOT NULL,"));
+    EXPECT_EQ(t[2], QStringLiteral("DATADOCUMENTO Date,"));
+    EXPECT_EQ(t[31], QStringLiteral("PAGAMENTO Varchar(30),"));
+    EXPECT_EQ(t[52], QStringLiteral("RIFORAWEB Time,"));
+    EXPECT_EQ(t[72], QStringLiteral("NAZIONEDESTMERCE Varchar(32),"));
+    EXPECT_EQ(t.last(), QStringLiteral("CONSTRAINT B_T_PK PRIMARY KEY (NPAGINA))"));
+    QStringList r = TStampaOrdCTabelle::IstruzioneCreazione(QStringLiteral("B"), std, true);
+    EXPECT_EQ(r.first(), QStringLiteral("CREATE TABLE B_R ("));
+    EXPECT_EQ(r[11], QStringLiteral("PREZZOUNITARIO Numeric(18,6),"));
+    EXPECT_EQ(r.last(), QStringLiteral("CONSTRAINT B_R_PK PRIMARY KEY (NPAGINA,NRIGA))"));
+
+    t = TStampaOrdCTabelle::IstruzioneCreazione(QStringLiteral("B"), tg, false);
+    EXPECT_EQ(t[1], QStringLiteral("NPAGINA INTEGER NOT NULL,"));
+    EXPECT_EQ(t[4], QStringLiteral("NOTE1 Blob ,"));
+    EXPECT_EQ(t[11], QStringLiteral("PESO Decimal(10,2),"));
+    EXPECT_EQ(t.mid(t.size() - 2), QStringList({QStringLiteral("CONSTRAINT B_T_PK PRIMARY KEY"), QStringLiteral("(NPAGINA))")}));
+    r = TStampaOrdCTabelle::IstruzioneCreazione(QStringLiteral("B"), tg, true);
+    EXPECT_EQ(r[5], QStringLiteral("TAGLIA VARCHAR(4),"));
+    EXPECT_EQ(r[6], QStringLiteral("TAGLIA01 VARCHAR(10),"));
+    EXPECT_EQ(r[7], QStringLiteral("T01 VARCHAR(5),"));
+    EXPECT_EQ(r[52], QStringLiteral("TAGLIA24 VARCHAR(10),"));
+    EXPECT_EQ(r[53], QStringLiteral("T24 VARCHAR(5),"));
+    EXPECT_EQ(r[54], QStringLiteral("TOTALEPEZZI VARCHAR(5),"));
+    EXPECT_EQ(r.mid(r.size() - 2), QStringList({QStringLiteral("CONSTRAINT B_PK PRIMARY KEY"), QStringLiteral("(NPAGINA,NRIGA))")}));
+}
+
+struct LayoutCase {
+    const char* modello;
+    TStampaOrdCTabelle::Layout layout;
+    const char* chiaveT;   // suffix of the header key
+    const char* chiaveR;
+};
+
+class PrintTablesLayouts : public PrintTablesFixture, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(PrintTablesLayouts, CreatedTablesMatchTheLayoutInTheSystemTables)
+{
+    const LayoutCase c = GetParam();
+    moduli->modello = QString::fromLatin1(c.modello);
+    auto t = nuoveTabelle();
+    const QString base = t->NomeTabelleAppoggio;
+    EXPECT_EQ(base, QStringLiteral("TMP_ST_USER1_1"));   // first STCBCOUNTER value of the fixture
+    const auto& def = TStampaOrdCTabelle::DefinizioneLayout(c.layout);
+
+    for (bool righe : {false, true}) {
+        const QString tabella = base + (righe ? QStringLiteral("_R") : QStringLiteral("_T"));
+        const auto& colonne = righe ? def.righe : def.testate;
+        const QStringList db = testi(
+            QStringLiteral("SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_SCALE, "
+                           "F.RDB$FIELD_PRECISION, F.RDB$CHARACTER_LENGTH, RF.RDB$NULL_FLAG "
+                           "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON RF.RDB$FIELD_SOURCE=F.RDB$FIELD_NAME "
+                           "WHERE RF.RDB$RELATION_NAME='") + tabella + QStringLiteral("' ORDER BY RF.RDB$FIELD_POSITION"));
+        ASSERT_EQ(size_t(db.size()), colonne.size()) << tabella.toStdString();
+        for (size_t i = 0; i < colonne.size(); ++i)
+            EXPECT_EQ(db[int(i)], colonne[i].nome + QLatin1Char('|') + tipoAtteso(colonne[i].tipo))
+                << tabella.toStdString() << " column " << i + 1;
+
+        const QStringList chiave = testi(
+            QStringLiteral("SELECT RC.RDB$CONSTRAINT_NAME, S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS RC "
+                           "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME=RC.RDB$INDEX_NAME "
+                           "WHERE RC.RDB$RELATION_NAME='") + tabella
+            + QStringLiteral("' AND RC.RDB$CONSTRAINT_TYPE='PRIMARY KEY' ORDER BY S.RDB$FIELD_POSITION"));
+        const QString nomeChiave = base + QString::fromLatin1(righe ? c.chiaveR : c.chiaveT);
+        if (righe)
+            EXPECT_EQ(chiave, QStringList({nomeChiave + QStringLiteral("|NPAGINA"), nomeChiave + QStringLiteral("|NRIGA")}));
+        else
+            EXPECT_EQ(chiave, QStringList({nomeChiave + QStringLiteral("|NPAGINA")}));
+    }
+    EXPECT_TRUE(rec.boxes.isEmpty());
+
+    EXPECT_TRUE(t->EliminaTabelle());
+    EXPECT_FALSE(esisteTabella(base + QStringLiteral("_T")));
+    EXPECT_FALSE(esisteTabella(base + QStringLiteral("_R")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PrintTablesLayouts,
+                         ::testing::Values(LayoutCase{"BASE", TStampaOrdCTabelle::Layout::Standard, "_T_PK", "_R_PK"},
+                                           LayoutCase{"", TStampaOrdCTabelle::Layout::Standard, "_T_PK", "_R_PK"},
+                                           LayoutCase{"ZELT2012", TStampaOrdCTabelle::Layout::Taglie, "_T_PK", "_PK"}));
+
+using PrintTablesLifecycle = PrintTablesFixture;
+
+TEST_F(PrintTablesLifecycle, DropOnAFreshNameDoesNothing)
+{
+    TStampaOrdCTabelle t(moduli.get());
+    t.NomeTabelleAppoggio = QStringLiteral("TMP_ST_USER1_900");
+    EXPECT_TRUE(t.EliminaTabelle());
+    EXPECT_TRUE(rec.boxes.isEmpty());
+}
+
+TEST_F(PrintTablesLifecycle, DropWithOnlyTheHeaderTable)
+{
+    esegui(QStringLiteral("CREATE TABLE TMP_ST_USER1_901_T (NPAGINA INTEGER)"));
+    TStampaOrdCTabelle t(moduli.get());
+    t.NomeTabelleAppoggio = QStringLiteral("TMP_ST_USER1_901");
+    EXPECT_TRUE(t.EliminaTabelle());
+    EXPECT_FALSE(esisteTabella(QStringLiteral("TMP_ST_USER1_901_T")));
+    EXPECT_TRUE(rec.boxes.isEmpty());
+}
+
+TEST_F(PrintTablesLifecycle, FailedHeaderDropStillDropsTheRowTable)
+{
+    auto t = nuoveTabelle();
+    const QString base = t->NomeTabelleAppoggio;
+    esegui(QStringLiteral("CREATE VIEW V_PROVA AS SELECT NPAGINA FROM ") + base + QStringLiteral("_T"));
+
+    EXPECT_FALSE(t->EliminaTabelle());
+    ASSERT_EQ(rec.boxes.size(), 1);
+    EXPECT_EQ(rec.boxes[0].text, MsgEliminaT);
+    EXPECT_EQ(rec.boxes[0].icon, Icon::Error);
+    EXPECT_EQ(rec.boxes[0].buttons, fw::ui::Buttons::Ok);
+    EXPECT_TRUE(esisteTabella(base + QStringLiteral("_T")));
+    EXPECT_FALSE(esisteTabella(base + QStringLiteral("_R")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("Errore.sql")));
+
+    // Once the dependency is gone the next drop goes through.
+    esegui(QStringLiteral("DROP VIEW V_PROVA"));
+    EXPECT_TRUE(t->EliminaTabelle());
+    EXPECT_FALSE(esisteTabella(base + QStringLiteral("_T")));
+}
+
+TEST_F(PrintTablesLifecycle, UnknownModelCreatesNothingAndTheFillFails)
+{
+    moduli->modello = QStringLiteral("ALTRO");
+    auto t = nuoveTabelle();
+    EXPECT_FALSE(esisteTabella(t->NomeTabellaTestate()));
+    EXPECT_FALSE(esisteTabella(t->NomeTabellaRighe()));
+    EXPECT_TRUE(rec.boxes.isEmpty());
+
+    EXPECT_FALSE(t->PopolaTabelle());
+    EXPECT_EQ(rec.texts(), QStringList({MsgEliminaT}));
+    EXPECT_EQ(rec.boxes[0].icon, Icon::Error);
+}
+
+struct CreaFallitaCase {
+    const char* modello;
+    const char* dump;
+};
+
+class PrintTablesCreateFailure : public PrintTablesFixture, public ::testing::WithParamInterface<CreaFallitaCase> {};
+
+TEST_P(PrintTablesCreateFailure, HeaderCreationFailsWithDumpAndNoRowTable)
+{
+    const CreaFallitaCase c = GetParam();
+    moduli->modello = QString::fromLatin1(c.modello);
+    TStampaOrdCTabelle t(moduli.get());
+    t.NomeTabelleAppoggio = QStringLiteral("TMP_ST_USER1_77");
+    // Something else already holds the header name.
+    esegui(QStringLiteral("CREATE TABLE TMP_ST_USER1_77_T (X INTEGER)"));
+
+    EXPECT_FALSE(t.CreaTabelle());
+    EXPECT_EQ(rec.texts(), QStringList({MsgCreaT}));
+    EXPECT_EQ(rec.boxes[0].icon, Icon::Error);
+    EXPECT_FALSE(esisteTabella(QStringLiteral("TMP_ST_USER1_77_R")));
+    const auto& def = TStampaOrdCTabelle::DefinizioneLayout(TStampaOrdCTabelle::LayoutDaModello(t.moduli()->ModelloPersonalizzazioni()));
+    const QString atteso = TStampaOrdCTabelle::IstruzioneCreazione(QStringLiteral("TMP_ST_USER1_77"), def, false).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    EXPECT_EQ(leggiFile(QString::fromLatin1(c.dump)), atteso);
+    rec.clear();
+    esegui(QStringLiteral("DROP TABLE TMP_ST_USER1_77_T"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dumps, PrintTablesCreateFailure,
+                         ::testing::Values(CreaFallitaCase{"BASE", "Errore.sql"}, CreaFallitaCase{"ZELT2012", "errore.sql"}));
+
+TEST_F(PrintTablesLifecycle, RowTableCreationFailureHasItsOwnText)
+{
+    struct Caso { const char* modello; const char* testo; };
+    for (const Caso c : {Caso{"BASE", "Errore interno durante la creazione della vista di appoggio righe per la stampa"},
+                         Caso{"ZELT2012", "Errore interno durante la creazione della tabella di appoggio righe per la stampa"}}) {
+        rec.clear();
+        moduli->modello = QString::fromLatin1(c.modello);
+        TStampaOrdCTabelle t(moduli.get());
+        t.NomeTabelleAppoggio = QStringLiteral("TMP_ST_USER1_78");
+        esegui(QStringLiteral("CREATE TABLE TMP_ST_USER1_78_R (X INTEGER)"));
+        EXPECT_FALSE(t.CreaTabelle());
+        EXPECT_EQ(rec.texts(), QStringList({QString::fromUtf8(c.testo)}));
+        EXPECT_TRUE(esisteTabella(QStringLiteral("TMP_ST_USER1_78_T")));
+        esegui(QStringLiteral("DROP TABLE TMP_ST_USER1_78_R"));
+        t.Transazione2.commit();   // a new snapshot sees that drop
+        EXPECT_TRUE(t.EliminaTabelle());
+    }
+}
+
+TEST_F(PrintTablesLifecycle, NameTooLongForTheDatabaseFailsClearly)
+{
+    TStampaOrdCTabelle t(moduli.get());
+    // 123456789 and counter 123456: the header key would take 32 characters.
+    t.NomeTabelleAppoggio = TStampaOrdCTabelle::NomeBase(123456789, QStringLiteral("123456"));
+    EXPECT_TRUE(t.EliminaTabelle());
+    EXPECT_FALSE(t.CreaTabelle());
+    ASSERT_EQ(rec.boxes.size(), 1);
+    EXPECT_TRUE(rec.boxes[0].text.startsWith(MsgCreaT));
+    EXPECT_TRUE(rec.boxes[0].text.contains(QStringLiteral("TMP_ST_USER123456789_123456_T_PK supera i 31 caratteri")));
+    EXPECT_EQ(rec.boxes[0].icon, Icon::Error);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("Errore.sql")));
+
+    // One character less fits.
+    rec.clear();
+    t.NomeTabelleAppoggio = TStampaOrdCTabelle::NomeBase(12345678, QStringLiteral("123456"));
+    EXPECT_TRUE(t.CreaTabelle());
+    EXPECT_TRUE(esisteTabella(QStringLiteral("TMP_ST_USER12345678_123456_T")));
+    EXPECT_TRUE(rec.boxes.isEmpty());
+}
+
+TEST_F(PrintTablesLifecycle, EmptyingFailsOnAMissingRowTable)
+{
+    auto t = nuoveTabelle();
+    esegui(QStringLiteral("DROP TABLE ") + t->NomeTabellaRighe());
+    EXPECT_FALSE(t->SvuotaTabelle());
+    EXPECT_EQ(rec.texts(), QStringList({MsgEliminaR}));
+}
+
+TEST_F(PrintTablesLifecycle, EachFormInstanceGetsItsOwnPair)
+{
+    auto a = nuoveTabelle();
+    auto b = nuoveTabelle();
+    EXPECT_NE(a->NomeTabelleAppoggio, b->NomeTabelleAppoggio);
+    EXPECT_TRUE(esisteTabella(a->NomeTabellaTestate()));
+    EXPECT_TRUE(esisteTabella(b->NomeTabellaTestate()));
+}
+
+TEST_F(PrintTablesLifecycle, DestroyingTheOwnerDropsItsTables)
+{
+    QString base;
+    {
+        auto t = nuoveTabelle();
+        base = t->NomeTabelleAppoggio;
+        ASSERT_TRUE(t->PopolaTabelle());
+    }
+    EXPECT_FALSE(esisteTabella(base + QStringLiteral("_T")));
+    EXPECT_FALSE(esisteTabella(base + QStringLiteral("_R")));
+    EXPECT_TRUE(rec.boxes.isEmpty());
+}
+
+TEST_F(PrintTablesLifecycle, EmptyingLeavesNoRowsOfThePreviousFill)
+{
+    auto t = nuoveTabelle();
+    ASSERT_TRUE(t->PopolaTabelle());
+    EXPECT_EQ(testi(QStringLiteral("SELECT COUNT(*) FROM ") + t->NomeTabellaTestate()), QStringList({"1"}));
+    ASSERT_TRUE(t->SvuotaTabelle());
+    EXPECT_EQ(testi(QStringLiteral("SELECT COUNT(*) FROM ") + t->NomeTabellaTestate()), QStringList({"0"}));
+    EXPECT_EQ(testi(QStringLiteral("SELECT COUNT(*) FROM ") + t->NomeTabellaRighe()), QStringList({"0"}));
+}
