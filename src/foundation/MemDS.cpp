@@ -131,10 +131,7 @@ const QLocale& sortLocale()
 
 TMemoryData::TMemoryData() = default;
 
-TMemoryData::~TMemoryData()
-{
-    if (active()) close();
-}
+TMemoryData::~TMemoryData() = default;
 
 bool TMemoryData::IsStoredType(FieldType t) { return t != FieldType::Unknown && t != FieldType::FMTBcd; }
 
@@ -314,15 +311,23 @@ void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, 
         case KeyKind::None: break;
         }
         for (int i = 0; i < n; ++i) {
-            const QVariant v = recordValue(m_records[size_t(i)], idx);
+            static const QVariant none;
+            const auto& values = m_records[size_t(i)].values;
+            const QVariant& v = idx < values.size() ? values.at(idx) : none;
             bool has = !v.isNull();
             switch (key.kind) {
             case KeyKind::Int: if (has) key.ints[size_t(i)] = intKey(t, v); break;
             case KeyKind::Real: if (has) key.reals[size_t(i)] = v.toDouble(); break;
             case KeyKind::Text: {
-                const QString s = has ? v.toString() : QString();
-                has = !s.isEmpty();
-                key.texts.push_back(collator.sortKey(s));
+                if (has && v.metaType() == QMetaType::fromType<QString>()) {
+                    const QString& s = *static_cast<const QString*>(v.constData());
+                    has = !s.isEmpty();
+                    key.texts.push_back(collator.sortKey(s));
+                } else {
+                    const QString s = has ? v.toString() : QString();
+                    has = !s.isEmpty();
+                    key.texts.push_back(collator.sortKey(s));
+                }
                 break;
             }
             case KeyKind::Bytes: if (has) key.bytes[size_t(i)] = v.toByteArray(); break;
@@ -527,6 +532,7 @@ bool TMemoryData::locate(const QString& keyFields, const QVariant& keyValues, fw
     }
     const Qt::CaseSensitivity cs = (options & fw::loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool partial = (options & fw::loPartialKey) != 0;
+    const QMetaType stringType = QMetaType::fromType<QString>();
     auto matches = [&](int i) {
         const Record& r = m_records[size_t(i)];
         for (const LocateKey& lk : keys) {
@@ -536,14 +542,15 @@ bool TMemoryData::locate(const QString& keyFields, const QVariant& keyValues, fw
             if (lk.text) {
                 QStringView h;
                 QString conv;
-                if (have.typeId() == QMetaType::QString) {
+                if (have.metaType() == stringType) {
                     h = *static_cast<const QString*>(have.constData());
                 } else if (!have.isNull()) {
                     conv = lk.field->textOf(have);
                     h = conv;
                 }
                 if (partial && h.size() > lk.keyText.size()) h = h.left(lk.keyText.size());
-                if (h.compare(lk.keyText, cs) != 0) return false;
+                // texts of different lengths never compare equal, with or without case
+                if (h.size() != lk.keyText.size() || h.compare(lk.keyText, cs) != 0) return false;
             } else {
                 if (!lk.convertible) return false;
                 if (have.isNull() != lk.keyValue.isNull()) return false;

@@ -1,5 +1,5 @@
 #include "foundation/TabX.h"
-#include "foundation/MemTabX.h"
+#include "foundation/MemDS.h"
 #include "foundation/QyxDB.h"
 #include "foundation/TabXLetterali.h"
 #include "fw/db/Database.h"
@@ -22,6 +22,33 @@ namespace {
 
 void erroreOk(const QString& testo) { fw::ui::Messages::error(testo); }
 
+// The cache: an in-memory dataset with the entry fields.
+std::unique_ptr<fw::DataSet> creaMemTabX()
+{
+    auto m = std::make_unique<TMemoryData>();
+    m->objectName = QStringLiteral("MemTabX");
+    auto def = [](const char* name, fw::FieldType t, int size = 0) {
+        fw::FieldDef d;
+        d.name = QString::fromLatin1(name);
+        d.type = t;
+        d.size = size;
+        return d;
+    };
+    m->fieldDefs() = {
+        def("Codice", fw::FieldType::AutoInc),
+        def("Tipo", fw::FieldType::String, 10),
+        def("Nome", fw::FieldType::String, 64),
+        def("Numero", fw::FieldType::Largeint),
+        def("Testo", fw::FieldType::String, 128),
+        def("Data", fw::FieldType::Date),
+        def("Memo", fw::FieldType::Memo),
+        def("Livello1", fw::FieldType::Smallint),
+        def("Livello2", fw::FieldType::Smallint),
+        def("Utente", fw::FieldType::Smallint),
+    };
+    return m;
+}
+
 void apriQuery(fw::Query& q, const QStringList& righe)
 {
     q.close();
@@ -33,7 +60,7 @@ void apriQuery(fw::Query& q, const QStringList& righe)
 } // namespace
 
 TTabXForm::TTabXForm(QObject* AOwner, quint8 modo)
-    : MemTabX(std::make_unique<TMemTabXData>()),
+    : MemTabX(creaMemTabX()),
       IBDatabase1(std::make_unique<fw::Database>()),
       IBTransaction1(std::make_unique<fw::Transaction>()),
       IBDatabase2(std::make_unique<fw::Database>()),
@@ -223,6 +250,15 @@ QString TTabXForm::NomeUserPerNum(int Num)
 
 // ---- Parameter cache ----
 
+// Moves to the first entry named Nome. The search starts from the first
+// entry, so with two entries of one name the older one is found.
+bool TTabXForm::TrovaVoce(const QString& Nome)
+{
+    if (!MemTabX->active() || MemTabX->isEmpty()) return false;
+    MemTabX->first();
+    return MemTabX->locate(QStringLiteral("Nome"), Nome);
+}
+
 void TTabXForm::Inserisci(const QString& Tipo, const QString& Nome, const QString& Numero, const QString& Testo,
                           const QString& Data, const QString& Memo, const QString& Livello1, const QString& Livello2,
                           const QString& Utente)
@@ -245,19 +281,19 @@ void TTabXForm::Inserisci(const QString& Tipo, const QString& Nome, const QStrin
 
 QString TTabXForm::GetV(const QString& Nome)
 {
-    if (!MemTabX->active() || !MemTabX->locate(QStringLiteral("Nome"), Nome)) return QString();
+    if (!TrovaVoce(Nome)) return QString();
     return MemTabX->fieldByName(QStringLiteral("Testo"))->asString();
 }
 
 QString TTabXForm::GetM(const QString& Nome)
 {
-    if (!MemTabX->active() || !MemTabX->locate(QStringLiteral("Nome"), Nome)) return QString();
+    if (!TrovaVoce(Nome)) return QString();
     return MemTabX->fieldByName(QStringLiteral("Memo"))->asString();
 }
 
 bool TTabXForm::SetV(const QString& Nome, const QString& Valore)
 {
-    if (!MemTabX->active() || !MemTabX->locate(QStringLiteral("Nome"), Nome)) return false;
+    if (!TrovaVoce(Nome)) return false;
     MemTabX->edit();
     MemTabX->fieldByName(QStringLiteral("Testo"))->setAsString(Valore);
     MemTabX->post();
@@ -266,7 +302,7 @@ bool TTabXForm::SetV(const QString& Nome, const QString& Valore)
 
 bool TTabXForm::SetM(const QString& Nome, const QString& Valore)
 {
-    if (!MemTabX->active() || !MemTabX->locate(QStringLiteral("Nome"), Nome)) return false;
+    if (!TrovaVoce(Nome)) return false;
     MemTabX->edit();
     MemTabX->fieldByName(QStringLiteral("Memo"))->setAsString(Valore);
     MemTabX->post();

@@ -22,7 +22,8 @@ namespace fw::platform { class Library; }
 class TTabXForm {
 public:
     // Modo: 0 users and parameters in the user database, 1 in INI files,
-    // 3 nowhere (no user database is opened).
+    // 3 nowhere (no user database is opened). AOwner, when a widget, owns the
+    // server prompt of the opening chain; the creator frees the object.
     explicit TTabXForm(QObject* AOwner = nullptr, quint8 Modo = 0);
     ~TTabXForm();
     TTabXForm(const TTabXForm&) = delete;
@@ -132,6 +133,7 @@ public:
 
 private:
     bool ConnettiDatabase(fw::Database& Db, const QString& Nome);
+    bool TrovaVoce(const QString& Nome);
     void CaricaUtentiIni(QStringList& List);
     QString CartellaEseguibile() const;
     void CreaTabScript();

@@ -179,7 +179,7 @@ void TTabXForm::CaricaParametroDaTabX(const QString& Progetto, const QString& Si
                                       const QString&, const QString&, const QString&, const QString&)
 {
     if (!VerificaEsistenzaInTabX(Progetto, Situazione, Nome)) return;
-    if (!MemTabX->active() || !MemTabX->locate(QStringLiteral("Nome"), Nome)) return;
+    if (!TrovaVoce(Nome)) return;
     fw::Query q(IBDatabase1.get(), IBTransaction1.get());
     q.sql() << QStringLiteral("SELECT * FROM TABX WHERE ");
     for (const QString& r : doveProgetto(Progetto, Situazione, Nome, NumUser)) q.sql() << r;
@@ -200,6 +200,7 @@ void TTabXForm::AggiornaParametriTabX()
     auto testo = [&q](const char* c) { return q.fieldByName(QString::fromLatin1(c))->asString(); };
     for (q.first(); !q.eof(); q.next()) {
         const QString nome = testo("NOME");
+        MemTabX->first();
         if (!MemTabX->locate(QStringLiteral("Tipo;Nome"), QVariantList{QStringLiteral("TBX"), nome})) {
             Inserisci(QStringLiteral("TBX"), nome, testo("NUMERO"), testo("TESTO"), testo("DATA"), testo("MEMO"),
                       testo("LIVELLO1"), testo("LIVELLO2"), testo("UTENTE"));
