@@ -20,9 +20,23 @@ QByteArray Database::buildDpb(bool forCreate) const
     bool haveUser = false, haveCtype = false;
     for (const QString& line : m_params) {
         int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        QString key = line.left(eq).trimmed().toLower();
-        QByteArray val = toWin1252(line.mid(eq + 1));
+        QString key;
+        QByteArray val;
+        if (eq >= 0) {
+            key = line.left(eq).trimmed().toLower();
+            val = toWin1252(line.mid(eq + 1));
+        } else {
+            // creation lines: USER "name", PASSWORD "secret"
+            QString t = line.trimmed();
+            int sp = t.indexOf(QLatin1Char(' '));
+            if (sp < 0) continue;
+            key = t.left(sp).toLower();
+            if (key == QLatin1String("user")) key = QStringLiteral("user_name");
+            QString v = t.mid(sp + 1).trimmed();
+            if (v.size() >= 2 && (v.startsWith(QLatin1Char('"')) || v.startsWith(QLatin1Char('''))))
+                v = v.mid(1, v.size() - 2);
+            val = toWin1252(v);
+        }
         if (key.startsWith(QLatin1String("isc_dpb_"))) key = key.mid(8);
         if (key == QLatin1String("user_name") || key == QLatin1String("user")) {
             b->insertString(&st.wrapper, isc_dpb_user_name, val.constData());
