@@ -33,7 +33,7 @@ QByteArray Database::buildDpb(bool forCreate) const
             key = t.left(sp).toLower();
             if (key == QLatin1String("user")) key = QStringLiteral("user_name");
             QString v = t.mid(sp + 1).trimmed();
-            if (v.size() >= 2 && (v.startsWith(QLatin1Char('"')) || v.startsWith(QLatin1Char('''))))
+            if (v.size() >= 2 && (v.startsWith(QLatin1Char('"')) || v.startsWith(QLatin1Char('\''))))
                 v = v.mid(1, v.size() - 2);
             val = toWin1252(v);
         }
