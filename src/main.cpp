@@ -1,8 +1,38 @@
+// Program entry: one reception run, then the end.
+#include "business/DMDittaF.h"
+#include "business/DMDocF.h"
+#include "business/DMMagF.h"
+#include "fw/ui/Messages.h"
+#include "reception/OrdiniWeb.h"
+
 #include <QApplication>
+#include <exception>
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Ricezione Ordini Web"));
+    std::unique_ptr<QApplication> app;
+    try {
+        app = std::make_unique<QApplication>(argc, argv);
+        QApplication::setApplicationDisplayName(TOrdiniWebForm::Titolo);
+    } catch (const std::exception&) {
+        return 1;   // the start-up could not run at all
+    }
+    static fw::ui::QtMessageService messaggi;
+    fw::ui::Messages::install(&messaggi);
+
+    {
+        // Its creation is the whole run; it closes itself and asks the
+        // application to terminate.
+        TOrdiniWebForm OrdiniWebForm(app.get());
+
+        // The further module instances of the program, unused by the run.
+        TDataModuleDocF DataModuleDocF(nullptr, nullptr);
+        TDataModuleMagF DataModuleMagF(nullptr, nullptr);
+        TDataModuleDittaF DataModuleDittaF(nullptr, nullptr);
+
+        app->exec();   // ends at once: termination was already asked
+    }
+    fw::ui::Messages::install(nullptr);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "business/DMDocF.h"
+#include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
 
@@ -126,8 +127,7 @@ bool TDataModuleDocF::SettaValoreTabXColonna(const QString& Colonna, const QStri
                                 QStringLiteral(",UTENTE) VALUES("));
             QueryAux1.sql().add(QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"));
             QueryAux1.sql().add(QStringLiteral("'") + Q(Nome) + QStringLiteral("',"));
-            QueryAux1.sql().add(Valore.isEmpty() ? QStringLiteral("NULL,")
-                                                 : QStringLiteral("'") + Accento(Valore) + QStringLiteral("',"));
+            QueryAux1.sql().add(SqlTesto(Valore) + QStringLiteral(","));
             QueryAux1.sql().add(PerUtente ? QStringLiteral("'") + Utente + QStringLiteral("')") : QStringLiteral("NULL)"));
         } else {
             QueryAux1.sql().add(QStringLiteral("UPDATE TABX SET ") + Colonna + QStringLiteral("='") + Accento(Valore) +

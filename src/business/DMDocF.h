@@ -110,9 +110,10 @@ public:
     double CalcolaSpeseBancarie(const QString& CodicePagamento);
     QString ComponiDicituraLettEs(const QString& CodiceCliente);
 
-    // SQL literal helpers shared by the module's files.
-    static QString Q(const QString& s);        // apostrophe doubled
-    static QString Accento(const QString& s);  // apostrophe turned into the acute accent
+    // A value put between apostrophes as it is (apostrophe doubled), and a
+    // TABX text (apostrophe turned into the acute accent).
+    static QString Q(const QString& s);
+    static QString Accento(const QString& s);
 
 private:
     enum class Tipo { DDT, DDTCar, Fattura, FatturaCar, OrdF, OrdC, Corrisp };

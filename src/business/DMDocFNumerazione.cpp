@@ -1,5 +1,6 @@
 // Numbering and header rows of the seven document kinds.
 #include "business/DMDocF.h"
+#include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
 #include "fw/ui/Messages.h"
@@ -147,10 +148,10 @@ bool TDataModuleDocF::InserisciTestata(Tipo t, QString& ID, const QString& Linea
     }
     add(QStringLiteral("'") + Q(ID) + QStringLiteral("',"));
     add(QStringLiteral("'") + Q(Linea) + QStringLiteral("',"));
-    add(QStringLiteral("'") + Data.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral("',"));
-    add(Numero.isEmpty() ? QStringLiteral("NULL,") : QStringLiteral("'") + Q(Numero) + QStringLiteral("',"));
+    add(SqlData(Data) + QStringLiteral(","));
+    add(SqlTestoQuotato(Numero) + QStringLiteral(","));
     for (int i = 0; i < (Fattura ? 5 : 3); ++i) add(Zero);
-    add(TipoDocumento.isEmpty() ? QStringLiteral("NULL,") : QStringLiteral("'") + Q(TipoDocumento) + QStringLiteral("',"));
+    add(SqlTestoQuotato(TipoDocumento) + QStringLiteral(","));
     if (!Fattura && !Ordine) add(Zero);
     add(QStringLiteral("'") + QString::number(PTabX->GetNumUser()) + QStringLiteral("')"));
 

@@ -1,4 +1,5 @@
 #include "business/DMMagF.h"
+#include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
@@ -14,14 +15,6 @@ QString Q(const QString& s)
 {
     QString r = s;
     r.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return r;
-}
-
-// Text and memo values of TABX: the apostrophe becomes the acute accent.
-QString Accento(const QString& s)
-{
-    QString r = s;
-    r.replace(QLatin1Char('\''), QChar(0x00B4));
     return r;
 }
 
@@ -267,13 +260,11 @@ bool TDataModuleMagF::SettaValoreTabX(const QString& Nome, const QString& Testo,
             QueryAux1.sql().add(QStringLiteral("INSERT INTO TABX (CODICE,NOME,TESTO,UTENTE) VALUES("));
             QueryAux1.sql().add(QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"));
             QueryAux1.sql().add(QStringLiteral("'") + Q(Nome) + QStringLiteral("',"));
-            QueryAux1.sql().add(Testo.isEmpty() ? QStringLiteral("NULL,")
-                                                : QStringLiteral("'") + Accento(Testo) + QStringLiteral("',"));
+            QueryAux1.sql().add(SqlTesto(Testo) + QStringLiteral(","));
             QueryAux1.sql().add(PerUtente ? QStringLiteral("'") + Utente + QStringLiteral("')") : QStringLiteral("NULL)"));
         } else {
             QueryAux1.sql().add(QStringLiteral("UPDATE TABX SET"));
-            QueryAux1.sql().add(Testo.isEmpty() ? QStringLiteral("TESTO=NULL")
-                                                : QStringLiteral("TESTO='") + Accento(Testo) + QStringLiteral("'"));
+            QueryAux1.sql().add(QStringLiteral("TESTO=") + SqlTesto(Testo));
             QueryAux1.sql().add(QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')"));
             if (PerUtente) QueryAux1.sql().add(QStringLiteral("AND(UTENTE='") + Utente + QStringLiteral("')"));
         }

@@ -148,7 +148,10 @@ TEST_P(PrintTablesLayouts, CreatedTablesMatchTheLayoutInTheSystemTables)
 INSTANTIATE_TEST_SUITE_P(Layouts, PrintTablesLayouts,
                          ::testing::Values(LayoutCase{"BASE", TStampaOrdCTabelle::Layout::Standard, "_T_PK", "_R_PK"},
                                            LayoutCase{"", TStampaOrdCTabelle::Layout::Standard, "_T_PK", "_R_PK"},
-                                           LayoutCase{"ZELT2012", TStampaOrdCTabelle::Layout::Taglie, "_T_PK", "_PK"}));
+                                           LayoutCase{"ZELT2012", TStampaOrdCTabelle::Layout::Taglie, "_T_PK", "_PK"}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& i) {
+                             return *i.param.modello ? std::string(i.param.modello) : std::string("Empty");
+                         });
 
 using PrintTablesLifecycle = PrintTablesFixture;
 
@@ -232,7 +235,8 @@ TEST_P(PrintTablesCreateFailure, HeaderCreationFailsWithDumpAndNoRowTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dumps, PrintTablesCreateFailure,
-                         ::testing::Values(CreaFallitaCase{"BASE", "Errore.sql"}, CreaFallitaCase{"ZELT2012", "errore.sql"}));
+                         ::testing::Values(CreaFallitaCase{"BASE", "Errore.sql"}, CreaFallitaCase{"ZELT2012", "errore.sql"}),
+                         [](const ::testing::TestParamInfo<CreaFallitaCase>& i) { return std::string(i.param.modello); });
 
 TEST_F(PrintTablesLifecycle, RowTableCreationFailureHasItsOwnText)
 {

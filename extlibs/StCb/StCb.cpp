@@ -1,0 +1,226 @@
+// Print library: prints, previews and archives a customer order, told what
+// to do by a tagged parameter text.
+//
+// Exports (32-bit ints, zero-terminated Windows-1252 texts):
+//   int  ShowStCb11UniFormD(int utente, int riservato, const char* parametri)
+//        1 when done, 0 when it failed (the reason is in the journal).
+//   void ShowStCb11FormD(void** dataset, void** tabx)
+//   void ShowStCb11MemFormD(void** dataset, void** tabx)
+//        print of a dataset: only recorded.
+//
+// ShowStCb11UniFormD finds the company database as every library of the
+// business system does (the user database "user/user.fdb" in the folder this
+// library lies in, the user's company, that company's parameter "Archivio"),
+// reads the print tables named by "TabellaTestate" and "TabellaRighe"
+// through an attachment of its own, detached before it returns, and renders
+// the order:
+//   - "GeneraPDFStorico" 1: the PDF at "FilePDFStorico" ("\" taken as "/");
+//   - "StampaDiretta" 1: on the default printer of the profile (section
+//     "windows", key "device" of "win.ini" beside the program: "name,driver,
+//     port"); a printer whose port is "FILE:" prints to a new PDF in the
+//     folder "StCbSpool" beside the program, any other to the installed
+//     printer of that name (no name: the system default);
+//   - "AnteprimaDiretta", "StampaMultiOpzDiretta": shown with Qt's print
+//     preview / print dialog where a real display is present, else recorded;
+//   - "EditaReportDiretto", "MailConPDFDiretta", "MailConXLSDiretta": recorded.
+//
+// Journal: every call appends one line to "StCbJournal.txt" beside the
+// program, UTF-8, fields separated by TAB, each "key=value", in this order:
+//   ora        call time, yyyy-MM-ddThh:mm:ss.zzz
+//   funzione   the export called
+//   utente     user number (empty for the dataset exports)
+//   azione     Stampa, Anteprima, StampaMultiOpz, EditaReport, MailConPDF,
+//              MailConXLS, or empty when the text asks for none
+//   esito      1 done, 0 failed
+//   stampante  the profile entry used by a direct print
+//   spool      PDF written to the spool folder
+//   archivio   PDF written at FilePDFStorico
+//   pagine     pages rendered by the last rendering
+//   righe      order lines read
+//   errore     why it failed
+//   testo      the parameter text as received
+// In values "\" is written "\\", TAB "\t", LF "\n" and CR "\r".
+#include "StCb.h"
+#include "fw/platform/Paths.h"
+#include "fw/platform/Profile.h"
+#include "fw/platform/Win1252.h"
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdint>
+
+namespace {
+
+struct Voce {
+    QString funzione, utente, azione, esito = QStringLiteral("0"), stampante, spool, archivio, pagine, righe, errore,
+                                      testo;
+};
+
+QString escape(const QString& v)
+{
+    QString s;
+    s.reserve(v.size());
+    for (QChar c : v) {
+        switch (c.unicode()) {
+        case '\\': s += QStringLiteral("\\\\"); break;
+        case '\t': s += QStringLiteral("\\t"); break;
+        case '\n': s += QStringLiteral("\\n"); break;
+        case '\r': s += QStringLiteral("\\r"); break;
+        default: s += c;
+        }
+    }
+    return s;
+}
+
+void scriviJournal(const Voce& v)
+{
+    const QList<QPair<const char*, QString>> campi = {
+        {"ora", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"))},
+        {"funzione", v.funzione}, {"utente", v.utente}, {"azione", v.azione}, {"esito", v.esito},
+        {"stampante", v.stampante}, {"spool", v.spool}, {"archivio", v.archivio}, {"pagine", v.pagine},
+        {"righe", v.righe}, {"errore", v.errore}, {"testo", v.testo},
+    };
+    QStringList parti;
+    for (const auto& c : campi) parti << QString::fromLatin1(c.first) + QLatin1Char('=') + escape(c.second);
+    QFile f(stcb::cartellaLibreria() + QStringLiteral("/StCbJournal.txt"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((parti.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+}
+
+QString azione(const stcb::Parametri& p)
+{
+    if (p.flag(QStringLiteral("StampaDiretta"))) return QStringLiteral("Stampa");
+    if (p.flag(QStringLiteral("AnteprimaDiretta"))) return QStringLiteral("Anteprima");
+    if (p.flag(QStringLiteral("StampaMultiOpzDiretta"))) return QStringLiteral("StampaMultiOpz");
+    if (p.flag(QStringLiteral("EditaReportDiretto"))) return QStringLiteral("EditaReport");
+    if (p.flag(QStringLiteral("MailConPDFDiretta"))) return QStringLiteral("MailConPDF");
+    if (p.flag(QStringLiteral("MailConXLSDiretta"))) return QStringLiteral("MailConXLS");
+    return QString();
+}
+
+// A new file in the spool folder for one printed copy.
+QString fileSpool(const QString& tabellaTestate)
+{
+    const QString cartella = stcb::cartellaLibreria() + QStringLiteral("/StCbSpool");
+    QDir().mkpath(cartella);
+    QString base = tabellaTestate;
+    if (base.endsWith(QLatin1String("_T"))) base.chop(2);
+    if (base.isEmpty()) base = QStringLiteral("stampa");
+    for (int k = 1;; ++k) {
+        const QString f = cartella + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(k) + QStringLiteral(".pdf");
+        if (!QFileInfo::exists(f)) return f;
+    }
+}
+
+bool esegui(int32_t utente, const char* testoC, Voce& v)
+{
+    v.testo = testoC ? fw::fromWin1252(testoC, int(qstrlen(testoC))) : QString();
+    const stcb::Parametri p = stcb::analizza(v.testo);
+    if (!p.valido) {
+        v.errore = QStringLiteral("testo dei parametri non valido");
+        return false;
+    }
+    v.azione = azione(p);
+    const bool archivia = p.flag(QStringLiteral("GeneraPDFStorico"));
+    const bool serveOrdine = archivia || v.azione == QLatin1String("Stampa") || v.azione == QLatin1String("Anteprima")
+        || v.azione == QLatin1String("StampaMultiOpz");
+    if (!serveOrdine) return true;
+
+    stcb::Ordine ordine;
+    ordine.titolo = p.valore(QStringLiteral("TitoloStampa"));
+    ordine.orizzontale = p.valore(QStringLiteral("OrientamentoStampa")) == QLatin1String("ORIZZONTALE");
+    if (!stcb::leggiOrdine(utente, p.valore(QStringLiteral("TabellaTestate")), p.valore(QStringLiteral("TabellaRighe")),
+                           ordine, v.errore))
+        return false;
+    v.righe = QString::number(ordine.righe.size());
+
+    int pagine = 0;
+    if (archivia) {
+        const QString file = fw::platform::toLocalPath(p.valore(QStringLiteral("FilePDFStorico")));
+        if (file.isEmpty()) {
+            v.errore = QStringLiteral("FilePDFStorico mancante");
+            return false;
+        }
+        if (!stcb::scriviPdf(file, ordine, pagine, v.errore)) return false;
+        v.archivio = file;
+        v.pagine = QString::number(pagine);
+    }
+
+    if (v.azione == QLatin1String("Stampa")) {
+        v.stampante = fw::platform::Profile::getProfileString(QStringLiteral("windows"), QStringLiteral("device"));
+        const QStringList parti = v.stampante.split(QLatin1Char(','));
+        const QString nome = parti.value(0);
+        const QString porta = parti.value(2);
+        if (porta.compare(QLatin1String("FILE:"), Qt::CaseInsensitive) == 0) {
+            const QString file = fileSpool(p.valore(QStringLiteral("TabellaTestate")));
+            if (!stcb::scriviPdf(file, ordine, pagine, v.errore)) return false;
+            v.spool = file;
+        } else if (!stcb::stampaSuStampante(nome, ordine, pagine, v.errore)) {
+            return false;
+        }
+        v.pagine = QString::number(pagine);
+    } else if (v.azione == QLatin1String("Anteprima")) {
+        if (stcb::schermoReale()) stcb::anteprima(ordine);
+    } else if (v.azione == QLatin1String("StampaMultiOpz")) {
+        if (stcb::schermoReale()) {
+            if (!stcb::stampaConOpzioni(ordine, pagine, v.errore)) return false;
+            v.pagine = QString::number(pagine);
+        }
+    }
+    return true;
+}
+
+void registraDataset(const char* funzione, void** dataset, void** tabx)
+{
+    Voce v;
+    v.funzione = QString::fromLatin1(funzione);
+    v.esito = dataset && *dataset && tabx && *tabx ? QStringLiteral("1") : QStringLiteral("0");
+    if (v.esito == QLatin1String("0")) v.errore = QStringLiteral("dataset o parametri mancanti");
+    scriviJournal(v);
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int32_t ShowStCb11UniFormD(int32_t utente, int32_t riservato, const char* parametri)
+{
+    try {
+        // This library's own view of the program folder (profile, spool).
+        fw::platform::setProgramFolder(stcb::cartellaLibreria());
+        Voce v;
+        v.funzione = QStringLiteral("ShowStCb11UniFormD");
+        v.utente = QString::number(utente);
+        bool ok = false;
+        try {
+            ok = esegui(utente, parametri, v);
+        } catch (const std::exception& e) {
+            v.errore = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            v.errore = QStringLiteral("errore inatteso");
+        }
+        v.esito = ok ? QStringLiteral("1") : QStringLiteral("0");
+        scriviJournal(v);
+        return ok ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+__attribute__((visibility("default"))) void ShowStCb11FormD(void** dataset, void** tabx)
+{
+    try {
+        registraDataset("ShowStCb11FormD", dataset, tabx);
+    } catch (...) {
+    }
+}
+
+__attribute__((visibility("default"))) void ShowStCb11MemFormD(void** dataset, void** tabx)
+{
+    try {
+        registraDataset("ShowStCb11MemFormD", dataset, tabx);
+    } catch (...) {
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,249 @@
+// Rendering of an order: one page per header row, its lines below.
+#include "StCb.h"
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <functional>
+
+namespace stcb {
+
+namespace {
+
+struct Colonna {
+    QString campo, titolo;
+    int peso;            // share of the line width
+    bool numero = false; // right-aligned
+};
+
+bool haCampo(const Ordine& o, const QString& campo)
+{
+    if (!o.righe.isEmpty()) return o.righe.first().contains(campo);
+    return false;
+}
+
+QList<Colonna> colonne(const Ordine& o, const Riga& testata)
+{
+    QList<Colonna> c;
+    c << Colonna{QStringLiteral("CODICEARTICOLO"), QStringLiteral("Codice"), 14};
+    c << Colonna{QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"), 34};
+    if (haCampo(o, QStringLiteral("TAGLIA"))) {
+        // Size grid: the sizes with a quantity, then the total.
+        c << Colonna{QStringLiteral("TAGLIA"), QStringLiteral("Taglia"), 8};
+        c << Colonna{QStringLiteral("__TAGLIE"), QStringLiteral("Quantità per taglia"), 34};
+        c << Colonna{QStringLiteral("TOTALEPEZZI"), QStringLiteral("Totale"), 10, true};
+        return c;
+    }
+    c << Colonna{QStringLiteral("UDM"), QStringLiteral("UdM"), 6};
+    c << Colonna{QStringLiteral("QUANTITAINCIFRE"), QStringLiteral("Quantità"), 10, true};
+    if (testata.value(QStringLiteral("METTIPREZZI")) == QLatin1String("1")) {
+        c << Colonna{QStringLiteral("PREZZOUNITARIO"), QStringLiteral("Prezzo"), 12, true};
+        c << Colonna{QStringLiteral("IMPORTO"), QStringLiteral("Importo"), 12, true};
+    }
+    if (testata.value(QStringLiteral("METTIUBICAZIONI")) == QLatin1String("1"))
+        c << Colonna{QStringLiteral("UBICAZIONE"), QStringLiteral("Ubicazione"), 12};
+    return c;
+}
+
+QString valore(const Riga& r, const QString& campo)
+{
+    if (campo != QLatin1String("__TAGLIE")) return r.value(campo);
+    QStringList t;
+    for (int j = 1; j <= 24; ++j) {
+        const QString nn = QStringLiteral("%1").arg(j, 2, 10, QLatin1Char('0'));
+        const QString q = r.value(QStringLiteral("T") + nn);
+        if (!q.isEmpty()) t << r.value(QStringLiteral("TAGLIA") + nn) + QLatin1Char('=') + q;
+    }
+    return t.join(QStringLiteral("  "));
+}
+
+QString unisci(const QStringList& parti, const QString& sep)
+{
+    QStringList p;
+    for (const QString& s : parti)
+        if (!s.trimmed().isEmpty()) p << s.trimmed();
+    return p.join(sep);
+}
+
+// Draws every page; newPage is called between pages.
+int disegna(QPainter& p, QPagedPaintDevice& dev, const Ordine& o)
+{
+    const QRect area(0, 0, dev.width(), dev.height());
+    QList<Riga> testate = o.testate;
+    if (testate.isEmpty()) testate << Riga{{QStringLiteral("NPAGINA"), QStringLiteral("1")}};
+
+    QFont normale(QStringLiteral("DejaVu Sans"), 9);
+    QFont grassetto = normale;
+    grassetto.setBold(true);
+    QFont titolo(QStringLiteral("DejaVu Sans"), 14, QFont::Bold);
+
+    int pagine = 0;
+    for (const Riga& t : testate) {
+        if (pagine > 0) dev.newPage();
+        ++pagine;
+        int y = area.top();
+        auto riga = [&](const QFont& f, const QString& testo) {
+            p.setFont(f);
+            const QFontMetrics fm(f, &dev);
+            p.drawText(QRect(area.left(), y, area.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, testo);
+            y += fm.height() + fm.height() / 4;
+        };
+        riga(titolo, o.titolo.isEmpty() ? QStringLiteral("Ordine cliente") : o.titolo);
+        riga(grassetto, QStringLiteral("Ordine n. ") + t.value(QStringLiteral("NDOCUMENTO")) + QStringLiteral(" del ")
+                            + t.value(QStringLiteral("DATADOCUMENTO")) + QStringLiteral("    Pagina ")
+                            + t.value(QStringLiteral("NPAGINA")));
+        riga(normale, QStringLiteral("Cliente: ")
+                          + unisci({t.value(QStringLiteral("CODICECLIENTE")), t.value(QStringLiteral("RAGSOC"))}, QStringLiteral(" - ")));
+        riga(normale, unisci({t.value(QStringLiteral("INDIRIZZO")), t.value(QStringLiteral("CAP")) + QLatin1Char(' ') + t.value(QStringLiteral("CITTA")),
+                              t.value(QStringLiteral("PROVINCIA"))},
+                             QStringLiteral(", ")));
+        const QString dest = unisci({t.value(QStringLiteral("RAGSOCDEST")), t.value(QStringLiteral("INDIRIZZODEST")),
+                                     t.value(QStringLiteral("CAPDEST")) + QLatin1Char(' ') + t.value(QStringLiteral("CITTADEST"))},
+                                    QStringLiteral(", "));
+        if (!dest.isEmpty()) riga(normale, QStringLiteral("Destinazione: ") + dest);
+        y += QFontMetrics(normale, &dev).height();
+
+        const QList<Colonna> cols = colonne(o, t);
+        int pesi = 0;
+        for (const Colonna& c : cols) pesi += c.peso;
+        const QFontMetrics fm(normale, &dev);
+        const int h = fm.height() + fm.height() / 3;
+        auto rigaTabella = [&](const QFont& f, const std::function<QString(const Colonna&)>& testo, bool intestazione) {
+            p.setFont(f);
+            int x = area.left();
+            for (const Colonna& c : cols) {
+                const int w = area.width() * c.peso / pesi;
+                const QRect cella(x + fm.averageCharWidth() / 2, y, w - fm.averageCharWidth(), h);
+                QString t = testo(c);
+                if (c.numero && !intestazione) t.replace(QLatin1Char('.'), QLatin1Char(','));   // Italian decimal comma
+                p.drawText(cella, (c.numero && !intestazione ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                           fm.elidedText(t, Qt::ElideRight, cella.width()));
+                x += w;
+            }
+            y += h;
+        };
+        rigaTabella(grassetto, [](const Colonna& c) { return c.titolo; }, true);
+        p.drawLine(area.left(), y, area.right(), y);
+        const QString pagina = t.value(QStringLiteral("NPAGINA"));
+        for (const Riga& r : o.righe) {
+            if (o.testate.size() > 0 && r.value(QStringLiteral("NPAGINA")) != pagina) continue;
+            if (y + h > area.bottom()) {
+                dev.newPage();
+                ++pagine;
+                y = area.top();
+            }
+            rigaTabella(normale, [&r](const Colonna& c) { return valore(r, c.campo); }, false);
+        }
+    }
+    return pagine;
+}
+
+QPageLayout impaginazione(const Ordine& o)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), o.orizzontale ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+}
+
+bool graficaDisponibile(QString& errore)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
+    errore = QStringLiteral("nessuna applicazione grafica attiva");
+    return false;
+}
+
+} // namespace
+
+bool scriviPdf(const QString& file, const Ordine& ordine, int& pagine, QString& errore)
+{
+    if (!graficaDisponibile(errore)) return false;
+    const QFileInfo fi(file);
+    if (!fi.absoluteDir().exists()) {
+        errore = QStringLiteral("cartella inesistente: ") + fi.absolutePath();
+        return false;
+    }
+    {
+        QPdfWriter pdf(file);
+        pdf.setCreator(QStringLiteral("StCb"));
+        pdf.setTitle(ordine.titolo);
+        pdf.setResolution(300);
+        pdf.setPageLayout(impaginazione(ordine));
+        QPainter p;
+        if (!p.begin(&pdf)) {
+            errore = QStringLiteral("impossibile scrivere ") + file;
+            return false;
+        }
+        pagine = disegna(p, pdf, ordine);
+        p.end();
+    }
+    if (!QFileInfo(file).size()) {
+        errore = QStringLiteral("impossibile scrivere ") + file;
+        return false;
+    }
+    return true;
+}
+
+bool stampaSuStampante(const QString& nome, const Ordine& ordine, int& pagine, QString& errore)
+{
+    if (!graficaDisponibile(errore)) return false;
+    const QPrinterInfo info = nome.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(nome);
+    if (info.isNull()) {
+        errore = nome.isEmpty() ? QStringLiteral("nessuna stampante predefinita") : QStringLiteral("stampante non trovata: ") + nome;
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setPageLayout(impaginazione(ordine));
+    QPainter p;
+    if (!p.begin(&printer)) {
+        errore = QStringLiteral("impossibile stampare su ") + info.printerName();
+        return false;
+    }
+    pagine = disegna(p, printer, ordine);
+    p.end();
+    return true;
+}
+
+bool schermoReale()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    const QString piattaforma = QGuiApplication::platformName();
+    return piattaforma != QLatin1String("offscreen") && !piattaforma.startsWith(QLatin1String("minimal"));
+}
+
+void anteprima(const Ordine& ordine)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(impaginazione(ordine));
+    QPrintPreviewDialog dlg(&printer);
+    dlg.setWindowTitle(ordine.titolo);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&ordine](QPrinter* pr) {
+        QPainter p(pr);
+        disegna(p, *pr, ordine);
+    });
+    dlg.exec();
+}
+
+bool stampaConOpzioni(const Ordine& ordine, int& pagine, QString& errore)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(impaginazione(ordine));
+    QPrintDialog dlg(&printer);
+    if (dlg.exec() != QDialog::Accepted) return true;   // cancelled: nothing printed, nothing wrong
+    QPainter p;
+    if (!p.begin(&printer)) {
+        errore = QStringLiteral("impossibile stampare");
+        return false;
+    }
+    pagine = disegna(p, printer, ordine);
+    p.end();
+    return true;
+}
+
+} // namespace stcb

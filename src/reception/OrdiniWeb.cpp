@@ -1,0 +1,487 @@
+#include "reception/OrdiniWeb.h"
+#include "business/DMDittaF.h"
+#include "business/DMDocF.h"
+#include "foundation/QyxClass.h"
+#include "foundation/TabX.h"
+#include "fw/db/Database.h"
+#include "fw/db/DbError.h"
+#include "fw/db/Transaction.h"
+#include "fw/platform/Clock.h"
+#include "fw/platform/Library.h"
+#include "fw/platform/Paths.h"
+#include "fw/platform/Win1252.h"
+#include "fw/ui/Messages.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <ibase.h>
+#include <stdexcept>
+
+using fw::ui::Messages;
+
+const QString TOrdiniWebForm::Titolo = QStringLiteral("Ricezione Ordini Web");
+const int TOrdiniWebForm::LunghezzaRisultato = 20;
+
+namespace {
+
+const QString kVelkoWeb = QStringLiteral("VelkoWeb.dll");
+const QString kVelkoElab = QStringLiteral("VelkoElab.dll");
+const QString kFileErrore = QStringLiteral("errore.sql");
+const QString kFileCambioDitta = QStringLiteral("Launcher.CambioDitta.sql");
+
+void erroreBox(const QString& testo) { Messages::error(testo); }
+void avviso(const QString& testo) { Messages::warning(testo); }
+
+// A value put between apostrophes as it is; an apostrophe inside is
+// doubled so that it can neither end the literal nor change the statement.
+QString Quotato(const QString& v)
+{
+    QString s = v;
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+// The conversion the user code goes through; its error is the one shown.
+int InteroDaTesto(const QString& testo)
+{
+    // Leading blanks pass, trailing ones do not.
+    static const QRegularExpression intero(QStringLiteral("^ *[+-]?[0-9]+$"));
+    bool ok = intero.match(testo).hasMatch();
+    const int n = ok ? testo.trimmed().toInt(&ok) : 0;
+    if (!ok) throw std::runtime_error(("'" + testo + "' is not a valid integer value").toStdString());
+    return n;
+}
+
+// A lock that another run holds or is taking right now.
+bool Conflitto(const fw::DbError& e)
+{
+    return e.isLockConflict() || e.hasCode(isc_unique_key_violation) || e.hasCode(isc_no_dup);
+}
+
+} // namespace
+
+TOrdiniWebForm::TOrdiniWebForm(QObject* AOwner, bool EseguiCreazione)
+    : QObject(AOwner), Caption(Titolo), Label1(Titolo)
+{
+    QueryAux1.objectName = QStringLiteral("QueryAux1");
+    if (EseguiCreazione) FormCreate();
+}
+
+TOrdiniWebForm::~TOrdiniWebForm()
+{
+    Close();
+}
+
+// ---- Creation and closing ----
+
+void TOrdiniWebForm::FormCreate()
+{
+    DocFCreato = false;
+    TabXCreato = false;
+    bool ok = false;
+    try {
+        QString Ditta;
+        ok = LeggiParametriIni(Ditta);
+        if (ok) ok = CambiaDitta(Ditta);
+        if (ok) ok = CreaContesto();
+        if (ok) ok = CaricaImpostazioniWeb();
+        if (ok) ScaricaOrdini();
+    } catch (const fw::DbError& e) {
+        erroreBox(e.message());
+    } catch (const std::exception& e) {
+        erroreBox(QString::fromUtf8(e.what()));
+    } catch (...) {
+        erroreBox(QStringLiteral("Errore interno non previsto"));
+    }
+    // A one-shot program: whatever happened, it ends here.
+    Close();
+}
+
+void TOrdiniWebForm::Close()
+{
+    if (m_chiuso) return;
+    m_chiuso = true;
+    FormClose();
+}
+
+void TOrdiniWebForm::FormClose()
+{
+    // The main query is bound to the parameter form's connection: it goes first.
+    QueryAux1.close();
+    QueryAux1.setTransaction(nullptr);
+    QueryAux1.setDatabase(nullptr);
+    if (DocFCreato) {
+        DocF.reset();
+        PDocF = nullptr;
+    }
+    // The company module belongs to this form; it is freed here, before the
+    // connection it works on.
+    DittaF.reset();
+    if (TabXCreato) {
+        TabX.reset();
+        PTabX = nullptr;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// ---- Start-up ----
+
+bool TOrdiniWebForm::LeggiParametriIni(QString& Ditta)
+{
+    QString cartella = fw::platform::programFolder();
+    if (!cartella.endsWith(QLatin1Char('/'))) cartella += QLatin1Char('/');
+    const QString nome = fw::platform::findCaseInsensitive(cartella + QStringLiteral("PARAMETRI.INI"));
+    if (!QFileInfo(nome).isFile()) {
+        erroreBox(QStringLiteral("File PARAMETRI.INI non esistente!"));
+        return false;
+    }
+    QFile f(nome);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("PARAMETRI.INI: " + f.errorString()).toStdString());
+    const QString testo = fw::fromWin1252(f.readAll());
+    static const QRegularExpression fineRiga(QStringLiteral("\r\n|\n|\r"));
+    QStringList righe = testo.split(fineRiga);
+    if (!righe.isEmpty() && righe.last().isEmpty()) righe.removeLast();
+
+    bool trovatoUtente = false;
+    bool trovataDitta = false;
+    for (const QString& riga : righe) {
+        if (riga.contains(QLatin1String("UTENTE="))) {
+            Utente = riga.mid(7);
+            trovatoUtente = true;
+        } else if (riga.contains(QLatin1String("DITTA="))) {
+            Ditta = riga.mid(6);
+            trovataDitta = true;
+        }
+    }
+    if (!(trovatoUtente && trovataDitta)) {
+        erroreBox(QStringLiteral("File PARAMETRI.INI non correttamente configurato!"));
+        return false;
+    }
+    return true;
+}
+
+bool TOrdiniWebForm::CambiaDitta(const QString& Ditta)
+{
+    TabXCreato = true;
+    TabX = std::make_unique<TTabXForm>(QCoreApplication::instance(), 0);
+    PTabX = TabX.get();
+
+    fw::Query& q = *PTabX->QueryQuindal;
+    fw::Transaction& tr = *PTabX->TransazioneUser;
+    q.close();
+    q.sql().clear();
+    try {
+        tr.setActive(false);
+        tr.setActive(true);
+        q.sql().clear();
+        q.sql() << QStringLiteral("UPDATE UTENTI SET DITTA=") + Quotato(Ditta) + QStringLiteral(" WHERE")
+                << QStringLiteral("CODICE=") + Quotato(Utente);
+        q.execSQL();
+        tr.commit();
+        return true;
+    } catch (const fw::DbError&) {
+        try {
+            if (tr.inTransaction()) tr.rollback();
+        } catch (...) {
+        }
+        q.sql().saveToFile(kFileCambioDitta);
+        erroreBox(QStringLiteral("Errore interno: impossibile effettuare il cambio ditta. Riprovare"));
+        return false;
+    }
+}
+
+bool TOrdiniWebForm::CreaContesto()
+{
+    DocFCreato = true;
+    TTabXForm& t = *PTabX;
+    t.SetUserPerNum(InteroDaTesto(Utente));
+
+    auto inserisci = [&](const QString& Tipo, const QString& Nome, const QString& Valore) {
+        t.Inserisci(Tipo, Nome, QString(), Valore, QString(), QString(), QString(), QString(), Utente);
+    };
+    const QString QDL = QStringLiteral("QDL");
+    const QString TBX = QStringLiteral("TBX");
+    const QString LST = QStringLiteral("LST");
+
+    inserisci(QDL, QStringLiteral("Archivio"), t.CaricaParametro(QStringLiteral("Archivio")));
+    inserisci(QDL, QStringLiteral("BinDir"), t.CaricaParametro(QStringLiteral("Directory bin")));
+    inserisci(QDL, QStringLiteral("TempDir"), t.CaricaParametro(QStringLiteral("Directory tabelle temporanee")));
+
+    t.IBDatabase1->disconnect();
+    if (!t.ConnettiDatabase1(QStringLiteral("Archivio"))) return false;   // its box was shown
+
+    auto tabx = [&](const char* Nome, bool PerUtente) {
+        const QString n = QString::fromLatin1(Nome);
+        inserisci(TBX, n, t.ValoreTabX(n, PerUtente));
+    };
+    tabx("StampanteDefaultDoc", true);
+    tabx("StampanteOrdC", true);
+    tabx("NCopieOrdC", false);
+    tabx("StampatoSuVisualizzaORDC", false);
+    tabx("SalvaNRigheReport", false);
+    inserisci(LST, QStringLiteral("StOrdULST"), t.GetV(QStringLiteral("BinDir")) + QStringLiteral("Report\\ORDU.LST"));
+    tabx("AbilitaGenPDFOrdC", false);
+    tabx("IDPercorsoPDFOrdC", false);
+    tabx("PercorsoParPDFOrdC", false);
+    tabx("OffsetPDFOrdC", false);
+    inserisci(LST, QStringLiteral("StOrdCLST"), t.GetV(QStringLiteral("BinDir")) + QStringLiteral("Report\\ORDC.LST"));
+
+    DocF = std::make_unique<TDataModuleDocF>(nullptr, PTabX);
+    PDocF = DocF.get();
+    DittaF = std::make_unique<TDataModuleDittaF>(nullptr, PTabX);   // belongs to this form
+    PDocF->SetPDittaF(DittaF.get());
+
+    QueryAux1.setDatabase(t.IBDatabase1.get());
+    QueryAux1.setTransaction(t.IBTransaction1.get());
+
+    // The warehouse module could not read its settings (its box was shown).
+    return PDocF->Valido;
+}
+
+// ---- Settings check ----
+
+bool TOrdiniWebForm::CaricaImpostazioniWeb()
+{
+    bool Result = true;
+    StampaOrdini = PDocF->ValoreTabX(QStringLiteral("WEBSTAMPAORDINI"), true) != QLatin1String("0");
+    ImpegnaOrdini = PDocF->ValoreTabX(QStringLiteral("WEBIMPEGNAORDINI"), true) != QLatin1String("0");
+    Linea = PDocF->ValoreTabX(QStringLiteral("WEBLINEAORDINI"), true);
+    TipoDoc = PDocF->ValoreTabX(QStringLiteral("WEBTIPOORDINI"), true);
+
+    if (Linea.isEmpty()) {
+        Result = false;
+        avviso(QStringLiteral("Attenzione: non è stata impostata una linea di destinazione per gli ordini ricevuti. "
+                              "Andare in Impostazioni - Internet"));
+    } else {
+        QueryAux1.close();
+        QueryAux1.sql().clear();
+        QueryAux1.sql() << QStringLiteral("SELECT * FROM LINEE WHERE NOME=") + Quotato(Linea);
+        QueryAux1.open();
+        if (QueryAux1.isEmpty()) {
+            Result = false;
+            avviso(QStringLiteral("Attenzione: non è stata impostata una linea di destinazione per gli ordini ricevuti valida (")
+                   + Linea + QStringLiteral("). Verificare in Impostazioni - Internet"));
+        }
+    }
+    if (Result && TipoDoc.isEmpty()) {
+        Result = false;
+        avviso(QStringLiteral("Attenzione: non è stata impostato un tipo documento di destinazione per gli ordini ricevuti. "
+                              "Andare in Impostazioni - Internet"));
+    }
+    if (Result) {
+        QueryAux1.close();
+        QueryAux1.sql().clear();
+        QueryAux1.sql() << QStringLiteral("SELECT * FROM TIPIDOC")
+                        << QStringLiteral("WHERE (TIPODOCUMENTO=") + Quotato(TipoDoc) + QStringLiteral(")")
+                        << QStringLiteral("AND(LINEA=") + Quotato(Linea) + QStringLiteral(")");
+        QueryAux1.open();
+        if (QueryAux1.isEmpty()) {
+            Result = false;
+            avviso(QStringLiteral("Attenzione: non è stato impostato un tipo documento di destinazione per gli ordini ricevuti valido (")
+                   + TipoDoc + QStringLiteral("). Verificare in Impostazioni - Internet"));
+        }
+    }
+    QueryAux1.close();
+    return Result;
+}
+
+// ---- Run lock ----
+
+void TOrdiniWebForm::RiavviaTransazione()
+{
+    fw::Transaction* tr = QueryAux1.transaction();
+    tr->setActive(false);
+    tr->setActive(true);
+}
+
+// One conditional update takes a free or expired row, so two runs can never
+// both hold the lock; a missing row is inserted. Whatever conflicts means
+// that another run holds the lock or is taking it right now.
+bool TOrdiniWebForm::AcquisisciSemaforo()
+{
+    m_oraSemaforo.clear();
+    fw::Transaction* tr = QueryAux1.transaction();
+    const QString ora = fw::platform::Clock::now().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
+    try {
+        RiavviaTransazione();
+        QueryAux1.close();
+        QueryAux1.sql().clear();
+        QueryAux1.sql() << QStringLiteral("UPDATE SEMAFORI SET DATAORA='") + ora + QStringLiteral("',STATO='1'")
+                        << QStringLiteral("WHERE ((DLL='VelkoWeb.dll')")
+                        << QStringLiteral("AND(OPERAZIONE='Scarica ordini'))")
+                        << QStringLiteral("AND((STATO IS NULL)OR(STATO<>'1')OR(DATAORA IS NULL)")
+                        << QStringLiteral("OR(DATEADD(15 MINUTE TO DATAORA)<CAST('") + ora + QStringLiteral("' AS TIMESTAMP)))");
+        QueryAux1.execSQL();
+        if (QueryAux1.rowsAffected() != 1) {
+            QueryAux1.sql().clear();
+            QueryAux1.sql() << QStringLiteral("SELECT * FROM SEMAFORI")
+                            << QStringLiteral("WHERE ((DLL='VelkoWeb.dll')")
+                            << QStringLiteral("AND(OPERAZIONE='Scarica ordini'))");
+            QueryAux1.open();
+            const bool presente = !QueryAux1.isEmpty();
+            QueryAux1.close();
+            if (presente) return false;   // held by another run: nothing is written
+            QueryAux1.sql().clear();
+            QueryAux1.sql() << QStringLiteral("INSERT INTO SEMAFORI(DLL,OPERAZIONE,DATAORA,STATO)VALUES('VelkoWeb.dll',"
+                                              "'Scarica ordini','")
+                                   + ora + QStringLiteral("','1')");
+            QueryAux1.execSQL();
+        }
+        tr->commitRetaining();
+        m_oraSemaforo = ora;
+        return true;
+    } catch (const fw::DbError& e) {
+        try {
+            if (tr && tr->inTransaction()) tr->rollback();
+        } catch (...) {
+        }
+        if (!Conflitto(e)) QueryAux1.sql().saveToFile(kFileErrore);
+        return false;
+    }
+}
+
+void TOrdiniWebForm::RilasciaSemaforo()
+{
+    if (m_oraSemaforo.isEmpty()) return;
+    const QString ora = m_oraSemaforo;
+    m_oraSemaforo.clear();
+    fw::Transaction* tr = QueryAux1.transaction();
+    try {
+        QueryAux1.close();
+        QueryAux1.sql().clear();
+        // Only our own lock: a run that took the row over after it expired keeps it.
+        QueryAux1.sql() << QStringLiteral("UPDATE SEMAFORI SET STATO='0'")
+                        << QStringLiteral("WHERE ((DLL='VelkoWeb.dll')")
+                        << QStringLiteral("AND(OPERAZIONE='Scarica ordini'))")
+                        << QStringLiteral("AND(STATO='1')AND(DATAORA=CAST('") + ora + QStringLiteral("' AS TIMESTAMP))");
+        RiavviaTransazione();
+        QueryAux1.execSQL();
+        tr->commitRetaining();
+    } catch (...) {
+        try {
+            if (tr && tr->inTransaction()) tr->rollback();
+        } catch (...) {
+        }
+        QueryAux1.sql().saveToFile(kFileErrore);
+    }
+}
+
+// ---- The run ----
+
+bool TOrdiniWebForm::ScaricaOrdini()
+{
+    if (!AcquisisciSemaforo()) return false;
+    bool ok = false;
+    try {
+        ok = RiceviOrdini();
+    } catch (...) {
+        RilasciaSemaforo();
+        throw;
+    }
+    RilasciaSemaforo();
+    return ok;
+}
+
+// Calls the import library; true with its "first;last" text when it
+// brought in at least one order.
+bool TOrdiniWebForm::ImportaOrdini(QString& Risultato)
+{
+    int Count = 0;
+    // One spare byte: a terminating zero written by the library stays inside.
+    QByteArray Buffer(LunghezzaRisultato + 1, '\0');
+    fw::platform::Library lib;
+    if (!lib.load(kVelkoWeb)) {
+        erroreBox(QStringLiteral("Non trovato file VelkoWeb.dll"));
+        return false;
+    }
+    try {
+        if (auto f = lib.function<TImportOrdiniWebE>("ImportOrdiniWebE")) Count = f(PTabX->GetNumUser(), Buffer.data());
+        if (!lib.release()) throw std::runtime_error("release");
+    } catch (...) {
+        erroreBox(QStringLiteral("Errore nell'accesso a VelkoWeb.dll"));
+        return false;
+    }
+    // Nothing imported, or a count the buffer cannot hold.
+    if (Count <= 0 || Count > LunghezzaRisultato) return false;
+    Risultato = fw::fromWin1252(Buffer.constData(), Count);
+    static const QRegularExpression forma(QStringLiteral("^\\d{1,10};\\d{1,10}$"));
+    return forma.match(Risultato).hasMatch();
+}
+
+bool TOrdiniWebForm::RiceviOrdini()
+{
+    QString Risultato;
+    bool ok = ImportaOrdini(Risultato);
+    if (!ok || !(StampaOrdini || ImpegnaOrdini)) return ok;
+
+    const QString Da = EstraiCampoW(Risultato, 1, QStringLiteral(";"));
+    const QString A = EstraiCampoW(Risultato, 2, QStringLiteral(";"));
+
+    RiavviaTransazione();
+    QueryAux1.close();
+    QueryAux1.sql().clear();
+    QueryAux1.sql() << QStringLiteral("SELECT ID FROM ORDC")
+                    << QStringLiteral("WHERE (LINEA=") + Quotato(Linea) + QStringLiteral(")")
+                    << QStringLiteral("AND(TIPODOCUMENTO=") + Quotato(TipoDoc) + QStringLiteral(")")
+                    << QStringLiteral("AND(RIFNUMWEB IS NOT NULL)")
+                    << QStringLiteral("AND(ID>='") + Da + QStringLiteral("')AND(ID<='") + A + QStringLiteral("')");
+    QueryAux1.open();
+    QueryAux1.first();
+    if (QueryAux1.eof()) return false;
+    // The IDs are taken first: printing may end the transaction the query is on.
+    QStringList ids;
+    for (; !QueryAux1.eof(); QueryAux1.next()) ids << QueryAux1.fieldByName(QStringLiteral("ID"))->asString();
+
+    for (const QString& ID : ids) {
+        if (!ok) break;
+        if (StampaOrdini) StampaOrdine(ID);
+        if (ImpegnaOrdini) ok = ImpegnaOrdine(ID);
+    }
+    return ok;
+}
+
+void TOrdiniWebForm::StampaOrdine(const QString& ID)
+{
+    // TODO(print): the order print form goes here: a hidden TStOrdCForm
+    // created with the application as owner, PDocF and ID; click on its
+    // ButtonStampa, then its EliminaTabelle, then free it. Its outcome does
+    // not change the run. Until it exists the order is not printed.
+    Q_UNUSED(ID);
+}
+
+bool TOrdiniWebForm::ImpegnaOrdine(const QString& ID)
+{
+    bool ok = true;
+    fw::platform::Library lib;
+    if (!lib.load(kVelkoElab)) {
+        erroreBox(QStringLiteral("Non trovato il file VelkoElab.dll"));
+        return false;
+    }
+    auto f = lib.function<TAnteImpegnoArticoliOrdCAuto>("AnteImpegnoArticoliOrdCAuto");
+    if (!f) {
+        ok = false;
+        erroreBox(QStringLiteral("Non trovata funzione AnteImpegnoArticoliOrdCAuto nel file VelkoElab.dll"));
+    }
+    if (ok) {
+        try {
+            f(PTabX->GetNumUser(), InteroDaTesto(ID));
+        } catch (...) {
+            ok = false;
+            erroreBox(QStringLiteral("Errore nell'accesso alla DLL esterna per l'impegno di magazzino"));
+        }
+    }
+    bool rilasciata = false;
+    try {
+        rilasciata = lib.release();
+    } catch (...) {
+    }
+    if (!rilasciata) {
+        ok = false;
+        erroreBox(QStringLiteral("Errore interno nella DLL esterna per l'impegno di magazzino"));
+    }
+    return ok;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The main form of the reception program. Its creation does the whole
+// unattended run: PARAMETRI.INI, the company switch of the configured user,
+// the working context (parameter form, cache, company connection, business
+// modules), the settings check, the run lock, the web import and the
+// per-order print and stock commitment; then it closes itself. It has no
+// window: nothing is ever shown but message boxes.
+#include "fw/db/Query.h"
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+class TTabXForm;
+class TDataModuleDocF;
+class TDataModuleDittaF;
+
+// Exports of the libraries loaded by name.
+extern "C" {
+typedef int32_t (*TImportOrdiniWebE)(int32_t Utente, char* Buffer);
+typedef int32_t (*TAnteImpegnoArticoliOrdCAuto)(int32_t Utente, int32_t ID);
+}
+
+class TOrdiniWebForm : public QObject {
+private:
+    // Owned objects come first so that they are destroyed last.
+    std::unique_ptr<TTabXForm> TabX;
+    std::unique_ptr<TDataModuleDocF> DocF;
+    std::unique_ptr<TDataModuleDittaF> DittaF;   // the company module belongs to this form
+
+public:
+    // Creating the form runs FormCreate (the whole reception) unless
+    // EseguiCreazione is false; then the steps can be driven one by one.
+    explicit TOrdiniWebForm(QObject* AOwner = nullptr, bool EseguiCreazione = true);
+    ~TOrdiniWebForm() override;
+    TOrdiniWebForm(const TOrdiniWebForm&) = delete;
+    TOrdiniWebForm& operator=(const TOrdiniWebForm&) = delete;
+
+    static const QString Titolo;          // "Ricezione Ordini Web"
+    static const int LunghezzaRisultato;  // characters the import library may write
+
+    // ---- Components ----
+    QString Caption;
+    QString Label1;      // label text (teal, Tahoma)
+    fw::Query QueryAux1; // company database, IBTransaction1 of the parameter form
+
+    // ---- State ----
+    TDataModuleDocF* PDocF = nullptr;
+    TTabXForm* PTabX = nullptr;
+    QString Utente;
+    QString Linea;
+    QString TipoDoc;
+    bool DocFCreato = false;
+    bool TabXCreato = false;
+    bool StampaOrdini = false;
+    bool ImpegnaOrdini = false;
+
+    // ---- Handlers ----
+    void FormCreate();
+    void FormClose();
+    void Close();                 // runs FormClose once
+    bool Chiuso() const { return m_chiuso; }
+
+    // ---- Start-up steps, in the order FormCreate runs them ----
+    // PARAMETRI.INI in the program folder; false after its box.
+    bool LeggiParametriIni(QString& Ditta);
+    // Creates the parameter form and writes Ditta into the user's UTENTI row.
+    bool CambiaDitta(const QString& Ditta);
+    // Current user, parameter cache, company connection, business modules,
+    // QueryAux1 bound. False when the company database could not be opened
+    // or the warehouse settings could not be read (their boxes were shown).
+    bool CreaContesto();
+
+    // ---- Reception run ----
+    bool CaricaImpostazioniWeb();
+    bool AcquisisciSemaforo();
+    bool ScaricaOrdini();
+    // Gives the run lock back when this run holds it; never throws.
+    void RilasciaSemaforo();
+    bool SemaforoAcquisito() const { return !m_oraSemaforo.isEmpty(); }
+
+private:
+    bool RiceviOrdini();
+    bool ImportaOrdini(QString& Risultato);
+    void StampaOrdine(const QString& ID);
+    bool ImpegnaOrdine(const QString& ID);
+    void RiavviaTransazione();
+
+    QString m_oraSemaforo;   // DATAORA written when this run took the lock
+    bool m_chiuso = false;
+};

@@ -1,0 +1,200 @@
+// PDF archive of printed orders: whether the print library is to write a
+// copy, where, and its rows in DOCESTERNI / DOCESTERNICOLL. The rows are
+// written in the parameter form's transaction and become durable with the
+// commit that ends the action.
+#include "business/DMDocF.h"
+#include "foundation/TabX.h"
+#include "fw/platform/Clock.h"
+#include "fw/platform/Paths.h"
+#include "fw/ui/Messages.h"
+#include "reception/StOrdC.h"
+#include <QDir>
+#include <QFileInfo>
+#include <limits>
+
+namespace {
+
+const QString MsgErroreArchivio =
+    QStringLiteral("Errore interno durante la storicizzazione del file PDF da generare. Elaborazione interrotta");
+
+QString locale(const QString& percorso)
+{
+    return fw::platform::findCaseInsensitive(fw::platform::toLocalPath(percorso));
+}
+
+bool cartellaEsiste(const QString& percorso) { return QFileInfo(locale(percorso)).isDir(); }
+
+// A customer code stands as one folder below the archive: it may not name
+// the folder itself, its parent or anything deeper.
+bool cartellaClienteAmmessa(const QString& codice)
+{
+    return codice != QLatin1String(".") && codice != QLatin1String("..") && !codice.contains(QLatin1Char('/'))
+        && !codice.contains(QLatin1Char('\\'));
+}
+
+// Offset in days: a 16-bit whole number, otherwise 0.
+int offsetGiorni(const QString& s)
+{
+    bool ok = false;
+    const int v = s.trimmed().toInt(&ok);
+    if (!ok || v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max()) return 0;
+    return v;
+}
+
+QString adesso() { return fw::platform::Clock::now().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss")); }
+
+void erroreArchivio(fw::Query& q)
+{
+    q.sql().saveToFile(QStringLiteral("Errore.sql"));
+    fw::ui::Messages::show(MsgErroreArchivio, QString(), fw::ui::Icon::Error, fw::ui::Buttons::Ok);
+}
+
+} // namespace
+
+QString TStOrdCForm::NomeFilePDF(const QString& Anno, const QString& NDocumento)
+{
+    QString numero = NDocumento;
+    for (QChar& c : numero)
+        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    return QStringLiteral("OrdC") + Anno + QLatin1Char('_') + numero + QStringLiteral(".pdf");
+}
+
+bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
+{
+    bool result = false;
+    Path.clear();
+
+    if (AbilitaGenPDF != QLatin1String("1")) return false;
+    if (IDPercorsoPDF.isEmpty()) return false;
+
+    QueryAux1.close();
+    QueryAux1.sql().clear();
+    QueryAux1.sql().add(QStringLiteral("SELECT PERCORSO"));
+    QueryAux1.sql().add(QStringLiteral("FROM PERCORSIBASE"));
+    QueryAux1.sql().add(QStringLiteral("WHERE ID='") + Q(IDPercorsoPDF) + QLatin1Char('\''));
+    QueryAux1.open();
+    if (QueryAux1.isEmpty() || QueryAux1.field(0)->asString().isEmpty()) {
+        QueryAux1.close();
+        return false;
+    }
+    Path = QueryAux1.field(0)->asString();
+    QueryAux1.close();
+
+    Path += QLatin1Char('\\') + PercorsoParPDF;
+    if (!cartellaEsiste(Path)) return false;
+
+    QueryAux1.sql().clear();
+    QueryAux1.sql().add(QStringLiteral("SELECT DATADOCUMENTO,NDOCUMENTO,CODICECLIENTE"));
+    QueryAux1.sql().add(QStringLiteral("FROM ORDC"));
+    QueryAux1.sql().add(QStringLiteral("WHERE ID='") + Q(IDOrdine) + QLatin1Char('\''));
+    QueryAux1.open();
+    if (QueryAux1.isEmpty()) {
+        QueryAux1.close();
+        return false;
+    }
+    fw::Field* campoData = QueryAux1.fieldByName(QStringLiteral("DATADOCUMENTO"));
+    const QString dataTesto = campoData->asString();
+    const QDate data = campoData->isNull() ? QDate() : campoData->asDateTime().date();
+    const QString numero = QueryAux1.fieldByName(QStringLiteral("NDOCUMENTO"))->asString();
+    const QString cliente = QueryAux1.fieldByName(QStringLiteral("CODICECLIENTE"))->asString();
+    QueryAux1.close();
+
+    if (!cliente.isEmpty()) {
+        if (!cartellaClienteAmmessa(cliente)) return false;
+        Path += QLatin1Char('\\') + cliente;
+        if (!cartellaEsiste(Path)) QDir().mkdir(fw::platform::toLocalPath(Path));
+        if (!cartellaEsiste(Path)) return false;
+    }
+
+    const int offset = offsetGiorni(OffsetPDF);
+    const QString nomeFile = NomeFilePDF(data.isValid() ? data.toString(QStringLiteral("yyyy")) : QString(), numero);
+    Path += QLatin1Char('\\') + nomeFile;
+    if (!QFileInfo::exists(locale(Path))) {
+        result = true;
+    } else {
+        if (!data.isValid() || data.daysTo(fw::platform::Clock::today()) > offset) return false;
+        result = true;
+    }
+
+    // The file's row, found by its name alone.
+    QString idDocumento;
+    QueryAux1.sql().clear();
+    QueryAux1.sql().add(QStringLiteral("SELECT ID"));
+    QueryAux1.sql().add(QStringLiteral("FROM DOCESTERNI"));
+    QueryAux1.sql().add(QStringLiteral("WHERE NOMEFILE='") + Q(nomeFile) + QLatin1Char('\''));
+    QueryAux1.open();
+    const bool esiste = !QueryAux1.isEmpty();
+    if (esiste) idDocumento = QueryAux1.field(0)->asString();
+    QueryAux1.close();
+    if (!esiste) idDocumento = PTabX->ValoreGeneratore(QStringLiteral("IDDOCESTERNICOUNTER"));
+    const QString utente = QString::number(PTabX->GetNumUser());
+
+    QueryAux1.sql().clear();
+    if (esiste) {
+        QueryAux1.sql().add(QStringLiteral("UPDATE DOCESTERNI SET"));
+        QueryAux1.sql().add(QStringLiteral("DATAORAULTIMOAGGIORNAMENTO='") + adesso() + QStringLiteral("',"));
+        QueryAux1.sql().add(QStringLiteral("OPERATOREAGGIORNAMENTO='") + utente + QLatin1Char('\''));
+        QueryAux1.sql().add(QStringLiteral("WHERE ID='") + idDocumento + QLatin1Char('\''));
+    } else {
+        QueryAux1.sql().add(QStringLiteral("INSERT INTO DOCESTERNI(ID,PERCORSOBASE,"));
+        QueryAux1.sql().add(QStringLiteral("PERCORSOPARZIALE,NOMEFILE,DATAORAINSERIMENTO,"));
+        QueryAux1.sql().add(QStringLiteral("OPERATOREINSERIMENTO,TIPO) VALUES("));
+        QueryAux1.sql().add(QLatin1Char('\'') + idDocumento + QStringLiteral("',"));
+        QueryAux1.sql().add(QLatin1Char('\'') + Q(IDPercorsoPDF) + QStringLiteral("',"));
+        QueryAux1.sql().add(PercorsoParPDF.isEmpty() ? QStringLiteral("NULL,")
+                                                     : QLatin1Char('\'') + Q(PercorsoParPDF) + QStringLiteral("',"));
+        QueryAux1.sql().add(QLatin1Char('\'') + Q(nomeFile) + QStringLiteral("',"));
+        QueryAux1.sql().add(QLatin1Char('\'') + adesso() + QStringLiteral("',"));
+        QueryAux1.sql().add(QLatin1Char('\'') + utente + QStringLiteral("',"));
+        QueryAux1.sql().add(QStringLiteral("'2')"));
+    }
+    try {
+        QueryAux1.execSQL();
+        m_righeArchivioPendenti = true;
+    } catch (const std::exception&) {
+        erroreArchivio(QueryAux1);
+        return false;
+    }
+
+    // The link of the file to this order, once.
+    QueryAux1.sql().clear();
+    QueryAux1.sql().add(QStringLiteral("SELECT * FROM DOCESTERNICOLL"));
+    QueryAux1.sql().add(QStringLiteral("WHERE (IDDOCESTERNO='") + idDocumento + QStringLiteral("')"));
+    QueryAux1.sql().add(QStringLiteral("AND(RIFCOLLEGAMENTO='") + Q(IDOrdine) + QStringLiteral("')"));
+    QueryAux1.open();
+    const bool collegato = !QueryAux1.isEmpty();
+    QueryAux1.close();
+    if (collegato) return result;
+
+    int riga = 1;
+    Transazione2.setActive(false);
+    Transazione2.setActive(true);
+    QueryAux4.close();
+    QueryAux4.sql().clear();
+    QueryAux4.sql().add(QStringLiteral("SELECT MAX(NRIGA)"));
+    QueryAux4.sql().add(QStringLiteral("FROM DOCESTERNICOLL"));
+    QueryAux4.sql().add(QStringLiteral("WHERE IDDOCESTERNO='") + idDocumento + QLatin1Char('\''));
+    QueryAux4.open();
+    if (!QueryAux4.isEmpty() && !QueryAux4.field(0)->isNull()) riga = QueryAux4.field(0)->asInteger() + 1;
+    QueryAux4.close();
+
+    QueryAux1.sql().clear();
+    QueryAux1.sql().add(QStringLiteral("INSERT INTO DOCESTERNICOLL(ID,IDDOCESTERNO,NRIGA,"));
+    QueryAux1.sql().add(QStringLiteral("TIPOCOLLEGAMENTO,CODICECLIENTE,RIFCOLLEGAMENTO,"));
+    QueryAux1.sql().add(QStringLiteral("DESCRIZIONE) VALUES("));
+    QueryAux1.sql().add(QStringLiteral("GEN_ID(IDDOCESTERNICOLLCOUNTER,1),"));
+    QueryAux1.sql().add(QLatin1Char('\'') + idDocumento + QStringLiteral("',"));
+    QueryAux1.sql().add(QLatin1Char('\'') + QString::number(riga) + QStringLiteral("',"));
+    QueryAux1.sql().add(QStringLiteral("'OrdC',"));
+    QueryAux1.sql().add(cliente.isEmpty() ? QStringLiteral("NULL,") : QLatin1Char('\'') + Q(cliente) + QStringLiteral("',"));
+    QueryAux1.sql().add(QLatin1Char('\'') + Q(IDOrdine) + QStringLiteral("',"));
+    QueryAux1.sql().add(QStringLiteral("'Data doc.: ") + Q(dataTesto) + QStringLiteral(" Num. doc.: ") + Q(numero)
+                        + QStringLiteral("')"));
+    try {
+        QueryAux1.execSQL();
+    } catch (const std::exception&) {
+        erroreArchivio(QueryAux1);
+        return false;
+    }
+    return result;
+}

@@ -1,0 +1,232 @@
+// Start-up: PARAMETRI.INI, the company switch, the working context and the
+// closing.
+#include "RunFixture.h"
+#include "business/DMDocF.h"
+#include "foundation/TabX.h"
+#include "fw/data/DataSet.h"
+
+using namespace ricezione;
+
+namespace {
+
+const QString kNonEsistente = QStringLiteral("File PARAMETRI.INI non esistente!");
+const QString kNonConfigurato = QStringLiteral("File PARAMETRI.INI non correttamente configurato!");
+const QString kCambioDitta = QStringLiteral("Errore interno: impossibile effettuare il cambio ditta. Riprovare");
+
+struct CasoParametri {
+    const char* nome;
+    std::optional<QByteArray> file;   // no file at all when empty
+    QString box;                      // empty: the file is good
+    QString utente, ditta;
+};
+
+const CasoParametri kCasiParametri[] = {
+    {"normale", QByteArray("UTENTE=7\nDITTA=ACME\n"), {}, "7", "ACME"},
+    {"righe CR LF", QByteArray("UTENTE=7\r\nDITTA=ACME\r\n"), {}, "7", "ACME"},
+    {"senza fine riga finale", QByteArray("DITTA=ACME\nUTENTE=7"), {}, "7", "ACME"},
+    {"altre righe ignorate", QByteArray("[GENERALE]\nUTENTE=7\nCommento\nDITTA=ACME\n"), {}, "7", "ACME"},
+    {"valori vuoti contano", QByteArray("UTENTE=\nDITTA=\n"), {}, "", ""},
+    {"valore non ripulito", QByteArray("UTENTE= 7 \nDITTA=ACME \n"), {}, " 7 ", "ACME "},
+    {"chiave in mezzo alla riga", QByteArray("X UTENTE=7\nDITTA=ACME\n"), {}, "E=7", "ACME"},
+    {"due righe UTENTE: vince l'ultima", QByteArray("UTENTE=7\nDITTA=ACME\nUTENTE=8\n"), {}, "8", "ACME"},
+    {"due chiavi sulla stessa riga: solo utente", QByteArray("UTENTE=7 DITTA=X\nDITTA=ACME\n"), {}, "7 DITTA=X", "ACME"},
+    {"apostrofo tenuto", QByteArray("UTENTE=7\nDITTA=O'HARA\n"), {}, "7", "O'HARA"},
+    {"solo DITTA", QByteArray("DITTA=ACME\n"), kNonConfigurato, {}, {}},
+    {"solo UTENTE", QByteArray("UTENTE=7\n"), kNonConfigurato, {}, {}},
+    {"due chiavi sulla stessa riga e nient'altro", QByteArray("UTENTE=7 DITTA=ACME\n"), kNonConfigurato, {}, {}},
+    {"chiavi minuscole", QByteArray("utente=7\nditta=ACME\n"), kNonConfigurato, {}, {}},
+    {"file vuoto", QByteArray(""), kNonConfigurato, {}, {}},
+    {"file mancante", std::nullopt, kNonEsistente, {}, {}},
+};
+
+} // namespace
+
+class AvvioTest : public RicezioneBase {};
+
+TEST_F(AvvioTest, ParametriIniComeTabella)
+{
+    for (const CasoParametri& c : kCasiParametri) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(prog->file(QStringLiteral("PARAMETRI.INI")));
+        if (c.file) prog->scriviParametri(*c.file);
+        messaggi->clear();
+
+        TOrdiniWebForm f(nullptr, false);
+        QString ditta;
+        const bool ok = f.LeggiParametriIni(ditta);
+        EXPECT_EQ(ok, c.box.isEmpty());
+        if (ok) {
+            EXPECT_TRUE(messaggi->boxes.isEmpty());
+            EXPECT_EQ(f.Utente, c.utente);
+            EXPECT_EQ(ditta, c.ditta);
+            continue;
+        }
+        ASSERT_EQ(messaggi->boxes.size(), 1);
+        EXPECT_EQ(messaggi->boxes[0].text, c.box);
+        EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+        EXPECT_EQ(messaggi->boxes[0].buttons, fw::ui::Buttons::Ok);
+
+        // The whole creation stops there: no database is touched, nothing to free.
+        messaggi->clear();
+        TOrdiniWebForm intero;
+        EXPECT_EQ(messaggi->texts(), QStringList{c.box});
+        EXPECT_TRUE(intero.Chiuso());
+        EXPECT_FALSE(intero.TabXCreato);
+        EXPECT_FALSE(intero.DocFCreato);
+        EXPECT_EQ(intero.PTabX, nullptr);
+        EXPECT_FALSE(QDir(prog->file(QStringLiteral("user"))).exists());
+    }
+}
+
+TEST_F(AvvioTest, NomeDelFileSenzaDistinzioneDiMaiuscole)
+{
+    scriviFile(prog->file(QStringLiteral("parametri.ini")), "UTENTE=3\nDITTA=B\n");
+    TOrdiniWebForm f(nullptr, false);
+    QString ditta;
+    EXPECT_TRUE(f.LeggiParametriIni(ditta));
+    EXPECT_EQ(f.Utente, QStringLiteral("3"));
+    EXPECT_EQ(ditta, QStringLiteral("B"));
+}
+
+// Start-up against real user and company databases.
+class AvvioDatabaseTest : public RicezioneBase {
+protected:
+    void SetUp() override
+    {
+        RicezioneBase::SetUp();
+        prog->creaDatabaseDitta();
+        prog->creaDatabaseUtenti();
+        // The user works elsewhere until PARAMETRI.INI moves it.
+        esegui(prog->fileUser, {QStringLiteral("UPDATE UTENTI SET DITTA='ALTRA' WHERE CODICE=1")});
+        prog->scriviParametri("UTENTE=1\r\nDITTA=DEMO\r\n");
+    }
+};
+
+TEST_F(AvvioDatabaseTest, CambioDittaEContestoDiLavoro)
+{
+    // Per-user entries ignore another user's row; company-wide ones read any row.
+    esegui(prog->fileDitta,
+           {QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'StampanteDefaultDoc', 'Altrui,drv,lpt', '2')"),
+            QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'StampanteOrdC', 'Altrui,drv,lpt', '2')"),
+            QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'StampanteOrdC', 'Ordini,drv,lpt', '1')"),
+            QStringLiteral("INSERT INTO TABX (CODICE, NOME, TESTO, UTENTE) VALUES (GEN_ID(CODICETABXCOUNTER, 1), 'SalvaNRigheReport', '40', '2')")});
+    contesto();
+
+    // DITTA written and committed: another connection sees it.
+    EXPECT_EQ(uno(prog->fileUser, QStringLiteral("SELECT DITTA FROM UTENTI WHERE CODICE=1")), QStringLiteral("DEMO"));
+    EXPECT_EQ(form->PTabX->GetNumUser(), 1);
+    EXPECT_EQ(form->PTabX->GetDitta(), QStringLiteral("DEMO"));
+    EXPECT_TRUE(form->PTabX->IBDatabase1->connected());
+    EXPECT_EQ(QFileInfo(form->PTabX->IBDatabase1->databaseName()).canonicalFilePath(), QFileInfo(prog->fileDitta).canonicalFilePath());
+
+    const QString bin = prog->programma + QLatin1Char('/');
+    const QStringList atteso = {
+        "QDL|Archivio|" + prog->fileDitta,
+        "QDL|BinDir|" + bin,
+        "QDL|TempDir|" + prog->programma + "/tmp/",
+        "TBX|StampanteDefaultDoc|",
+        "TBX|StampanteOrdC|Ordini,drv,lpt",
+        "TBX|NCopieOrdC|1",
+        "TBX|StampatoSuVisualizzaORDC|",
+        "TBX|SalvaNRigheReport|40",
+        "LST|StOrdULST|" + bin + "Report\\ORDU.LST",
+        "TBX|AbilitaGenPDFOrdC|0",
+        "TBX|IDPercorsoPDFOrdC|1",
+        "TBX|PercorsoParPDFOrdC|Ordini",
+        "TBX|OffsetPDFOrdC|0",
+        "LST|StOrdCLST|" + bin + "Report\\ORDC.LST",
+    };
+    QStringList cache;
+    fw::DataSet& m = *form->PTabX->MemTabX;
+    for (m.first(); !m.eof(); m.next()) {
+        cache << m.fieldByName(QStringLiteral("Tipo"))->asString() + "|" + m.fieldByName(QStringLiteral("Nome"))->asString() + "|" +
+                     m.fieldByName(QStringLiteral("Testo"))->asString();
+        EXPECT_EQ(m.fieldByName(QStringLiteral("Utente"))->asString(), QStringLiteral("1"));
+        EXPECT_EQ(m.fieldByName(QStringLiteral("Numero"))->asString(), QString());
+        EXPECT_EQ(m.fieldByName(QStringLiteral("Memo"))->asString(), QString());
+    }
+    EXPECT_EQ(cache, atteso);
+
+    // Modules created and bound; the run's query on the company connection.
+    ASSERT_NE(form->PDocF, nullptr);
+    EXPECT_NE(form->PDocF->PDittaF, nullptr);
+    EXPECT_EQ(form->PDocF->PTabX, form->PTabX);
+    EXPECT_EQ(form->QueryAux1.database(), form->PTabX->IBDatabase1.get());
+    EXPECT_EQ(form->QueryAux1.transaction(), form->PTabX->IBTransaction1.get());
+    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join("\n").toStdString();
+
+    form->Close();
+    EXPECT_EQ(form->PDocF, nullptr);
+    EXPECT_EQ(form->PTabX, nullptr);
+    EXPECT_EQ(form->QueryAux1.database(), nullptr);
+}
+
+TEST_F(AvvioDatabaseTest, ValoreConApostrofoRaddoppiato)
+{
+    prog->scriviParametri("UTENTE=1\nDITTA=O'HARA\n");
+    form = std::make_unique<TOrdiniWebForm>(nullptr, false);
+    QString ditta;
+    ASSERT_TRUE(form->LeggiParametriIni(ditta));
+    ASSERT_TRUE(form->CambiaDitta(ditta));
+    EXPECT_EQ(form->PTabX->QueryQuindal->sql().lines(),
+              (QStringList{QStringLiteral("UPDATE UTENTI SET DITTA='O''HARA' WHERE"), QStringLiteral("CODICE='1'")}));
+    EXPECT_EQ(uno(prog->fileUser, QStringLiteral("SELECT DITTA FROM UTENTI WHERE CODICE=1")), QStringLiteral("O'HARA"));
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+}
+
+TEST_F(AvvioDatabaseTest, CambioDittaFallito)
+{
+    // Longer than UTENTI.DITTA: the update fails.
+    prog->scriviParametri("UTENTE=1\nDITTA=DITTACONUNNOMETROPPOLUNGO\n");
+    eseguiForm();
+    EXPECT_EQ(messaggi->texts(), QStringList{kCambioDitta});
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_EQ(leggiFile(temp->file(QStringLiteral("Launcher.CambioDitta.sql"))),
+              QStringLiteral("UPDATE UTENTI SET DITTA='DITTACONUNNOMETROPPOLUNGO' WHERE\r\nCODICE='1'\r\n"));
+    EXPECT_EQ(uno(prog->fileUser, QStringLiteral("SELECT DITTA FROM UTENTI WHERE CODICE=1")), QStringLiteral("ALTRA"));
+    // The parameter form was created and is freed; nothing else was.
+    EXPECT_TRUE(form->TabXCreato);
+    EXPECT_FALSE(form->DocFCreato);
+    EXPECT_EQ(form->PTabX, nullptr);
+    EXPECT_TRUE(form->Chiuso());
+    EXPECT_EQ(semaforo(), QString());
+}
+
+TEST_F(AvvioDatabaseTest, ChiaveInMezzoAllaRigaFermaIlCambioDitta)
+{
+    // "X UTENTE=1" gives the user code "E=1", which no UTENTI key can match.
+    prog->scriviParametri("X UTENTE=1\nDITTA=DEMO\n");
+    eseguiForm();
+    EXPECT_EQ(messaggi->texts(), QStringList{kCambioDitta});
+    EXPECT_EQ(leggiFile(temp->file(QStringLiteral("Launcher.CambioDitta.sql"))),
+              QStringLiteral("UPDATE UTENTI SET DITTA='DEMO' WHERE\r\nCODICE='E=1'\r\n"));
+}
+
+TEST_F(AvvioDatabaseTest, ErroreNonGestitoMostratoUnaVoltaETuttoLiberato)
+{
+    // The server takes "1 " for user 1; the program's integer conversion does not.
+    prog->scriviParametri("UTENTE=1 \nDITTA=DEMO\n");
+    eseguiForm();
+    EXPECT_EQ(messaggi->texts(), QStringList{QStringLiteral("'1 ' is not a valid integer value")});
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_TRUE(form->TabXCreato);
+    EXPECT_TRUE(form->DocFCreato);
+    EXPECT_EQ(form->PTabX, nullptr);
+    EXPECT_EQ(form->PDocF, nullptr);
+    EXPECT_EQ(semaforo(), QString());
+}
+
+TEST_F(AvvioDatabaseTest, ArchivioNonApribileFermaLAvvio)
+{
+    esegui(prog->fileUser, {QStringLiteral("UPDATE TABQUINDAL SET VALORE='") + temp->path() +
+                            QStringLiteral("/manca/del/tutto/archivio.fdb' WHERE PARAMETRO='Archivio'")});
+    eseguiForm();
+    ASSERT_FALSE(messaggi->boxes.isEmpty());
+    EXPECT_EQ(messaggi->texts().last(), QStringLiteral("Errore apertura archivio"));
+    EXPECT_EQ(messaggi->boxes.last().icon, fw::ui::Icon::Error);
+    for (const QString& t : messaggi->texts()) EXPECT_FALSE(t.startsWith(QStringLiteral("Attenzione"))) << t.toStdString();
+    EXPECT_EQ(form->PDocF, nullptr);
+    EXPECT_EQ(form->PTabX, nullptr);
+    EXPECT_TRUE(form->Chiuso());
+    EXPECT_EQ(semaforo(), QString());
+}

@@ -1,0 +1,212 @@
+// Run lock: taking it with a movable clock, two runs at once, giving it back.
+#include "RunFixture.h"
+#include "fw/db/DbError.h"
+#include <cstring>
+
+using namespace ricezione;
+
+namespace {
+
+const QDateTime kAdesso(QDate(2026, 3, 5), QTime(10, 0, 0));
+
+QString g_fileDitta;
+int32_t importConErroreDopo(int32_t, char* buffer)
+{
+    // The table changes under the run: the selection of the orders then fails.
+    esegui(g_fileDitta, {QStringLiteral("ALTER TABLE ORDC DROP RIFNUMWEB")});
+    std::memcpy(buffer, "1;1", 3);
+    return 3;
+}
+
+const QStringList kRilascio = {
+    QStringLiteral("UPDATE SEMAFORI SET STATO='0'"),
+    QStringLiteral("WHERE ((DLL='VelkoWeb.dll')"),
+    QStringLiteral("AND(OPERAZIONE='Scarica ordini'))"),
+    QStringLiteral("AND(STATO='1')AND(DATAORA=CAST('03/05/2026 10:00:00' AS TIMESTAMP))"),
+};
+
+} // namespace
+
+class SemaforoTest : public RicezioneBase {
+protected:
+    void SetUp() override
+    {
+        RicezioneBase::SetUp();
+        prog->preparaDemo();
+        fw::platform::Clock::setFixed(kAdesso);
+        contesto();
+    }
+    // STATO|DATAORA of the lock row, empty when there is none.
+    QString riga() const
+    {
+        return uno(prog->fileDitta, QStringLiteral("SELECT STATO, CAST(DATAORA AS VARCHAR(30)) FROM SEMAFORI "
+                                                   "WHERE DLL='VelkoWeb.dll' AND OPERAZIONE='Scarica ordini'"));
+    }
+    void mettiRiga(const QString& stato, const QString& dataOra) const
+    {
+        esegui(prog->fileDitta, {QStringLiteral("DELETE FROM SEMAFORI"),
+                                 QStringLiteral("INSERT INTO SEMAFORI (DLL, OPERAZIONE, DATAORA, STATO) VALUES "
+                                                "('VelkoWeb.dll', 'Scarica ordini', '%1', %2)")
+                                     .arg(dataOra, stato.isNull() ? QStringLiteral("NULL") : "'" + stato + "'")});
+    }
+    bool erroreSql() const { return QFile::exists(temp->file(QStringLiteral("errore.sql"))); }
+};
+
+TEST_F(SemaforoTest, PresaSecondoStatoEdEta)
+{
+    struct Caso {
+        const char* nome;
+        std::optional<std::pair<QString, QString>> riga;   // STATO, DATAORA before
+        bool preso;
+    };
+    const Caso casi[] = {
+        {"assente", std::nullopt, true},
+        {"rilasciato, appena scritto", std::pair{QStringLiteral("0"), QStringLiteral("2026-03-05 09:59:59")}, true},
+        {"rilasciato, nel futuro", std::pair{QStringLiteral("0"), QStringLiteral("2026-03-06 09:00:00")}, true},
+        {"preso da 15 minuti esatti", std::pair{QStringLiteral("1"), QStringLiteral("2026-03-05 09:45:00")}, false},
+        {"preso da 14 minuti", std::pair{QStringLiteral("1"), QStringLiteral("2026-03-05 09:46:00")}, false},
+        {"preso da 15 minuti e un secondo", std::pair{QStringLiteral("1"), QStringLiteral("2026-03-05 09:44:59")}, true},
+        {"preso da un giorno", std::pair{QStringLiteral("1"), QStringLiteral("2026-03-04 10:00:00")}, true},
+        {"stato sconosciuto", std::pair{QStringLiteral("X"), QStringLiteral("2026-03-05 09:59:00")}, true},
+        {"stato nullo", std::pair{QString(), QStringLiteral("2026-03-05 09:59:00")}, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.riga) mettiRiga(c.riga->first, c.riga->second);
+        else esegui(prog->fileDitta, {QStringLiteral("DELETE FROM SEMAFORI")});
+        const QString prima = riga();
+
+        EXPECT_EQ(form->AcquisisciSemaforo(), c.preso);
+        EXPECT_EQ(form->SemaforoAcquisito(), c.preso);
+        if (c.preso) EXPECT_EQ(riga(), QStringLiteral("1|2026-03-05 10:00:00.0000"));
+        else EXPECT_EQ(riga(), prima);   // nothing written
+        EXPECT_EQ(uno(prog->fileDitta, QStringLiteral("SELECT COUNT(*) FROM SEMAFORI")), QStringLiteral("1"));
+        form->RilasciaSemaforo();
+        if (c.preso) EXPECT_EQ(riga(), QStringLiteral("0|2026-03-05 10:00:00.0000"));
+        else EXPECT_EQ(riga(), prima);   // another run's lock is not ours to give back
+    }
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+    EXPECT_FALSE(erroreSql());
+}
+
+TEST_F(SemaforoTest, DueRunNonLoPrendonoEntrambi)
+{
+    // A second run with its own connection, started while the first holds the lock.
+    ASSERT_TRUE(form->AcquisisciSemaforo());
+    auto primo = std::move(form);
+    contesto();
+    EXPECT_FALSE(form->AcquisisciSemaforo());
+    primo->RilasciaSemaforo();
+    EXPECT_TRUE(form->AcquisisciSemaforo());
+    EXPECT_EQ(riga(), QStringLiteral("1|2026-03-05 10:00:00.0000"));
+    primo.reset();
+    EXPECT_FALSE(erroreSql());
+}
+
+TEST_F(SemaforoTest, PresaIntrecciataConUnAltraConnessione)
+{
+    struct Caso {
+        const char* nome;
+        std::optional<QString> statoPrima;   // no row at all when empty
+        QString istruzione;                  // what the other run has done but not yet committed
+    };
+    const Caso casi[] = {
+        {"l'altro ha aggiornato la riga libera", QStringLiteral("0"),
+         QStringLiteral("UPDATE SEMAFORI SET DATAORA='03/05/2026 09:59:30', STATO='1' WHERE DLL='VelkoWeb.dll' AND OPERAZIONE='Scarica ordini'")},
+        {"l'altro ha inserito la riga mancante", std::nullopt,
+         QStringLiteral("INSERT INTO SEMAFORI (DLL, OPERAZIONE, DATAORA, STATO) VALUES ('VelkoWeb.dll', 'Scarica ordini', '03/05/2026 09:59:30', '1')")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        esegui(prog->fileDitta, {QStringLiteral("DELETE FROM SEMAFORI")});
+        if (c.statoPrima) mettiRiga(*c.statoPrima, QStringLiteral("2026-03-05 08:00:00"));
+
+        fw::Database altro(prog->fileDitta);
+        altro.connect();
+        fw::Transaction tr(&altro);
+        tr.params() << QStringLiteral("isc_tpb_concurrency") << QStringLiteral("isc_tpb_nowait");
+        altro.executeImmediate(c.istruzione, &tr);
+
+        EXPECT_FALSE(form->AcquisisciSemaforo());
+        tr.commit();
+        altro.disconnect();
+        EXPECT_EQ(riga(), QStringLiteral("1|2026-03-05 09:59:30.0000"));
+        form->RilasciaSemaforo();
+        EXPECT_EQ(riga(), QStringLiteral("1|2026-03-05 09:59:30.0000"));
+    }
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+    EXPECT_FALSE(erroreSql());
+}
+
+TEST_F(SemaforoTest, RilascioSoloDelProprioSemaforo)
+{
+    ASSERT_TRUE(form->AcquisisciSemaforo());
+    // Another run has taken the row over meanwhile.
+    mettiRiga(QStringLiteral("1"), QStringLiteral("2026-03-05 10:20:00"));
+    form->RilasciaSemaforo();
+    EXPECT_EQ(riga(), QStringLiteral("1|2026-03-05 10:20:00.0000"));
+    EXPECT_FALSE(form->SemaforoAcquisito());
+    EXPECT_FALSE(erroreSql());
+}
+
+TEST_F(SemaforoTest, ErroriDiScritturaLascianoErroreSql)
+{
+    esegui(prog->fileDitta, {QStringLiteral("CREATE EXCEPTION E_SEMAFORO 'semaforo bloccato'"),
+                             QStringLiteral("CREATE TRIGGER SEMAFORI_RILASCIO FOR SEMAFORI BEFORE UPDATE AS BEGIN "
+                                            "IF (NEW.STATO = '0') THEN EXCEPTION E_SEMAFORO; END")});
+    ASSERT_TRUE(form->AcquisisciSemaforo());
+    form->RilasciaSemaforo();
+    EXPECT_EQ(riga(), QStringLiteral("1|2026-03-05 10:00:00.0000"));
+    EXPECT_EQ(leggiFile(temp->file(QStringLiteral("errore.sql"))), kRilascio.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+
+    // A take that fails with an error other than a conflict: busy, with its statement dumped.
+    esegui(prog->fileDitta, {QStringLiteral("DROP TRIGGER SEMAFORI_RILASCIO"), QStringLiteral("DELETE FROM SEMAFORI"),
+                             QStringLiteral("CREATE TRIGGER SEMAFORI_PRESA FOR SEMAFORI BEFORE INSERT AS BEGIN "
+                                            "EXCEPTION E_SEMAFORO; END")});
+    QFile::remove(temp->file(QStringLiteral("errore.sql")));
+    EXPECT_FALSE(form->AcquisisciSemaforo());
+    EXPECT_EQ(riga(), QString());
+    EXPECT_TRUE(leggiFile(temp->file(QStringLiteral("errore.sql"))).startsWith(QStringLiteral("INSERT INTO SEMAFORI")));
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+}
+
+class SemaforoRunTest : public RicezioneBase {};
+
+TEST_F(SemaforoRunTest, RilasciatoAncheDopoUnErroreSfuggito)
+{
+    prog->preparaDemo();
+    fw::platform::Clock::setFixed(kAdesso);
+    g_fileDitta = prog->fileDitta;
+    fw::platform::FakeLibrary web;
+    web.exports["ImportOrdiniWebE"] = reinterpret_cast<void*>(&importConErroreDopo);
+    fw::platform::Library::registerFake(QStringLiteral("VelkoWeb.dll"), web);
+
+    eseguiForm();
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_TRUE(messaggi->boxes[0].text.contains(QStringLiteral("RIFNUMWEB"))) << messaggi->boxes[0].text.toStdString();
+    EXPECT_EQ(semaforo(), QStringLiteral("0|05/03/2026 10:00:00"));
+    EXPECT_EQ(form->PTabX, nullptr);
+}
+
+TEST_F(SemaforoRunTest, OccupatoTerminaInSilenzio)
+{
+    prog->preparaDemo();
+    fw::platform::Clock::setFixed(kAdesso);
+    int chiamate = 0;
+    static int* contatore = nullptr;
+    contatore = &chiamate;
+    fw::platform::FakeLibrary web;
+    web.exports["ImportOrdiniWebE"] = reinterpret_cast<void*>(+[](int32_t, char*) -> int32_t {
+        ++*contatore;
+        return 0;
+    });
+    fw::platform::Library::registerFake(QStringLiteral("VelkoWeb.dll"), web);
+    esegui(prog->fileDitta, {QStringLiteral("INSERT INTO SEMAFORI (DLL, OPERAZIONE, DATAORA, STATO) VALUES "
+                                            "('VelkoWeb.dll', 'Scarica ordini', '2026-03-05 09:50:00', '1')")});
+    eseguiForm();
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+    EXPECT_EQ(chiamate, 0);
+    EXPECT_EQ(semaforo(), QStringLiteral("1|05/03/2026 09:50:00"));
+}

@@ -1,0 +1,131 @@
+// The built program, started in a folder laid out as a user would have it,
+// and the demo folder of scripts/run-demo.sh (laid out and summed up by the
+// RunDemo cases when ORDINIWEB_DEMO_DIR names it).
+#include "RunFixture.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdio>
+
+using namespace ricezione;
+
+namespace {
+
+// What a run left in the demo company database and the inbox folders.
+QString riepilogo(const CartellaProgramma& c)
+{
+    QStringList out;
+    const QStringList ordini = righe(c.fileDitta,
+        QStringLiteral("SELECT A.ID, A.NDOCUMENTO, A.RIFNUMWEB, A.CODICECLIENTE, "
+                       "(SELECT COUNT(*) FROM RIGHEORDC B WHERE B.CODICEDOCUMENTO = A.ID), "
+                       "(SELECT COUNT(*) FROM MOVORD M WHERE M.RIFIDDOC = A.ID AND M.CAUSALE = 'OC') "
+                       "FROM ORDC A WHERE A.RIFNUMWEB IS NOT NULL ORDER BY A.ID"));
+    out << QStringLiteral("Ordini web in ORDC: %1").arg(ordini.size());
+    for (const QString& r : ordini) {
+        const QStringList f = r.split(QLatin1Char('|'));
+        out << QStringLiteral("  ID %1  n. %2  web %3  cliente %4  righe %5  impegnato: %6")
+                   .arg(f[0], f[1], f[2], f[3], f[4], f[5] == QLatin1String("0") ? QStringLiteral("no") : QStringLiteral("sì"));
+    }
+    const QStringList impegni = righe(c.fileDitta,
+        QStringLiteral("SELECT CODICE, COALESCE(ESTENSIONE, ''), CAST(ORDINICLI AS NUMERIC(15,2)) FROM PROGMAG "
+                       "WHERE ORDINICLI <> 0 ORDER BY CODICE, ESTENSIONE"));
+    out << QStringLiteral("Impegnato per articolo (PROGMAG.ORDINICLI): %1")
+               .arg(impegni.isEmpty() ? QStringLiteral("nulla") : impegni.join(QStringLiteral(", ")).replace(QLatin1Char('|'), QLatin1Char(' ')));
+    const QString s = uno(c.fileDitta, QStringLiteral("SELECT STATO, DATAORA FROM SEMAFORI WHERE DLL='VelkoWeb.dll' "
+                                                      "AND OPERAZIONE='Scarica ordini'"));
+    out << (s.isEmpty() ? QStringLiteral("Semaforo: nessuna riga")
+                        : QStringLiteral("Semaforo: STATO %1 (%2), DATAORA %3")
+                              .arg(s.section(QLatin1Char('|'), 0, 0),
+                                   s.startsWith(QLatin1Char('0')) ? QStringLiteral("libero") : QStringLiteral("preso"),
+                                   s.section(QLatin1Char('|'), 1)));
+    auto conta = [&](const char* cartella) {
+        return QDir(c.file(QStringLiteral("OrdiniWeb/") + QLatin1String(cartella))).entryList({QStringLiteral("*.json")}, QDir::Files).size();
+    };
+    out << QStringLiteral("OrdiniWeb: %1 in arrivo, %2 importati, %3 scartati").arg(conta("Arrivo")).arg(conta("Importati")).arg(conta("Scartati"));
+    return out.join(QLatin1Char('\n'));
+}
+
+QString cartellaDemo() { return qEnvironmentVariable("ORDINIWEB_DEMO_DIR"); }
+
+// Runs the program copied into the folder, as a user would start it there.
+int avvia(const CartellaProgramma& c, QString& uscita)
+{
+    QProcess p;
+    p.setWorkingDirectory(c.programma);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(c.file(QStringLiteral("ordiniweb")), {});
+    if (!p.waitForStarted(10000)) return -1000;
+    // A box would wait for a click that never comes.
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return -2000;
+    }
+    uscita = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3000;
+}
+
+} // namespace
+
+class RunProgrammaTest : public RicezioneBase {};
+
+TEST_F(RunProgrammaTest, ProgrammaCompilatoImportaEImpegnaGliOrdiniDiEsempio)
+{
+    prog->preparaCartellaCompleta();
+    // The user interface of printing is not what this run checks.
+    impostazione(QStringLiteral("WEBSTAMPAORDINI"), QStringLiteral("0"));
+    fw::platform::setProgramFolder(cartellaPrecedente);   // the program finds its own folder
+
+    QString uscita;
+    ASSERT_EQ(avvia(*prog, uscita), 0) << uscita.toStdString();
+    const QString primo = riepilogo(*prog);
+    EXPECT_TRUE(primo.contains(QStringLiteral("Ordini web in ORDC: 4"))) << primo.toStdString();
+    EXPECT_TRUE(primo.contains(QStringLiteral("web 2001  cliente C001  righe 2  impegnato: sì"))) << primo.toStdString();
+    EXPECT_TRUE(primo.contains(QStringLiteral("web 2002  cliente C002  righe 2  impegnato: sì"))) << primo.toStdString();
+    EXPECT_TRUE(primo.contains(QStringLiteral("web 2003  cliente C003  righe 1  impegnato: sì"))) << primo.toStdString();
+    EXPECT_TRUE(primo.contains(QStringLiteral("web 1001  cliente C002  righe 3  impegnato: no"))) << primo.toStdString();
+    EXPECT_TRUE(primo.contains(QStringLiteral("Semaforo: STATO 0 (libero)"))) << primo.toStdString();
+    EXPECT_TRUE(primo.contains(QStringLiteral("OrdiniWeb: 0 in arrivo, 3 importati, 0 scartati"))) << primo.toStdString();
+
+    // Started again: nothing new, still a clean end.
+    ASSERT_EQ(avvia(*prog, uscita), 0) << uscita.toStdString();
+    const QString secondo = riepilogo(*prog);
+    EXPECT_EQ(secondo.section(QLatin1Char('\n'), 0, 5), primo.section(QLatin1Char('\n'), 0, 5));
+    EXPECT_TRUE(secondo.contains(QStringLiteral("Semaforo: STATO 0 (libero)"))) << secondo.toStdString();
+}
+
+// Lays out the demo folder named by ORDINIWEB_DEMO_DIR (scripts/run-demo.sh);
+// without it, a temp folder, checked.
+TEST(RunDemo, PreparaCartella)
+{
+    testsupport::ensureApp();
+    std::unique_ptr<testsupport::TempFolder> temp;
+    QString cartella = cartellaDemo();
+    if (cartella.isEmpty()) {
+        temp = std::make_unique<testsupport::TempFolder>();
+        cartella = temp->path() + QStringLiteral("/demo");
+    } else {
+        QDir(cartella).removeRecursively();
+    }
+    CartellaProgramma c(cartella);
+    c.preparaCartellaCompleta();
+    for (const QString& f : {QStringLiteral("ordiniweb"), QStringLiteral("VelkoWeb.so"), QStringLiteral("VelkoElab.so"),
+                             QStringLiteral("PARAMETRI.INI"), QStringLiteral("user/user.fdb"), QStringLiteral("archivio.fdb")})
+        EXPECT_TRUE(QFile::exists(c.file(f))) << f.toStdString();
+    EXPECT_EQ(QDir(c.arrivo()).entryList(QDir::Files, QDir::Name), esempi());
+    EXPECT_EQ(uno(c.fileUser, QStringLiteral("SELECT VALORE FROM TABQUINDAL WHERE PARAMETRO='Archivio'")), c.fileDitta);
+    EXPECT_TRUE(riepilogo(c).startsWith(QStringLiteral("Ordini web in ORDC: 1\n")));
+}
+
+// Prints what the runs left in the demo folder named by ORDINIWEB_DEMO_DIR.
+TEST(RunDemo, Riepilogo)
+{
+    testsupport::ensureApp();
+    if (cartellaDemo().isEmpty()) GTEST_SKIP() << "ORDINIWEB_DEMO_DIR not set";
+    const QString r = riepilogo(CartellaProgramma(cartellaDemo()));
+    std::printf("%s\n", r.toLocal8Bit().constData());
+    EXPECT_FALSE(r.isEmpty());
+}

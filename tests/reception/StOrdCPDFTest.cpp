@@ -1,0 +1,250 @@
+// PDF archive of printed orders: the path, the offset rule and the
+// DOCESTERNI / DOCESTERNICOLL rows, durable with the action's commit.
+#include "StOrdCFixture.h"
+#include <QFileInfo>
+
+using namespace stordc;
+using A = TStOrdCForm::TAzione;
+
+namespace {
+
+const QDate DataOrdine(2026, 3, 2);   // order 1 of the demo company: number 0001/W, customer C002
+
+struct StOrdCArchivio : StOrdCFixture {
+    QString base = tmp.file(QStringLiteral("ArchivioPDF"));
+
+    void SetUp() override
+    {
+        StOrdCFixture::SetUp();
+        QDir().mkpath(base + QStringLiteral("/Ordini"));
+        exec(QStringLiteral("INSERT INTO PERCORSIBASE (ID, PERCORSO) VALUES (1, '%1')").arg(base));
+        cache(QStringLiteral("AbilitaGenPDFOrdC"), QStringLiteral("1"));
+        cache(QStringLiteral("IDPercorsoPDFOrdC"), QStringLiteral("1"));
+        cache(QStringLiteral("PercorsoParPDFOrdC"), QStringLiteral("Ordini"));
+        cache(QStringLiteral("OffsetPDFOrdC"), QStringLiteral("0"));
+        adesso(DataOrdine, QTime(10, 0));
+    }
+    void adesso(const QDate& d, const QTime& t) { fw::platform::Clock::setFixed(QDateTime(d, t)); }
+    QString percorsoAtteso(const QString& cliente = QStringLiteral("C002"), const QString& parziale = QStringLiteral("Ordini"))
+    {
+        return base + QLatin1Char('\\') + parziale + QLatin1Char('\\') + cliente + QStringLiteral("\\OrdC2026_0001_W.pdf");
+    }
+    QString locale(const QString& p) { return fw::platform::toLocalPath(p); }
+    QStringList docEsterni()
+    {
+        return committed(QStringLiteral("SELECT ID,PERCORSOBASE,PERCORSOPARZIALE,NOMEFILE,DATAORAINSERIMENTO,OPERATOREINSERIMENTO,"
+                                        "DATAORAULTIMOAGGIORNAMENTO,OPERATOREAGGIORNAMENTO,TIPO FROM DOCESTERNI ORDER BY ID"));
+    }
+    QStringList collegamenti()
+    {
+        return committed(QStringLiteral("SELECT IDDOCESTERNO,NRIGA,TIPOCOLLEGAMENTO,CODICECLIENTE,RIFCOLLEGAMENTO,DESCRIZIONE "
+                                        "FROM DOCESTERNICOLL ORDER BY ID"));
+    }
+};
+
+} // namespace
+
+TEST_F(StOrdCArchivio, PercorsoCartellaClienteERighe)
+{
+    auto form = creaForm();
+    QString percorso;
+    ASSERT_TRUE(form->AbilitaGeneraPDF(percorso));
+    EXPECT_EQ(percorso, percorsoAtteso());
+    EXPECT_TRUE(QFileInfo(base + QStringLiteral("/Ordini/C002")).isDir());
+
+    // Written in the parameter form's transaction, not yet committed.
+    EXPECT_TRUE(docEsterni().isEmpty());
+    tabX->IBTransaction1->commitRetaining();
+    const QStringList doc = docEsterni();
+    ASSERT_EQ(doc.size(), 1);
+    const QString id = doc.first().section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(doc.first(), id + QStringLiteral("|1|Ordini|OrdC2026_0001_W.pdf|02/03/2026 10:00:00|1|<NULL>|<NULL>|2"));
+    EXPECT_EQ(collegamenti(), QStringList{id + QStringLiteral("|1|OrdC|C002|1|Data doc.: 02/03/2026 Num. doc.: 0001/W")});
+    form->EliminaTabelle();
+}
+
+TEST_F(StOrdCArchivio, CartellaParzialeVuota)
+{
+    QDir().mkpath(base + QStringLiteral("/C002"));
+    cache(QStringLiteral("PercorsoParPDFOrdC"), QString());
+    auto form = creaForm();
+    QString percorso;
+    ASSERT_TRUE(form->AbilitaGeneraPDF(percorso));
+    EXPECT_EQ(percorso, base + QStringLiteral("\\\\C002\\OrdC2026_0001_W.pdf"));
+    tabX->IBTransaction1->commitRetaining();
+    EXPECT_EQ(docEsterni().value(0).section(QLatin1Char('|'), 2, 2), QStringLiteral("<NULL>"));
+    form->EliminaTabelle();
+}
+
+namespace {
+
+struct CasoMancante {
+    const char* nome;
+    const char* chiave;
+    const char* valore;
+};
+
+} // namespace
+
+struct StOrdCArchivioSpento : StOrdCArchivio, ::testing::WithParamInterface<CasoMancante> {};
+
+TEST_P(StOrdCArchivioSpento, NessunArchivioNessunMessaggio)
+{
+    const CasoMancante c = GetParam();
+    if (QByteArray(c.chiave) == "CODICECLIENTE")
+        exec(QStringLiteral("UPDATE ORDC SET CODICECLIENTE='%1' WHERE ID=1").arg(QString::fromLatin1(c.valore)));
+    else if (QByteArray(c.chiave) == "PERCORSO")
+        exec(QStringLiteral("UPDATE PERCORSIBASE SET PERCORSO=%1 WHERE ID=1").arg(QString::fromLatin1(c.valore)));
+    else
+        cache(QString::fromLatin1(c.chiave), QString::fromLatin1(c.valore));
+    auto form = creaForm();
+    QString percorso;
+    EXPECT_FALSE(form->AbilitaGeneraPDF(percorso));
+    tabX->IBTransaction1->commitRetaining();
+    EXPECT_TRUE(docEsterni().isEmpty());
+    EXPECT_TRUE(boxes->boxes.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("/x")));   // nothing created beside the archive folder
+    form->EliminaTabelle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabella, StOrdCArchivioSpento,
+                         ::testing::Values(CasoMancante{"spento", "AbilitaGenPDFOrdC", "0"},
+                                           CasoMancante{"senza_base", "IDPercorsoPDFOrdC", ""},
+                                           CasoMancante{"base_sconosciuta", "IDPercorsoPDFOrdC", "7"},
+                                           CasoMancante{"base_vuota", "PERCORSO", "NULL"},
+                                           CasoMancante{"parziale_inesistente", "PercorsoParPDFOrdC", "Fatture"},
+                                           CasoMancante{"cliente_punto_punto", "CODICECLIENTE", ".."},
+                                           CasoMancante{"cliente_con_separatore", "CODICECLIENTE", "../x"},
+                                           CasoMancante{"cliente_con_backslash", "CODICECLIENTE", "..\\x"}),
+                         [](const ::testing::TestParamInfo<CasoMancante>& i) { return std::string(i.param.nome); });
+
+namespace {
+
+struct CasoOffset {
+    const char* nome;
+    bool fileEsiste;
+    int giorniDopo;       // today minus the order date
+    const char* offset;
+    bool archivia;
+};
+
+} // namespace
+
+struct StOrdCOffset : StOrdCArchivio, ::testing::WithParamInterface<CasoOffset> {};
+
+TEST_P(StOrdCOffset, RiscritturaEntroLOffset)
+{
+    const CasoOffset c = GetParam();
+    cache(QStringLiteral("OffsetPDFOrdC"), QString::fromLatin1(c.offset));
+    adesso(DataOrdine.addDays(c.giorniDopo), QTime(9, 30));
+    if (c.fileEsiste) {
+        QDir().mkpath(base + QStringLiteral("/Ordini/C002"));
+        QFile f(locale(percorsoAtteso()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vecchio");
+    }
+    auto form = creaForm();
+    QString percorso;
+    EXPECT_EQ(form->AbilitaGeneraPDF(percorso), c.archivia);
+    tabX->IBTransaction1->commitRetaining();
+    EXPECT_EQ(docEsterni().size(), c.archivia ? 1 : 0);
+    EXPECT_EQ(collegamenti().size(), c.archivia ? 1 : 0);
+    form->EliminaTabelle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabella, StOrdCOffset,
+                         ::testing::Values(CasoOffset{"file_assente", false, 30, "", true},
+                                           CasoOffset{"oggi_offset_0", true, 0, "0", true},
+                                           CasoOffset{"ieri_offset_0", true, 1, "0", false},
+                                           CasoOffset{"ieri_offset_non_intero", true, 1, "1,5", false},
+                                           CasoOffset{"ieri_offset_assente", true, 1, "", false},
+                                           CasoOffset{"ieri_offset_1", true, 1, "1", true},
+                                           CasoOffset{"due_giorni_offset_1", true, 2, "1", false},
+                                           CasoOffset{"offset_oltre_16_bit", true, 1, "70000", false}),
+                         [](const ::testing::TestParamInfo<CasoOffset>& i) { return std::string(i.param.nome); });
+
+TEST_F(StOrdCArchivio, SecondaStampaAggiornaSoltanto)
+{
+    libreriaFinta();
+    auto form = creaForm();
+    // Nothing of the action is visible to others while the library runs.
+    QStringList visibiliDurante;
+    registro().durante = [&] { visibiliDurante << docEsterni() << stampato(); };
+
+    ASSERT_TRUE(form->EseguiAzione(A::Stampa));
+    EXPECT_EQ(visibiliDurante, QStringList{QStringLiteral("0")});
+    const QString testo = QString::fromLatin1(registro().testi.value(0));
+    EXPECT_TRUE(testo.endsWith(QStringLiteral("<StampaDiretta>1</StampaDiretta><GeneraPDFStorico>1</GeneraPDFStorico><FilePDFStorico>")
+                               + percorsoAtteso() + QStringLiteral("</FilePDFStorico></DGXForm>")))
+        << testo.toStdString();
+    EXPECT_EQ(stampato(), QStringLiteral("1"));
+    const QStringList prima = docEsterni();
+    ASSERT_EQ(prima.size(), 1);
+    EXPECT_EQ(collegamenti().size(), 1);
+
+    adesso(DataOrdine, QTime(11, 15, 30));
+    registro().durante = nullptr;
+    ASSERT_TRUE(form->EseguiAzione(A::Anteprima));
+    const QStringList dopo = docEsterni();
+    ASSERT_EQ(dopo.size(), 1);
+    EXPECT_EQ(dopo.first().section(QLatin1Char('|'), 0, 5), prima.first().section(QLatin1Char('|'), 0, 5));
+    EXPECT_EQ(dopo.first().section(QLatin1Char('|'), 6, 7), QStringLiteral("02/03/2026 11:15:30|1"));
+    EXPECT_EQ(collegamenti().size(), 1);
+
+    // Multi-option print and report editing do not archive.
+    registro().clear();
+    ASSERT_TRUE(form->EseguiAzione(A::StampaMultiOpz));
+    EXPECT_FALSE(QString::fromLatin1(registro().testi.value(0)).contains(QStringLiteral("PDFStorico")));
+    form->EliminaTabelle();
+}
+
+TEST_F(StOrdCArchivio, DueClientiStessoNumeroUnSoloFile)
+{
+    exec(QStringLiteral("INSERT INTO ORDC (ID, LINEA, DATADOCUMENTO, NDOCUMENTO, CODICECLIENTE) VALUES (2, 'WEB', '2026-03-02', '0001/W', 'C001')"));
+    exec(QStringLiteral("INSERT INTO RIGHEORDC (CODICEDOCUMENTO, NRIGA, CODICEARTICOLO, DESCRIZIONE, QUANTITAINCIFRE, CODIVA) "
+                        "VALUES (2, 1, 'ART001', 'Riga', 1, 22)"));
+    libreriaFinta();
+    auto primo = creaForm(QStringLiteral("1"));
+    ASSERT_TRUE(primo->EseguiAzione(A::Stampa));
+    auto secondo = creaForm(QStringLiteral("2"));
+    ASSERT_TRUE(secondo->EseguiAzione(A::Stampa));
+    EXPECT_EQ(stampato(2), QStringLiteral("1"));
+    const QStringList doc = docEsterni();
+    ASSERT_EQ(doc.size(), 1);
+    const QString id = doc.first().section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(collegamenti(), (QStringList{id + QStringLiteral("|1|OrdC|C002|1|Data doc.: 02/03/2026 Num. doc.: 0001/W"),
+                                           id + QStringLiteral("|2|OrdC|C001|2|Data doc.: 02/03/2026 Num. doc.: 0001/W")}));
+    primo->EliminaTabelle();
+    secondo->EliminaTabelle();
+}
+
+TEST_F(StOrdCArchivio, ErroreDiScritturaDelleRighe)
+{
+    altro->executeImmediate(QStringLiteral("CREATE EXCEPTION ARCHIVIO_CHIUSO 'archivio chiuso'"));
+    altro->executeImmediate(QStringLiteral("CREATE TRIGGER DOCESTERNICOLL_NO FOR DOCESTERNICOLL BEFORE INSERT AS "
+                                           "BEGIN EXCEPTION ARCHIVIO_CHIUSO; END"));
+    libreriaFinta();
+    auto form = creaForm();
+    ASSERT_TRUE(form->EseguiAzione(A::Stampa));
+    EXPECT_EQ(boxes->texts(),
+              QStringList{QStringLiteral("Errore interno durante la storicizzazione del file PDF da generare. Elaborazione interrotta")});
+    // No PDF asked for; the order still printed.
+    EXPECT_FALSE(QString::fromLatin1(registro().testi.value(0)).contains(QStringLiteral("PDFStorico")));
+    EXPECT_EQ(stampato(), QStringLiteral("1"));
+    QFile dump(tmp.file(QStringLiteral("Errore.sql")));
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QByteArray sql = dump.readAll();
+    EXPECT_TRUE(sql.startsWith("INSERT INTO DOCESTERNICOLL(ID,IDDOCESTERNO,NRIGA,\r\n")) << sql.toStdString();
+    EXPECT_TRUE(sql.contains("'Data doc.: 02/03/2026 Num. doc.: 0001/W')")) << sql.toStdString();
+    // The file's row written before the failing link is kept.
+    EXPECT_EQ(docEsterni().size(), 1);
+    form->EliminaTabelle();
+}
+
+TEST(StOrdCNomeFile, CaratteriNonAmmessi)
+{
+    EXPECT_EQ(TStOrdCForm::NomeFilePDF(QStringLiteral("2026"), QStringLiteral("15")), QStringLiteral("OrdC2026_15.pdf"));
+    EXPECT_EQ(TStOrdCForm::NomeFilePDF(QStringLiteral("2026"), QStringLiteral("0001/W")), QStringLiteral("OrdC2026_0001_W.pdf"));
+    EXPECT_EQ(TStOrdCForm::NomeFilePDF(QStringLiteral("2026"), QStringLiteral("a\\b:c*?\"<>|")),
+              QStringLiteral("OrdC2026_a_b_c______.pdf"));
+}
