@@ -1,4 +1,5 @@
 #include "business/DMDittaF.h"
+#include "foundation/TabXContratto.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
@@ -353,48 +354,11 @@ QString TDataModuleDittaF::RiceviImportoScadenzaEst(const QString& Codice, uint8
 QString TDataModuleDittaF::ValoreTabX(const QString& Nome, bool PerUtente)
 {
     if (!Collegato()) return QString();
-    QueryAux1.close();
-    QueryAux1.sql().clear();
-    QueryAux1.sql().add(QStringLiteral("SELECT TESTO FROM TABX"));
-    QueryAux1.sql().add(QStringLiteral("WHERE (NOME=") + Quotato(Nome) + QStringLiteral(")"));
-    if (PerUtente) QueryAux1.sql().add(QStringLiteral("AND(UTENTE='") + QString::number(NumUtente()) + QStringLiteral("')"));
-    QueryAux1.open();
-    const QString valore = QueryAux1.isEmpty() ? QString() : QueryAux1.field(0)->asString();
-    QueryAux1.close();
-    return valore;
+    return LeggiValoreTabX(QueryAux1, QStringLiteral("TESTO"), Nome, PerUtente, NumUtente());
 }
 
 bool TDataModuleDittaF::SettaValoreTabX(const QString& Nome, const QString& Testo, bool PerUtente)
 {
     if (!Collegato()) return false;
-    const QString utente = QLatin1Char('\'') + QString::number(NumUtente()) + QLatin1Char('\'');
-    const QString dove = QStringLiteral("WHERE (NOME=") + Quotato(Nome) + QStringLiteral(")");
-    const QString perUtente = QStringLiteral("AND(UTENTE=") + utente + QStringLiteral(")");
-    try {
-        QueryAux1.close();
-        QueryAux1.sql().clear();
-        QueryAux1.sql().add(QStringLiteral("SELECT * FROM TABX"));
-        QueryAux1.sql().add(dove);
-        if (PerUtente) QueryAux1.sql().add(perUtente);
-        QueryAux1.open();
-        const bool esiste = !QueryAux1.isEmpty();
-        QueryAux1.close();
-        QueryAux1.sql().clear();
-        if (!esiste) {
-            QueryAux1.sql().add(QStringLiteral("INSERT INTO TABX (CODICE,NOME,TESTO,UTENTE) VALUES("));
-            QueryAux1.sql().add(QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"));
-            QueryAux1.sql().add(Quotato(Nome) + QStringLiteral(","));
-            QueryAux1.sql().add(SqlTesto(Testo) + QStringLiteral(","));
-            QueryAux1.sql().add(PerUtente ? utente + QStringLiteral(")") : QStringLiteral("NULL)"));
-        } else {
-            QueryAux1.sql().add(QStringLiteral("UPDATE TABX SET TESTO=") + TestoTabX(Testo));
-            QueryAux1.sql().add(dove);
-            if (PerUtente) QueryAux1.sql().add(perUtente);
-        }
-        QueryAux1.execSQL();
-        PTabX->IBTransaction1->commitRetaining();
-        return true;
-    } catch (const fw::DbError&) {
-        return false;
-    }
+    return ScriviValoreTabX(QueryAux1, *PTabX->IBTransaction1, QStringLiteral("TESTO"), Nome, Testo, PerUtente, NumUtente());
 }

@@ -1,4 +1,5 @@
 #include "business/DMDocF.h"
+#include "foundation/TabXContratto.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
@@ -96,51 +97,13 @@ QString TDataModuleDocF::TipoDocDefaultLinea(const QString& Linea)
 
 QString TDataModuleDocF::ValoreTabXColonna(const QString& Colonna, const QString& Nome, bool PerUtente)
 {
-    QueryAux1.close();
-    QueryAux1.sql().clear();
-    QueryAux1.sql().add(QStringLiteral("SELECT ") + Colonna + QStringLiteral(" FROM TABX"));
-    QueryAux1.sql().add(QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')"));
-    if (PerUtente)
-        QueryAux1.sql().add(QStringLiteral("AND(UTENTE='") + QString::number(PTabX->GetNumUser()) + QStringLiteral("')"));
-    QueryAux1.open();
-    if (QueryAux1.isEmpty()) return QString();
-    QueryAux1.first();
-    return QueryAux1.field(0)->asString();
+    return LeggiValoreTabX(QueryAux1, Colonna, Nome, PerUtente, PTabX->GetNumUser());
 }
 
 bool TDataModuleDocF::SettaValoreTabXColonna(const QString& Colonna, const QString& Nome, const QString& Valore,
                                               bool PerUtente)
 {
-    try {
-        const QString Utente = QString::number(PTabX->GetNumUser());
-        QueryAux1.close();
-        QueryAux1.sql().clear();
-        QueryAux1.sql().add(QStringLiteral("SELECT * FROM TABX"));
-        QueryAux1.sql().add(QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')"));
-        if (PerUtente) QueryAux1.sql().add(QStringLiteral("AND(UTENTE='") + Utente + QStringLiteral("')"));
-        QueryAux1.open();
-        const bool Esiste = !QueryAux1.isEmpty();
-        QueryAux1.close();
-        QueryAux1.sql().clear();
-        if (!Esiste) {
-            QueryAux1.sql().add(QStringLiteral("INSERT INTO TABX (CODICE,NOME,") + Colonna +
-                                QStringLiteral(",UTENTE) VALUES("));
-            QueryAux1.sql().add(QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"));
-            QueryAux1.sql().add(QStringLiteral("'") + Q(Nome) + QStringLiteral("',"));
-            QueryAux1.sql().add(SqlTesto(Valore) + QStringLiteral(","));
-            QueryAux1.sql().add(PerUtente ? QStringLiteral("'") + Utente + QStringLiteral("')") : QStringLiteral("NULL)"));
-        } else {
-            QueryAux1.sql().add(QStringLiteral("UPDATE TABX SET ") + Colonna + QStringLiteral("='") + Accento(Valore) +
-                                QStringLiteral("'"));
-            QueryAux1.sql().add(QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')"));
-            if (PerUtente) QueryAux1.sql().add(QStringLiteral("AND(UTENTE='") + Utente + QStringLiteral("')"));
-        }
-        QueryAux1.execSQL();
-        PTabX->IBTransaction1->commitRetaining();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return ScriviValoreTabX(QueryAux1, *PTabX->IBTransaction1, Colonna, Nome, Valore, PerUtente, PTabX->GetNumUser());
 }
 
 QString TDataModuleDocF::ValoreTabX(const QString& Nome, bool PerUtente)

@@ -1,4 +1,5 @@
 #include "business/DMMagF.h"
+#include "foundation/TabXContratto.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
@@ -231,49 +232,13 @@ QString TDataModuleMagF::DecodificaQUtile(const QString& Codice, const QString& 
 
 QString TDataModuleMagF::ValoreTabX(const QString& Nome, bool PerUtente)
 {
-    QueryAux1.close();
-    QueryAux1.sql().clear();
-    QueryAux1.sql().add(QStringLiteral("SELECT TESTO FROM TABX"));
-    QueryAux1.sql().add(QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')"));
-    if (PerUtente)
-        QueryAux1.sql().add(QStringLiteral("AND(UTENTE='") + QString::number(PTabX->GetNumUser()) + QStringLiteral("')"));
-    QueryAux1.open();
-    if (QueryAux1.isEmpty()) return QString();
-    QueryAux1.first();
-    return QueryAux1.field(0)->asString();
+    return LeggiValoreTabX(QueryAux1, QStringLiteral("TESTO"), Nome, PerUtente, PTabX->GetNumUser());
 }
 
 bool TDataModuleMagF::SettaValoreTabX(const QString& Nome, const QString& Testo, bool PerUtente)
 {
-    try {
-        const QString Utente = QString::number(PTabX->GetNumUser());
-        QueryAux1.close();
-        QueryAux1.sql().clear();
-        QueryAux1.sql().add(QStringLiteral("SELECT * FROM TABX"));
-        QueryAux1.sql().add(QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')"));
-        if (PerUtente) QueryAux1.sql().add(QStringLiteral("AND(UTENTE='") + Utente + QStringLiteral("')"));
-        QueryAux1.open();
-        const bool Esiste = !QueryAux1.isEmpty();
-        QueryAux1.close();
-        QueryAux1.sql().clear();
-        if (!Esiste) {
-            QueryAux1.sql().add(QStringLiteral("INSERT INTO TABX (CODICE,NOME,TESTO,UTENTE) VALUES("));
-            QueryAux1.sql().add(QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"));
-            QueryAux1.sql().add(QStringLiteral("'") + Q(Nome) + QStringLiteral("',"));
-            QueryAux1.sql().add(SqlTesto(Testo) + QStringLiteral(","));
-            QueryAux1.sql().add(PerUtente ? QStringLiteral("'") + Utente + QStringLiteral("')") : QStringLiteral("NULL)"));
-        } else {
-            QueryAux1.sql().add(QStringLiteral("UPDATE TABX SET"));
-            QueryAux1.sql().add(QStringLiteral("TESTO=") + SqlTesto(Testo));
-            QueryAux1.sql().add(QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')"));
-            if (PerUtente) QueryAux1.sql().add(QStringLiteral("AND(UTENTE='") + Utente + QStringLiteral("')"));
-        }
-        QueryAux1.execSQL();
-        PTabX->IBTransaction1->commitRetaining();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return ScriviValoreTabX(QueryAux1, *PTabX->IBTransaction1, QStringLiteral("TESTO"), Nome, Testo, PerUtente,
+                            PTabX->GetNumUser(), TabXVuoto::Null);
 }
 
 // ---------------------------------------------------------------------------

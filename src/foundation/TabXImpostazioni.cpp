@@ -1,6 +1,7 @@
 // Named settings in TABX, generators, the window-handle log, the security
 // profile and the print-library launch.
 #include "foundation/TabX.h"
+#include "foundation/TabXContratto.h"
 #include "foundation/TabXLetterali.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
@@ -27,14 +28,17 @@ QString valoreONull(const QString& v, const QString& letterale, const QString& f
 
 // ---- Plain by name ----
 
+// Each read and write of TABX by name uses its own short query on the company transaction.
 static QString leggiTabX(TTabXForm& t, const QString& colonna, const QString& Nome, bool PerUtente)
 {
     fw::Query q(t.IBDatabase1.get(), t.IBTransaction1.get());
-    q.sql() << QStringLiteral("SELECT ") + colonna + QStringLiteral(" FROM TABX")
-            << QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')");
-    if (PerUtente) q.sql() << QStringLiteral("AND(UTENTE=") + utenteSql(t.GetNumUser()) + QStringLiteral(")");
-    q.open();
-    return q.isEmpty() ? QString() : q.field(0)->asString();
+    return LeggiValoreTabX(q, colonna, Nome, PerUtente, t.GetNumUser());
+}
+
+static bool scriviTabX(TTabXForm& t, const QString& colonna, const QString& Nome, const QString& Valore, bool PerUtente)
+{
+    fw::Query q(t.IBDatabase1.get(), t.IBTransaction1.get());
+    return ScriviValoreTabX(q, *t.IBTransaction1, colonna, Nome, Valore, PerUtente, t.GetNumUser());
 }
 
 QString TTabXForm::ValoreTabX(const QString& Nome, bool PerUtente, QString& Valore)
@@ -61,36 +65,6 @@ QString TTabXForm::ValoreMTabX(const QString& Nome, bool PerUtente)
 {
     QString v;
     return ValoreMTabX(Nome, PerUtente, v);
-}
-
-static bool scriviTabX(TTabXForm& t, const QString& colonna, const QString& Nome, const QString& Valore, bool PerUtente)
-{
-    const QString rigaUtente = QStringLiteral("AND(UTENTE=") + utenteSql(t.GetNumUser()) + QStringLiteral(")");
-    try {
-        fw::Query q(t.IBDatabase1.get(), t.IBTransaction1.get());
-        q.sql() << QStringLiteral("SELECT * FROM TABX") << QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')");
-        if (PerUtente) q.sql() << rigaUtente;
-        q.open();
-        const bool nuovo = q.isEmpty();
-        q.close();
-        q.sql().clear();
-        if (nuovo) {
-            q.sql() << QStringLiteral("INSERT INTO TABX (CODICE,NOME,") + colonna + QStringLiteral(",UTENTE) VALUES(")
-                    << QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),")
-                    << QStringLiteral("'") + Q(Nome) + QStringLiteral("',")
-                    << SqlTesto(Valore) + QStringLiteral(",")
-                    << (PerUtente ? utenteSql(t.GetNumUser()) + QStringLiteral(")") : QStringLiteral("NULL)"));
-        } else {
-            q.sql() << QStringLiteral("UPDATE TABX SET ") + colonna + QStringLiteral("='") + tabx::Testo(Valore) + QStringLiteral("'")
-                    << QStringLiteral("WHERE (NOME='") + Q(Nome) + QStringLiteral("')");
-            if (PerUtente) q.sql() << rigaUtente;
-        }
-        q.execSQL();
-        t.IBTransaction1->commitRetaining();
-        return true;
-    } catch (const fw::DbError&) {
-        return false;
-    }
 }
 
 bool TTabXForm::SettaValoreTabX(const QString& Nome, const QString& Valore, bool PerUtente)
