@@ -1,9 +1,7 @@
 // The order print form: initialisation, printer check and switch, the
 // common frame of the six library actions, STAMPATO and the closing.
 #include "reception/StOrdC.h"
-#include "business/DMDittaF.h"
 #include "business/DMDocF.h"
-#include "business/DMMagF.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
@@ -52,31 +50,6 @@ int intero(const QString& s, int altrimenti)
 }
 
 } // namespace
-
-// ---- Modules ----
-
-TModuliStOrdC::TModuliStOrdC(TDataModuleDocF* PDocF) : m_docF(PDocF), m_tabX(PDocF ? PDocF->PTabX : nullptr) {}
-
-fw::Database* TModuliStOrdC::IBDatabase1() { return m_tabX->IBDatabase1.get(); }
-fw::Transaction* TModuliStOrdC::IBTransaction1() { return m_tabX->IBTransaction1.get(); }
-int TModuliStOrdC::GetNumUser() { return m_tabX->GetNumUser(); }
-QString TModuliStOrdC::ValoreGeneratore(const QString& nome) { return m_tabX->ValoreGeneratore(nome); }
-QString TModuliStOrdC::ValoreTabX(const QString& nome) { return m_docF->ValoreTabX(nome, false); }
-QString TModuliStOrdC::ModelloPersonalizzazioni() { return m_docF->ModelloPersonalizzazioni; }
-QString TModuliStOrdC::MagazzinoCorrente() { return m_docF->MagF ? m_docF->MagF->MagazzinoCorrente : QString(); }
-QString TModuliStOrdC::IDAperturaCorrente() { return m_docF->MagF ? m_docF->MagF->IDAperturaCorrente : QString(); }
-bool TModuliStOrdC::FunzioneEsternaAbilitata(int id)
-{
-    return m_docF->PDittaF && m_docF->PDittaF->FunzioneEsternaAbilitata(id);
-}
-QString TModuliStOrdC::DecodificaAliquotaCodIvaEst(const QString& codice)
-{
-    return m_docF->PDittaF ? m_docF->PDittaF->DecodificaAliquotaCodIvaEst(codice) : QString();
-}
-QString TModuliStOrdC::DecodificaDescrizionePagamentEst(const QString& codice)
-{
-    return m_docF->PDittaF ? m_docF->PDittaF->DecodificaDescrizionePagamentEst(codice) : QString();
-}
 
 // ---- Form ----
 
@@ -269,10 +242,10 @@ TStOrdCForm::TEsitoLibreria TStOrdCForm::ChiamaLibreria(TAzione Azione)
         return TEsitoLibreria::NonRaggiunta;
     }
     // The text (and with it the archive rows) only for a library that will read it.
-    const QByteArray testo = fw::toWin1252(TestoParametri(Azione));
+    const int chiamate = ChiamateAzione(Azione);
+    const QByteArray testo = chiamate > 0 ? fw::toWin1252(TestoParametri(Azione)) : QByteArray();
     const int32_t utente = PTabX->GetNumUser();
     bool riuscita = true;
-    const int chiamate = ChiamateAzione(Azione);
     for (int i = 0; i < chiamate; ++i) {
         int32_t r = 0;
         try {

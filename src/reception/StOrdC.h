@@ -6,6 +6,7 @@
 // (StOrdCView.h) is created only when the form is shown.
 #include "fw/db/Query.h"
 #include "reception/PrintTables.h"
+#include "reception/PrintTablesModuli.h"
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -22,32 +23,10 @@ extern "C" {
 typedef int32_t (*TShowStCb11UniFormD)(int32_t Utente, int32_t Riservato, const char* Parametri);
 }
 
-// The print tables' view of the parameter form and the documents module
-// (with its warehouse module and, when set, the company module).
-class TModuliStOrdC : public TStampaOrdCModuli {
-public:
-    explicit TModuliStOrdC(TDataModuleDocF* PDocF);
-    fw::Database* IBDatabase1() override;
-    fw::Transaction* IBTransaction1() override;
-    int GetNumUser() override;
-    QString ValoreGeneratore(const QString& nome) override;
-    QString ValoreTabX(const QString& nome) override;
-    QString ModelloPersonalizzazioni() override;
-    QString MagazzinoCorrente() override;
-    QString IDAperturaCorrente() override;
-    bool FunzioneEsternaAbilitata(int id) override;
-    QString DecodificaAliquotaCodIvaEst(const QString& codice) override;
-    QString DecodificaDescrizionePagamentEst(const QString& codice) override;
-
-private:
-    TDataModuleDocF* m_docF;
-    TTabXForm* m_tabX;
-};
-
 // Built before the print tables, which use the modules from their constructor.
 struct TStOrdCModuliBase {
     explicit TStOrdCModuliBase(TDataModuleDocF* PDocF) : ModuliStOrdC(PDocF) {}
-    TModuliStOrdC ModuliStOrdC;
+    TStampaOrdCModuliDocF ModuliStOrdC;
 };
 
 class TStOrdCForm : private TStOrdCModuliBase, public TStampaOrdCTabelle {
@@ -62,7 +41,7 @@ public:
     static constexpr int MaxRighePerPag = 99;
 
     // Takes the parameter form from the documents module and runs
-    // Inizializzazione. AOwner is the parent of the view when it is a widget.
+    // Inizializzazione. The creator frees the form; the view is a top-level window.
     TStOrdCForm(QObject* AOwner, TDataModuleDocF* PDocF, const QString& IDOrdine);
     // Drops the print tables when nothing else did; closes the view.
     ~TStOrdCForm() override;

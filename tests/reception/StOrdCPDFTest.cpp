@@ -83,6 +83,7 @@ struct CasoMancante {
     const char* chiave;
     const char* valore;
 };
+inline void PrintTo(const CasoMancante& c, std::ostream* os) { *os << c.nome; }
 
 } // namespace
 
@@ -127,6 +128,7 @@ struct CasoOffset {
     const char* offset;
     bool archivia;
 };
+inline void PrintTo(const CasoOffset& c, std::ostream* os) { *os << c.nome; }
 
 } // namespace
 
@@ -247,4 +249,20 @@ TEST(StOrdCNomeFile, CaratteriNonAmmessi)
     EXPECT_EQ(TStOrdCForm::NomeFilePDF(QStringLiteral("2026"), QStringLiteral("0001/W")), QStringLiteral("OrdC2026_0001_W.pdf"));
     EXPECT_EQ(TStOrdCForm::NomeFilePDF(QStringLiteral("2026"), QStringLiteral("a\\b:c*?\"<>|")),
               QStringLiteral("OrdC2026_a_b_c______.pdf"));
+}
+
+// A PDF is registered only when a library will be asked to write it.
+TEST_F(StOrdCArchivio, NessunaRigaSenzaChiamata)
+{
+    auto form = creaForm();
+    EXPECT_FALSE(form->EseguiAzione(A::Stampa));   // no library beside the program
+    EXPECT_TRUE(docEsterni().isEmpty());
+
+    libreriaFinta();
+    form->NCopie = 0;
+    EXPECT_TRUE(form->EseguiAzione(A::Stampa));    // no copy asked: nothing printed, nothing failed
+    EXPECT_TRUE(registro().testi.isEmpty());
+    EXPECT_TRUE(docEsterni().isEmpty());
+    EXPECT_EQ(stampato(), QStringLiteral("1"));
+    form->EliminaTabelle();
 }

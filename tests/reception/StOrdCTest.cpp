@@ -14,6 +14,7 @@ struct CasoImpostazioni {
     int copieAttese;
     int chiamateStampa;
 };
+inline void PrintTo(const CasoImpostazioni& c, std::ostream* os) { *os << "righe=" << c.righe << " copie=" << c.copie; }
 
 } // namespace
 
@@ -105,6 +106,7 @@ struct CasoStampante {
     bool avviso;          // "stampante non valida" warning
     QString ordCDopo, defaultDocDopo;
 };
+inline void PrintTo(const CasoStampante& c, std::ostream* os) { *os << c.nome; }
 
 } // namespace
 
@@ -125,11 +127,13 @@ TEST_P(StOrdCStampanti, CambioERipristino)
     const QStringList attesi = c.avviso ? QStringList{QStringLiteral("Attenzione! E' stata impostata una stampante non valida.\rVerrà utilizzata la stampante predefinita di sistema")}
                                         : QStringList{};
     EXPECT_EQ(boxes->texts(), attesi);
-    if (c.avviso) EXPECT_EQ(boxes->boxes.first().icon, fw::ui::Icon::Warning);
+    if (c.avviso) {
+        EXPECT_EQ(boxes->boxes.first().icon, fw::ui::Icon::Warning);
+    }
 
     ASSERT_TRUE(form->EseguiAzione(A::Stampa));
-    if (c.usata == sistema) EXPECT_TRUE(form->DispositivoStampa.isEmpty());   // no profile write at all
-    else EXPECT_EQ(form->DispositivoStampa, sistema);
+    // Restored to the system entry; no profile write at all when no switch was needed.
+    EXPECT_EQ(form->DispositivoStampa, c.usata == sistema ? QString() : sistema);
     ASSERT_EQ(registro().dispositivi.size(), 1);
     EXPECT_EQ(registro().dispositivi.first(), c.usata);
     // Back to what it was; untouched when no switch was needed.

@@ -15,6 +15,7 @@ struct CasoTesto {
     QStringList mail;                // EMAIL, MAILFATTURAZIONE, MAILORDINI of the order's customer
     QString atteso;                  // {REP} layout, {TMP} temporary folder, {B} table base name
 };
+inline void PrintTo(const CasoTesto& c, std::ostream* os) { *os << c.nome; }
 
 const QString Testa = QStringLiteral(
     "<DGXForm><NomeReport>{REP}</NomeReport><TitoloStampa>Stampa ordine cliente</TitoloStampa>"
