@@ -11,6 +11,7 @@
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
 #include "fw/ui/Messages.h"
+#include "reception/StOrdC.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -446,11 +447,10 @@ bool TOrdiniWebForm::RiceviOrdini()
 
 void TOrdiniWebForm::StampaOrdine(const QString& ID)
 {
-    // TODO(print): the order print form goes here: a hidden TStOrdCForm
-    // created with the application as owner, PDocF and ID; click on its
-    // ButtonStampa, then its EliminaTabelle, then free it. Its outcome does
-    // not change the run. Until it exists the order is not printed.
-    Q_UNUSED(ID);
+    // A hidden print form per order; its outcome does not change the run.
+    TStOrdCForm StOrdCForm(QCoreApplication::instance(), PDocF, ID);
+    StOrdCForm.ButtonStampaClick();
+    StOrdCForm.EliminaTabelle();
 }
 
 bool TOrdiniWebForm::ImpegnaOrdine(const QString& ID)

@@ -1,6 +1,8 @@
 #include "fw/ui/Messages.h"
 #include <QApplication>
 #include <QMessageBox>
+#include <QGuiApplication>
+#include <cstdio>
 
 namespace fw::ui {
 
@@ -41,8 +43,16 @@ bool Messages::askOkCancel(const QString& text, const QString& caption, Icon ico
 
 Button QtMessageService::show(const MessageBox& box)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return box.buttons == Buttons::YesNo || box.buttons == Buttons::YesNoCancel ? Button::Yes : Button::Ok;
+    const Button first = box.buttons == Buttons::YesNo || box.buttons == Buttons::YesNoCancel ? Button::Yes : Button::Ok;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return first;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        // No one can answer a window here: the box goes to the error stream
+        // and takes its first button, so an unattended run never hangs.
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(box.caption.isEmpty() ? QApplication::applicationDisplayName() : box.caption),
+                     qPrintable(box.text));
+        return first;
+    }
     QMessageBox mb;
     mb.setText(box.text);
     mb.setWindowTitle(box.caption.isEmpty() ? QApplication::applicationDisplayName() : box.caption);
