@@ -19,14 +19,20 @@ riepilogo() {
     sed -n '/^\[ RUN/,/^\[       OK/p' | sed '1d;$d'
 }
 
+esegui() {
+  local rc=0
+  (cd "$DEMO" && ./ordiniweb) || rc=$?
+  echo "uscita del programma: $rc"
+}
+
 echo "Cartella demo: $DEMO"
 ORDINIWEB_DEMO_DIR="$DEMO" "$TESTS" --gtest_filter=RunDemo.PreparaCartella >/dev/null
-echo "In arrivo: $(cd "$DEMO/OrdiniWeb/Arrivo" && ls)"
+echo "In arrivo: $(cd "$DEMO/OrdiniWeb/Arrivo" && ls | tr '\n' ' ')"
 echo
 echo "== Prima ricezione"
-(cd "$DEMO" && ./ordiniweb) && echo "uscita: $?"
+esegui
 riepilogo
 echo
 echo "== Seconda ricezione (nessun ordine nuovo)"
-(cd "$DEMO" && ./ordiniweb) && echo "uscita: $?"
+esegui
 riepilogo

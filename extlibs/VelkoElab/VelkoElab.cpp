@@ -44,16 +44,6 @@ QString quoted(const QString& v)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-QString firstValue(fw::Database& db, fw::Transaction& tr, const QStringList& lines)
-{
-    fw::Query q(&db, &tr);
-    q.sql().setLines(lines);
-    q.open();
-    QString v = q.isEmpty() ? QString() : q.field(0)->asString();
-    q.close();
-    return v;
-}
-
 // Company database file and current warehouse of the user.
 bool userContext(int utente, QString& archivio, QString& magazzino)
 {
@@ -61,17 +51,23 @@ bool userContext(int utente, QString& archivio, QString& magazzino)
     if (!QFileInfo::exists(userDb)) return false;
     fw::Database db(userDb);
     db.connect();
+    // Read-only and read-committed: nothing to write when it ends.
     fw::Transaction tr(&db);
+    tr.params() << QStringLiteral("read") << QStringLiteral("read_committed") << QStringLiteral("rec_version");
     const QString user = QString::number(utente);
-    const QString ditta = firstValue(db, tr, {QStringLiteral("SELECT DITTA FROM UTENTI"), QStringLiteral("WHERE CODICE=") + user});
-    auto parametro = [&](const char* nome) {
-        return firstValue(db, tr, {QStringLiteral("SELECT VALORE FROM TABQUINDAL"),
-                                   QStringLiteral("WHERE UTENTE=") + quoted(user),
-                                   QStringLiteral("AND INTESTAZIONE=") + quoted(ditta),
-                                   QStringLiteral("AND PARAMETRO='%1'").arg(QLatin1String(nome))});
-    };
-    archivio = fw::platform::toLocalPath(parametro("Archivio").trimmed());
-    magazzino = parametro("MagazzinoCorrente").trimmed();
+    // One statement: a fresh connection pays for every new one.
+    fw::Query q(&db, &tr);
+    q.sql() << QStringLiteral("SELECT T.PARAMETRO,T.VALORE FROM UTENTI U")
+            << QStringLiteral("JOIN TABQUINDAL T ON (T.UTENTE=") + quoted(user) + QStringLiteral(")AND(T.INTESTAZIONE=U.DITTA)")
+            << QStringLiteral("WHERE (U.CODICE=") + user + QStringLiteral(")")
+            << QStringLiteral("AND(T.PARAMETRO IN ('Archivio','MagazzinoCorrente'))");
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString valore = q.field(1)->asString().trimmed();
+        if (q.field(0)->asString() == QLatin1String("Archivio")) archivio = fw::platform::toLocalPath(valore);
+        else magazzino = valore;
+    }
+    q.close();
     tr.commit();
     db.disconnect();
     if (magazzino.isEmpty()) magazzino = QStringLiteral("0");
@@ -83,7 +79,7 @@ int impegna(int utente, int id)
     QString archivio, magazzino;
     if (!userContext(utente, archivio, magazzino)) return 0;
     bool ok = false;
-    const int mag = magazzino.toInt(&ok);
+    const int magazzinoCorrente = magazzino.toInt(&ok);
     if (!ok) return 0;
 
     fw::Database db(archivio);
@@ -91,97 +87,64 @@ int impegna(int utente, int id)
     fw::Transaction tr(&db);
     tr.params() << QStringLiteral("read_committed") << QStringLiteral("rec_version") << QStringLiteral("wait");
 
-    QString apertura = firstValue(db, tr, {QStringLiteral("SELECT FIRST 1 TESTO FROM TABX"),
-                                           QStringLiteral("WHERE (NOME='IDAperturaCorrente')AND(UTENTE IS NULL)")});
-    if (apertura.trimmed().isEmpty()) apertura = QStringLiteral("0");
-    const int idApertura = apertura.trimmed().toInt(&ok);
-    if (!ok) return 0;
-
     fw::Query q(&db, &tr);
-    q.sql() << QStringLiteral("SELECT LINEA,DATADOCUMENTO,NDOCUMENTO FROM ORDC WHERE ID=:ID");
+    q.sql() << QStringLiteral("SELECT O.LINEA,")
+            << QStringLiteral("(SELECT FIRST 1 TESTO FROM TABX WHERE (NOME='IDAperturaCorrente')AND(UTENTE IS NULL)),")
+            << QStringLiteral("(SELECT COUNT(*) FROM MOVORD M WHERE (M.RIFIDDOC=O.ID)AND(M.CAUSALE=") + quoted(kCausale) +
+                   QStringLiteral(")AND(M.RIFLINEADOC IS NOT DISTINCT FROM O.LINEA))")
+            << QStringLiteral("FROM ORDC O WHERE O.ID=:ID");
     q.paramByName(QStringLiteral("ID")).setValue(id);
     q.open();
     if (q.isEmpty()) return 0;
-    const QString linea = q.field(0)->asString();
-    const QVariant data = q.field(1)->asVariant();
-    const QString numero = q.field(2)->asString();
-    q.close();
-
-    q.sql().setLines({QStringLiteral("SELECT FIRST 1 ID FROM MOVORD"),
-                      QStringLiteral("WHERE (RIFIDDOC=:ID)AND(CAUSALE=") + quoted(kCausale) + QStringLiteral(")"),
-                      QStringLiteral("AND(RIFLINEADOC IS NOT DISTINCT FROM :LINEA)")});
-    q.paramByName(QStringLiteral("ID")).setValue(id);
-    q.paramByName(QStringLiteral("LINEA")).setValue(linea.isEmpty() ? QVariant() : QVariant(linea));
-    q.open();
-    const bool giaImpegnato = !q.isEmpty();
+    QString apertura = q.field(1)->asString().trimmed();
+    // An order that already has its movements is not committed again.
+    const bool giaImpegnato = q.field(2)->asInteger() > 0;
     q.close();
     if (giaImpegnato) {
         tr.commit();
         return 1;
     }
+    if (apertura.isEmpty()) apertura = QStringLiteral("0");
+    const int idApertura = apertura.toInt(&ok);
+    if (!ok) return 0;
 
-    struct Riga {
-        int nriga;
-        QString codice, estensione;
-        double quantita;
-    };
-    QList<Riga> righe;
-    q.sql().setLines({QStringLiteral("SELECT NRIGA,CODICEARTICOLO,ESTENSIONECODICE,QUANTITAINCIFRE FROM RIGHEORDC"),
-                      QStringLiteral("WHERE CODICEDOCUMENTO=:ID ORDER BY NRIGA")});
-    q.paramByName(QStringLiteral("ID")).setValue(id);
-    q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        const QString codice = q.field(1)->asString().trimmed();
-        const double quantita = q.field(3)->isNull() ? 0 : q.field(3)->asFloat();
-        if (codice.isEmpty() || quantita == 0) continue;
-        righe.append({q.field(0)->asInteger(), codice, q.field(2)->asString().trimmed(), quantita});
-    }
-    q.close();
-
-    fw::Query aggiorna(&db, &tr);
-    aggiorna.sql() << QStringLiteral("UPDATE PROGMAG SET ORDINICLI=COALESCE(ORDINICLI,0)+:QUANTITA")
-                   << QStringLiteral("WHERE (MAGAZZINO=:MAGAZZINO)AND(IDAPERTURA=:IDAPERTURA)AND(CODICE=:CODICE)")
-                   << QStringLiteral("AND(COALESCE(ESTENSIONE,'')=:ESTENSIONE)");
-    fw::Query nuovo(&db, &tr);
-    nuovo.sql() << QStringLiteral("INSERT INTO PROGMAG (ID,MAGAZZINO,IDAPERTURA,CODICE,ESTENSIONE,QUANTITAPRESENTE,")
-                << QStringLiteral("GIACENZAINIZIALE,STATUSNEGATIVITA,ORDINICLI,ORDINIFOR)")
-                << QStringLiteral("VALUES (GEN_ID(IDPROGMAGCOUNTER,1),:MAGAZZINO,:IDAPERTURA,:CODICE,:ESTENSIONE,0,")
-                << QStringLiteral("0,0,:QUANTITA,0)");
-    fw::Query movimento(&db, &tr);
-    movimento.sql() << QStringLiteral("INSERT INTO MOVORD (ID,MAGAZZINO,CODICEARTICOLO,ESTENSIONECODICEART,CAUSALE,DATA,")
-                    << QStringLiteral("QUANTITAORDINATA,QUANTITAEVASA,QUANTITAANNULLATA,RIFLINEADOC,RIFDATADOC,RIFNUMDOC,")
-                    << QStringLiteral("RIFNRIGADOC,RIFIDDOC)")
-                    << QStringLiteral("VALUES (GEN_ID(IDMOVORDCOUNTER,1),:MAGAZZINO,:CODICE,:ESTENSIONE,:CAUSALE,:DATA,")
-                    << QStringLiteral(":QUANTITA,0,0,:LINEA,:DATA2,:NUMERO,:NRIGA,:ID)");
-    for (const Riga& r : righe) {
-        const QVariant estensione = r.estensione.isEmpty() ? QVariant() : QVariant(r.estensione);
-        aggiorna.paramByName(QStringLiteral("QUANTITA")).setValue(r.quantita);
-        aggiorna.paramByName(QStringLiteral("MAGAZZINO")).setValue(mag);
-        aggiorna.paramByName(QStringLiteral("IDAPERTURA")).setValue(idApertura);
-        aggiorna.paramByName(QStringLiteral("CODICE")).setValue(r.codice);
-        aggiorna.paramByName(QStringLiteral("ESTENSIONE")).setValue(r.estensione);
-        aggiorna.execSQL();
-        if (aggiorna.rowsAffected() == 0) {
-            nuovo.paramByName(QStringLiteral("MAGAZZINO")).setValue(mag);
-            nuovo.paramByName(QStringLiteral("IDAPERTURA")).setValue(idApertura);
-            nuovo.paramByName(QStringLiteral("CODICE")).setValue(r.codice);
-            nuovo.paramByName(QStringLiteral("ESTENSIONE")).setValue(estensione);
-            nuovo.paramByName(QStringLiteral("QUANTITA")).setValue(r.quantita);
-            nuovo.execSQL();
-        }
-        movimento.paramByName(QStringLiteral("MAGAZZINO")).setValue(mag);
-        movimento.paramByName(QStringLiteral("CODICE")).setValue(r.codice);
-        movimento.paramByName(QStringLiteral("ESTENSIONE")).setValue(estensione);
-        movimento.paramByName(QStringLiteral("CAUSALE")).setValue(kCausale);
-        movimento.paramByName(QStringLiteral("DATA")).setValue(data);
-        movimento.paramByName(QStringLiteral("QUANTITA")).setValue(r.quantita);
-        movimento.paramByName(QStringLiteral("LINEA")).setValue(linea.isEmpty() ? QVariant() : QVariant(linea));
-        movimento.paramByName(QStringLiteral("DATA2")).setValue(data);
-        movimento.paramByName(QStringLiteral("NUMERO")).setValue(numero.isEmpty() ? QVariant() : QVariant(numero));
-        movimento.paramByName(QStringLiteral("NRIGA")).setValue(r.nriga);
-        movimento.paramByName(QStringLiteral("ID")).setValue(id);
-        movimento.execSQL();
-    }
+    // The lines are committed server-side in one statement: on a fresh
+    // connection every statement prepared costs more than its work.
+    const QString mag = QString::number(magazzinoCorrente), ape = QString::number(idApertura), ord = QString::number(id);
+    QStringList blocco;
+    blocco << QStringLiteral("EXECUTE BLOCK AS")
+           << QStringLiteral("DECLARE VARIABLE V_LINEA VARCHAR(10);")
+           << QStringLiteral("DECLARE VARIABLE V_DATA DATE;")
+           << QStringLiteral("DECLARE VARIABLE V_NUMERO VARCHAR(12);")
+           << QStringLiteral("DECLARE VARIABLE V_NRIGA INTEGER;")
+           << QStringLiteral("DECLARE VARIABLE V_CODICE VARCHAR(20);")
+           << QStringLiteral("DECLARE VARIABLE V_EST VARCHAR(3);")
+           << QStringLiteral("DECLARE VARIABLE V_Q NUMERIC(15,4);")
+           << QStringLiteral("BEGIN")
+           << QStringLiteral("  SELECT LINEA,DATADOCUMENTO,NDOCUMENTO FROM ORDC WHERE ID=") + ord
+           << QStringLiteral("    INTO :V_LINEA,:V_DATA,:V_NUMERO;")
+           << QStringLiteral("  FOR SELECT NRIGA,TRIM(CODICEARTICOLO),NULLIF(TRIM(ESTENSIONECODICE),''),QUANTITAINCIFRE")
+           << QStringLiteral("    FROM RIGHEORDC WHERE (CODICEDOCUMENTO=") + ord + QStringLiteral(")")
+           << QStringLiteral("    AND(COALESCE(TRIM(CODICEARTICOLO),'')<>'')AND(COALESCE(QUANTITAINCIFRE,0)<>0)")
+           << QStringLiteral("    ORDER BY NRIGA INTO :V_NRIGA,:V_CODICE,:V_EST,:V_Q DO")
+           << QStringLiteral("  BEGIN")
+           << QStringLiteral("    UPDATE PROGMAG SET ORDINICLI=COALESCE(ORDINICLI,0)+:V_Q")
+           << QStringLiteral("      WHERE (MAGAZZINO=") + mag + QStringLiteral(")AND(IDAPERTURA=") + ape +
+                  QStringLiteral(")AND(CODICE=:V_CODICE)AND(COALESCE(ESTENSIONE,'')=COALESCE(:V_EST,''));")
+           << QStringLiteral("    IF (ROW_COUNT=0) THEN")
+           << QStringLiteral("      INSERT INTO PROGMAG (ID,MAGAZZINO,IDAPERTURA,CODICE,ESTENSIONE,QUANTITAPRESENTE,")
+           << QStringLiteral("        GIACENZAINIZIALE,STATUSNEGATIVITA,ORDINICLI,ORDINIFOR)")
+           << QStringLiteral("      VALUES (GEN_ID(IDPROGMAGCOUNTER,1),") + mag + QLatin1Char(',') + ape +
+                  QStringLiteral(",:V_CODICE,:V_EST,0,0,0,:V_Q,0);")
+           << QStringLiteral("    INSERT INTO MOVORD (ID,MAGAZZINO,CODICEARTICOLO,ESTENSIONECODICEART,CAUSALE,DATA,")
+           << QStringLiteral("      QUANTITAORDINATA,QUANTITAEVASA,QUANTITAANNULLATA,RIFLINEADOC,RIFDATADOC,RIFNUMDOC,")
+           << QStringLiteral("      RIFNRIGADOC,RIFIDDOC)")
+           << QStringLiteral("    VALUES (GEN_ID(IDMOVORDCOUNTER,1),") + mag + QStringLiteral(",:V_CODICE,:V_EST,") +
+                  quoted(kCausale) + QStringLiteral(",:V_DATA,")
+           << QStringLiteral("      :V_Q,0,0,:V_LINEA,:V_DATA,:V_NUMERO,:V_NRIGA,") + ord + QStringLiteral(");")
+           << QStringLiteral("  END")
+           << QStringLiteral("END");
+    db.executeImmediate(blocco.join(QLatin1Char('\n')), &tr);
     tr.commit();
     db.disconnect();
     return 1;

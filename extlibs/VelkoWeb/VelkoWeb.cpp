@@ -78,7 +78,9 @@ QString companyDatabase(const QString& folder, int utente)
     if (!QFileInfo::exists(userDb)) return QString();
     fw::Database db(userDb);
     db.connect();
+    // Read-only and read-committed: nothing to write when it ends.
     fw::Transaction tr(&db);
+    tr.params() << QStringLiteral("read") << QStringLiteral("read_committed") << QStringLiteral("rec_version");
     const QString user = QString::number(utente);
     const QString ditta = firstValue(db, tr, {QStringLiteral("SELECT DITTA FROM UTENTI"), QStringLiteral("WHERE CODICE=") + user});
     const QString archivio = firstValue(db, tr, {QStringLiteral("SELECT VALORE FROM TABQUINDAL"),

@@ -230,3 +230,15 @@ TEST_F(AvvioDatabaseTest, ArchivioNonApribileFermaLAvvio)
     EXPECT_TRUE(form->Chiuso());
     EXPECT_EQ(semaforo(), QString());
 }
+
+TEST_F(AvvioDatabaseTest, ImpostazioniDiMagazzinoIlleggibiliFermanoLaRicezione)
+{
+    // The warehouse module shows its own box; the run does not start.
+    esegui(prog->fileDitta, {QStringLiteral("UPDATE TABX SET TESTO='due' WHERE NOME='Decimali'")});
+    eseguiForm();
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_TRUE(messaggi->boxes[0].text.contains(QStringLiteral("Decimali"))) << messaggi->boxes[0].text.toStdString();
+    EXPECT_EQ(semaforo(), QString());
+    EXPECT_EQ(form->PDocF, nullptr);
+    EXPECT_EQ(form->PTabX, nullptr);
+}

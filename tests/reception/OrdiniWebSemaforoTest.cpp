@@ -78,12 +78,11 @@ TEST_F(SemaforoTest, PresaSecondoStatoEdEta)
 
         EXPECT_EQ(form->AcquisisciSemaforo(), c.preso);
         EXPECT_EQ(form->SemaforoAcquisito(), c.preso);
-        if (c.preso) EXPECT_EQ(riga(), QStringLiteral("1|2026-03-05 10:00:00.0000"));
-        else EXPECT_EQ(riga(), prima);   // nothing written
+        EXPECT_EQ(riga(), c.preso ? QStringLiteral("1|2026-03-05 10:00:00.0000") : prima);   // busy: nothing written
         EXPECT_EQ(uno(prog->fileDitta, QStringLiteral("SELECT COUNT(*) FROM SEMAFORI")), QStringLiteral("1"));
         form->RilasciaSemaforo();
-        if (c.preso) EXPECT_EQ(riga(), QStringLiteral("0|2026-03-05 10:00:00.0000"));
-        else EXPECT_EQ(riga(), prima);   // another run's lock is not ours to give back
+        // Another run's lock is not ours to give back.
+        EXPECT_EQ(riga(), c.preso ? QStringLiteral("0|2026-03-05 10:00:00.0000") : prima);
     }
     EXPECT_TRUE(messaggi->boxes.isEmpty());
     EXPECT_FALSE(erroreSql());

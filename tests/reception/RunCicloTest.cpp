@@ -126,7 +126,9 @@ TEST_F(CicloTest, OgniErroreDiImpegnoFermaIlCicloDopoLOrdineCorrente)
         messaggi->clear();
         eseguiForm();
         EXPECT_EQ(messaggi->texts(), QStringList{c.box});
-        if (!messaggi->boxes.isEmpty()) EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+        if (!messaggi->boxes.isEmpty()) {
+            EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+        }
         EXPECT_EQ(g_impegni, c.impegni);
         rilasciato();
         form.reset();

@@ -164,7 +164,8 @@ struct CartellaProgramma {
         copiaLibrerie();
     }
     // Everything a user needs to run the program: the demo, the program
-    // itself, the print library when built, the three sample orders.
+    // itself, the print library when built, a default printer, the three
+    // sample orders.
     void preparaCartellaCompleta() const
     {
         preparaDemo();
@@ -173,6 +174,9 @@ struct CartellaProgramma {
                                                                  QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                                                  QFile::ExeOther);
         copia(QStringLiteral("StCb.so"), false);
+        // The default printer of the profile: a printer on "FILE:" prints to
+        // PDF files in the print library's spool folder.
+        scriviFile(file(QStringLiteral("win.ini")), "[windows]\r\ndevice=PDF,PDF,FILE:\r\n");
         for (const QString& n : esempi()) metteOrdine(n, leggiBytes(esempio(n)));
     }
 };

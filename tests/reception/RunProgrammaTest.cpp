@@ -18,19 +18,20 @@ QString riepilogo(const CartellaProgramma& c)
     const QStringList ordini = righe(c.fileDitta,
         QStringLiteral("SELECT A.ID, A.NDOCUMENTO, A.RIFNUMWEB, A.CODICECLIENTE, "
                        "(SELECT COUNT(*) FROM RIGHEORDC B WHERE B.CODICEDOCUMENTO = A.ID), "
-                       "(SELECT COUNT(*) FROM MOVORD M WHERE M.RIFIDDOC = A.ID AND M.CAUSALE = 'OC') "
+                       "(SELECT COUNT(*) FROM MOVORD M WHERE M.RIFIDDOC = A.ID AND M.CAUSALE = 'OC'), COALESCE(A.STAMPATO, 0) "
                        "FROM ORDC A WHERE A.RIFNUMWEB IS NOT NULL ORDER BY A.ID"));
     out << QStringLiteral("Ordini web in ORDC: %1").arg(ordini.size());
     for (const QString& r : ordini) {
         const QStringList f = r.split(QLatin1Char('|'));
-        out << QStringLiteral("  ID %1  n. %2  web %3  cliente %4  righe %5  impegnato: %6")
-                   .arg(f[0], f[1], f[2], f[3], f[4], f[5] == QLatin1String("0") ? QStringLiteral("no") : QStringLiteral("sì"));
+        auto siNo = [](const QString& v) { return v == QLatin1String("0") ? QStringLiteral("no") : QStringLiteral("sì"); };
+        out << QStringLiteral("  ID %1  n. %2  web %3  cliente %4  righe %5  impegnato: %6  stampato: %7")
+                   .arg(f[0], f[1], f[2], f[3], f[4], siNo(f[5]), siNo(f[6]));
     }
     const QStringList impegni = righe(c.fileDitta,
-        QStringLiteral("SELECT CODICE, COALESCE(ESTENSIONE, ''), CAST(ORDINICLI AS NUMERIC(15,2)) FROM PROGMAG "
-                       "WHERE ORDINICLI <> 0 ORDER BY CODICE, ESTENSIONE"));
+        QStringLiteral("SELECT TRIM(CODICE || ' ' || COALESCE(ESTENSIONE, '')), CAST(ORDINICLI AS NUMERIC(15,2)) "
+                       "FROM PROGMAG WHERE ORDINICLI <> 0 ORDER BY CODICE, ESTENSIONE"));
     out << QStringLiteral("Impegnato per articolo (PROGMAG.ORDINICLI): %1")
-               .arg(impegni.isEmpty() ? QStringLiteral("nulla") : impegni.join(QStringLiteral(", ")).replace(QLatin1Char('|'), QLatin1Char(' ')));
+               .arg(impegni.isEmpty() ? QStringLiteral("nulla") : impegni.join(QStringLiteral(", ")).replace(QLatin1Char('|'), QStringLiteral(": ")));
     const QString s = uno(c.fileDitta, QStringLiteral("SELECT STATO, DATAORA FROM SEMAFORI WHERE DLL='VelkoWeb.dll' "
                                                       "AND OPERAZIONE='Scarica ordini'"));
     out << (s.isEmpty() ? QStringLiteral("Semaforo: nessuna riga")
@@ -42,6 +43,8 @@ QString riepilogo(const CartellaProgramma& c)
         return QDir(c.file(QStringLiteral("OrdiniWeb/") + QLatin1String(cartella))).entryList({QStringLiteral("*.json")}, QDir::Files).size();
     };
     out << QStringLiteral("OrdiniWeb: %1 in arrivo, %2 importati, %3 scartati").arg(conta("Arrivo")).arg(conta("Importati")).arg(conta("Scartati"));
+    out << QStringLiteral("Stampe nella cartella StCbSpool: %1")
+               .arg(QDir(c.file(QStringLiteral("StCbSpool"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
     return out.join(QLatin1Char('\n'));
 }
 
@@ -72,28 +75,31 @@ int avvia(const CartellaProgramma& c, QString& uscita)
 
 class RunProgrammaTest : public RicezioneBase {};
 
-TEST_F(RunProgrammaTest, ProgrammaCompilatoImportaEImpegnaGliOrdiniDiEsempio)
+TEST_F(RunProgrammaTest, ProgrammaCompilatoImportaStampaEImpegnaGliOrdiniDiEsempio)
 {
     prog->preparaCartellaCompleta();
-    // The user interface of printing is not what this run checks.
-    impostazione(QStringLiteral("WEBSTAMPAORDINI"), QStringLiteral("0"));
     fw::platform::setProgramFolder(cartellaPrecedente);   // the program finds its own folder
 
     QString uscita;
     ASSERT_EQ(avvia(*prog, uscita), 0) << uscita.toStdString();
+    // Without a display a box would be written to the error stream: none was shown.
+    EXPECT_FALSE(uscita.contains(QStringLiteral("[Ricezione Ordini Web]"))) << uscita.toStdString();
     const QString primo = riepilogo(*prog);
     EXPECT_TRUE(primo.contains(QStringLiteral("Ordini web in ORDC: 4"))) << primo.toStdString();
-    EXPECT_TRUE(primo.contains(QStringLiteral("web 2001  cliente C001  righe 2  impegnato: sì"))) << primo.toStdString();
-    EXPECT_TRUE(primo.contains(QStringLiteral("web 2002  cliente C002  righe 2  impegnato: sì"))) << primo.toStdString();
-    EXPECT_TRUE(primo.contains(QStringLiteral("web 2003  cliente C003  righe 1  impegnato: sì"))) << primo.toStdString();
-    EXPECT_TRUE(primo.contains(QStringLiteral("web 1001  cliente C002  righe 3  impegnato: no"))) << primo.toStdString();
+    EXPECT_TRUE(primo.contains(QStringLiteral("web 2001  cliente C001  righe 2  impegnato: sì  stampato: sì"))) << primo.toStdString();
+    EXPECT_TRUE(primo.contains(QStringLiteral("web 2002  cliente C002  righe 2  impegnato: sì  stampato: sì"))) << primo.toStdString();
+    EXPECT_TRUE(primo.contains(QStringLiteral("web 2003  cliente C003  righe 1  impegnato: sì  stampato: sì"))) << primo.toStdString();
+    EXPECT_TRUE(primo.contains(QStringLiteral("web 1001  cliente C002  righe 3  impegnato: no  stampato: no"))) << primo.toStdString();
     EXPECT_TRUE(primo.contains(QStringLiteral("Semaforo: STATO 0 (libero)"))) << primo.toStdString();
     EXPECT_TRUE(primo.contains(QStringLiteral("OrdiniWeb: 0 in arrivo, 3 importati, 0 scartati"))) << primo.toStdString();
+    EXPECT_TRUE(primo.contains(QStringLiteral("Stampe nella cartella StCbSpool: 3"))) << primo.toStdString();
 
     // Started again: nothing new, still a clean end.
     ASSERT_EQ(avvia(*prog, uscita), 0) << uscita.toStdString();
+    EXPECT_FALSE(uscita.contains(QStringLiteral("[Ricezione Ordini Web]"))) << uscita.toStdString();
     const QString secondo = riepilogo(*prog);
     EXPECT_EQ(secondo.section(QLatin1Char('\n'), 0, 5), primo.section(QLatin1Char('\n'), 0, 5));
+    EXPECT_TRUE(secondo.contains(QStringLiteral("Stampe nella cartella StCbSpool: 3"))) << secondo.toStdString();
     EXPECT_TRUE(secondo.contains(QStringLiteral("Semaforo: STATO 0 (libero)"))) << secondo.toStdString();
 }
 
