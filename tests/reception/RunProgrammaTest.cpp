@@ -3,7 +3,10 @@
 // RunDemo cases when ORDINIWEB_DEMO_DIR names it).
 #include "RunFixture.h"
 
+#include <QDirIterator>
 #include <QProcess>
+#include "fw/db/Database.h"
+#include "fw/db/Transaction.h"
 #include <QProcessEnvironment>
 #include <cstdio>
 
@@ -45,7 +48,26 @@ QString riepilogo(const CartellaProgramma& c)
     out << QStringLiteral("OrdiniWeb: %1 in arrivo, %2 importati, %3 scartati").arg(conta("Arrivo")).arg(conta("Importati")).arg(conta("Scartati"));
     out << QStringLiteral("Stampe nella cartella StCbSpool: %1")
                .arg(QDir(c.file(QStringLiteral("StCbSpool"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+    QStringList archiviati;
+    QDirIterator it(c.file(QStringLiteral("Archivio")), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) archiviati << QDir(c.programma).relativeFilePath(it.next());
+    archiviati.sort();
+    out << QStringLiteral("PDF archiviati: %1").arg(archiviati.size());
+    for (const QString& f : archiviati) out << QStringLiteral("  ") + f;
     return out.join(QLatin1Char('\n'));
+}
+
+// The demo company archives every printed order as a PDF below the demo folder.
+void attivaArchivioPdf(const CartellaProgramma& c)
+{
+    QDir().mkpath(c.file(QStringLiteral("Archivio/Ordini")));
+    fw::Database db(c.fileDitta);
+    db.connect();
+    fw::Transaction tr(&db);
+    db.executeImmediate(QStringLiteral("INSERT INTO PERCORSIBASE (ID, PERCORSO) VALUES (1, '%1')").arg(c.file(QStringLiteral("Archivio"))), &tr);
+    db.executeImmediate(QStringLiteral("UPDATE TABX SET TESTO='1' WHERE NOME='AbilitaGenPDFOrdC'"), &tr);
+    tr.commit();
+    db.disconnect();
 }
 
 QString cartellaDemo() { return qEnvironmentVariable("ORDINIWEB_DEMO_DIR"); }
@@ -118,6 +140,7 @@ TEST(RunDemo, PreparaCartella)
     }
     CartellaProgramma c(cartella);
     c.preparaCartellaCompleta();
+    if (!cartellaDemo().isEmpty()) attivaArchivioPdf(c);
     for (const QString& f : {QStringLiteral("ordiniweb"), QStringLiteral("VelkoWeb.so"), QStringLiteral("VelkoElab.so"),
                              QStringLiteral("PARAMETRI.INI"), QStringLiteral("user/user.fdb"), QStringLiteral("archivio.fdb")})
         EXPECT_TRUE(QFile::exists(c.file(f))) << f.toStdString();
