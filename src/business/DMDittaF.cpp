@@ -1,4 +1,5 @@
 #include "business/DMDittaF.h"
+#include "foundation/TransazioneDitta.h"
 #include "foundation/TabXContratto.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
@@ -98,11 +99,7 @@ TDataModuleDittaF::TDataModuleDittaF(QObject* owner, TTabXForm* PTabX_) : QObjec
     QueryAux1.unidirectional = true;
     QueryAux2.unidirectional = true;
     if (Collegato()) {
-        Transazione2.setActive(false);
-        Transazione2.setDefaultDatabase(PTabX->IBDatabase1.get());
-        Transazione2.params().clear();
-        Transazione2.params() << QStringLiteral("isc_tpb_concurrency") << QStringLiteral("isc_tpb_nowait");
-        Transazione2.setActive(true);
+        PreparaTransazioneDitta(Transazione2, PTabX->IBDatabase1.get(), true);
         QueryAux1.setDatabase(PTabX->IBDatabase1.get());
         QueryAux1.setTransaction(PTabX->IBTransaction1.get());
         QueryAux2.setDatabase(PTabX->IBDatabase1.get());

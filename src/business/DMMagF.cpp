@@ -1,4 +1,5 @@
 #include "business/DMMagF.h"
+#include "foundation/TransazioneDitta.h"
 #include "foundation/TabXContratto.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
@@ -66,11 +67,7 @@ TDataModuleMagF::TDataModuleMagF(QObject* owner, TTabXForm* PTabX_) : QObject(ow
     QueryListino.unidirectional = true;
 
     if (PTabX) {
-        Transazione2.setActive(false);
-        Transazione2.setDefaultDatabase(PTabX->IBDatabase1.get());
-        Transazione2.params().clear();
-        Transazione2.params() << QStringLiteral("isc_tpb_concurrency") << QStringLiteral("isc_tpb_nowait");
-        Transazione2.setActive(true);
+        PreparaTransazioneDitta(Transazione2, PTabX->IBDatabase1.get(), true);
 
         QueryAux1.setDatabase(PTabX->IBDatabase1.get());
         QueryAux1.setTransaction(PTabX->IBTransaction1.get());

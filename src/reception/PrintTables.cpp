@@ -1,4 +1,5 @@
 #include "reception/PrintTables.h"
+#include "foundation/TransazioneDitta.h"
 #include "reception/PrintTablesModuli.h"
 #include "fw/db/DbError.h"
 #include "fw/ui/Messages.h"
@@ -113,9 +114,7 @@ void TStampaOrdCTabelle::Collega()
 {
     fw::Database* db = m_moduli->IBDatabase1();
     Transazione2.objectName = QStringLiteral("Transazione2");
-    Transazione2.setDefaultDatabase(db);
-    Transazione2.params().clear();
-    Transazione2.params() << QStringLiteral("isc_tpb_concurrency") << QStringLiteral("isc_tpb_nowait");
+    PreparaTransazioneDitta(Transazione2, db, false);
     QueryAux1.objectName = QStringLiteral("QueryAux1");
     QueryAux2.objectName = QStringLiteral("QueryAux2");
     QueryAux3.objectName = QStringLiteral("QueryAux3");

@@ -1,6 +1,7 @@
 // The order print form: initialisation, printer check and switch, the
 // common frame of the six library actions, STAMPATO and the closing.
 #include "reception/StOrdC.h"
+#include "foundation/TransazioneDitta.h"
 #include "business/DMDocF.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
@@ -86,11 +87,7 @@ void TStOrdCForm::Inizializzazione()
 {
     CaricaIcona();
 
-    Transazione2.setActive(false);
-    Transazione2.setDefaultDatabase(PTabX->IBDatabase1.get());
-    Transazione2.params().clear();
-    Transazione2.params() << QStringLiteral("isc_tpb_concurrency") << QStringLiteral("isc_tpb_nowait");
-    Transazione2.setActive(true);
+    PreparaTransazioneDitta(Transazione2, PTabX->IBDatabase1.get(), true);
 
     for (fw::Query* q : {&QueryAux1, &QueryAux2, &QueryAux3, &QueryAux4}) q->setDatabase(PTabX->IBDatabase1.get());
     QueryAux1.setTransaction(PTabX->IBTransaction1.get());
