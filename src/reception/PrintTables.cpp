@@ -297,3 +297,17 @@ bool TStampaOrdCTabelle::PopolaTabelle()
     }
     return false;
 }
+
+void TStampaOrdCTabelle::EseguiRiga(const QStringList& istruzione, const QString& fileErrore, const QString& messaggio,
+                                    bool& ok)
+{
+    QueryAux2.close();
+    QueryAux2.sql().setLines(istruzione);
+    try {
+        QueryAux2.execSQL();
+    } catch (const std::exception&) {
+        ok = false;
+        QueryAux2.sql().saveToFile(fileErrore);
+        fw::ui::Messages::show(messaggio, QString(), fw::ui::Icon::Error, fw::ui::Buttons::Ok);
+    }
+}

@@ -112,6 +112,9 @@ public:
 protected:
     bool PopolaTabelleStandard();
     bool PopolaTabelleTaglie();
+    // Runs one filling INSERT on QueryAux2; on failure dumps it to
+    // fileErrore, shows messaggio and clears ok (the fill goes on).
+    void EseguiRiga(const QStringList& istruzione, const QString& fileErrore, const QString& messaggio, bool& ok);
 
 private:
     void Collega();

@@ -167,17 +167,7 @@ bool TStampaOrdCTabelle::PopolaTabelleStandard()
     if (P == 0) P = 1;
     const int F = R * P - N_;
 
-    auto esegui = [this, &ok](const QStringList& istruzione) {
-        QueryAux2.close();
-        QueryAux2.sql().setLines(istruzione);
-        try {
-            QueryAux2.execSQL();
-        } catch (const std::exception&) {
-            ok = false;
-            QueryAux2.sql().saveToFile(FileErrore);
-            fw::ui::Messages::show(MsgRiversamento, QString(), fw::ui::Icon::Error, fw::ui::Buttons::Ok);
-        }
-    };
+    auto esegui = [this, &ok](const QStringList& istruzione) { EseguiRiga(istruzione, FileErrore, MsgRiversamento, ok); };
 
     const QStringList insTestata = testaInsert(NomeTabellaTestate(), def.testate);
     for (int pagina = 1; pagina <= P && ok; ++pagina) {

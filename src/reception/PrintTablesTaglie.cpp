@@ -148,15 +148,7 @@ bool TStampaOrdCTabelle::PopolaTabelleTaglie()
     q.close();
 
     auto esegui = [this, &ok](const QStringList& istruzione, const QString& messaggio) {
-        QueryAux2.close();
-        QueryAux2.sql().setLines(istruzione);
-        try {
-            QueryAux2.execSQL();
-        } catch (const std::exception&) {
-            ok = false;
-            QueryAux2.sql().saveToFile(FileErrore);
-            errore(messaggio);
-        }
+        EseguiRiga(istruzione, FileErrore, messaggio, ok);
     };
 
     // 2. The header.
