@@ -64,9 +64,10 @@ TEST_P(PrintTablesPaging, EveryPageHasAHeaderAndExactlyRLines)
               riempitivi);
     EXPECT_EQ(testi(QStringLiteral("SELECT COUNT(*) FROM ") + t->NomeTabellaRighe()), QStringList({QString::number(pagine * r)}));
     // The lines keep their order: line i of the order is at its place.
-    if (n > 0)
+    if (n > 0) {
         EXPECT_EQ(testi(QStringLiteral("SELECT DESCRIZIONE FROM ") + t->NomeTabellaRighe() + QStringLiteral(" WHERE NPAGINA=%1 AND NRIGA=%2").arg((n - 1) / r + 1).arg((n - 1) % r + 1)),
                   QStringList({QStringLiteral("Riga %1").arg(n)}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrintTablesPaging,
