@@ -1,6 +1,7 @@
 #pragma once
 // SQL literal pieces used inside TTabXForm's statements (internal); whole
-// literals come from SqlLiterals.h.
+// literals (text and memo values with the acute accent, dates) come from
+// SqlLiterals.h.
 #include "foundation/SqlLiterals.h"
 #include "fw/platform/FormatSettings.h"
 #include <QString>
@@ -14,13 +15,6 @@ inline QString Q(const QString& s)
 {
     QString r = s;
     return r.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
-
-// Text and memo values of TABX: apostrophes become the acute accent.
-inline QString Testo(const QString& s)
-{
-    QString r = s;
-    return r.replace(QLatin1Char('\''), QChar(0x00B4));
 }
 
 // Numbers: decimal comma to decimal point.

@@ -69,12 +69,11 @@ void TTabXForm::ScriviParametroQuindal(const QString& Intestazione, const QStrin
                         << QStringLiteral("'") + utente + QStringLiteral("',")
                         << QStringLiteral("'") + Q(Intestazione) + QStringLiteral("',")
                         << QStringLiteral("'") + Q(Parametro) + QStringLiteral("',")
-                        << (Valore.isEmpty() ? QStringLiteral("NULL,") : QStringLiteral("'") + Q(Valore) + QStringLiteral("',"))
+                        << SqlTestoQuotato(Valore) + QStringLiteral(",")
                         << QStringLiteral("'") + QString::number(progressivo) + QStringLiteral("')");
             } else {
                 q.sql() << QStringLiteral("UPDATE TABQUINDAL SET")
-                        << (Valore.isEmpty() ? QStringLiteral("VALORE=NULL")
-                                             : QStringLiteral("VALORE='") + Q(Valore) + QStringLiteral("'"))
+                        << QStringLiteral("VALORE=") + SqlTestoQuotato(Valore)
                         << QStringLiteral("WHERE (UTENTE='") + utente + QStringLiteral("')AND")
                         << QStringLiteral("(INTESTAZIONE='") + Q(Intestazione) + QStringLiteral("')AND")
                         << QStringLiteral("(PARAMETRO='") + Q(Parametro) + QStringLiteral("')");
