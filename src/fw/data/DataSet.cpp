@@ -321,7 +321,7 @@ void DataSet::setFieldValue(Field* f, const QVariant& v)
 {
     int idx = f->index();
     if (m_state == DataSetState::CalcFields) {
-        if (!f->calculated()) throw DbError(QStringLiteral("Field '%1' cannot be modified").arg(f->fieldName()));
+        if (!f->calculated()) throw DbError(QStringLiteral("Field '%1' cannot be modified").arg(f->displayLabel()));
         QVariant c = f->convert(v);
         if (m_evalRec >= 0) m_records[size_t(m_evalRec)].values[idx] = c;
         else if (m_evalRec == -2) m_buffer.values[idx] = c;
@@ -332,7 +332,7 @@ void DataSet::setFieldValue(Field* f, const QVariant& v)
         throw DbError(n + QStringLiteral("Dataset not in edit or insert mode"));
     }
     if (f->readOnly && !f->calculated())
-        throw DbError(QStringLiteral("Field '%1' cannot be modified").arg(f->fieldName()));
+        throw DbError(QStringLiteral("Field '%1' cannot be modified").arg(f->displayLabel()));
     m_buffer.values[idx] = f->convert(v);
     m_modified = true;
     if (!f->calculated() && !m_calcDefs.isEmpty()) {
