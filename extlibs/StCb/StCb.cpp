@@ -98,6 +98,18 @@ QString azione(const stcb::Parametri& p)
     return QString();
 }
 
+// A file path given in Windows form, as found on disk with the letter case
+// ignored: the existing file, or the name inside its existing folder.
+QString fileLocale(const QString& percorso)
+{
+    const QString grezzo = fw::platform::toLocalPath(percorso);
+    if (grezzo.isEmpty()) return grezzo;
+    const QString trovato = fw::platform::findCaseInsensitive(grezzo);
+    if (QFileInfo::exists(trovato)) return trovato;
+    const QFileInfo fi(grezzo);
+    return fw::platform::findCaseInsensitive(fi.path()) + QLatin1Char('/') + fi.fileName();
+}
+
 // A new file in the spool folder for one printed copy.
 QString fileSpool(const QString& tabellaTestate)
 {
@@ -136,7 +148,7 @@ bool esegui(int32_t utente, const char* testoC, Voce& v)
 
     int pagine = 0;
     if (archivia) {
-        const QString file = fw::platform::toLocalPath(p.valore(QStringLiteral("FilePDFStorico")));
+        const QString file = fileLocale(p.valore(QStringLiteral("FilePDFStorico")));
         if (file.isEmpty()) {
             v.errore = QStringLiteral("FilePDFStorico mancante");
             return false;

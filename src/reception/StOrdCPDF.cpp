@@ -101,8 +101,10 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
 
     if (!cliente.isEmpty()) {
         if (!cartellaClienteAmmessa(cliente)) return false;
+        // Created inside the base folder as found on disk, whatever the
+        // letter case of the configured texts.
+        if (!cartellaEsiste(Path + QLatin1Char('\\') + cliente)) QDir(locale(Path)).mkdir(cliente);
         Path += QLatin1Char('\\') + cliente;
-        if (!cartellaEsiste(Path)) QDir().mkdir(fw::platform::toLocalPath(Path));
         if (!cartellaEsiste(Path)) return false;
     }
 

@@ -34,6 +34,10 @@ public:
     QCheckBox* CheckMettiPrezzi = nullptr;
     QCheckBox* CheckMettiUbicazioni = nullptr;
 
+    // Esc does not close the form: it closes only through its closing, which
+    // saves the options and drops the print tables.
+    void reject() override {}
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 

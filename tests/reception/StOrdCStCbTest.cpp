@@ -154,6 +154,24 @@ TEST_F(StOrdCStCb, AnteprimaArchiviaEAltreAzioniRegistrate)
     EXPECT_TRUE(form->EliminaTabelle());
 }
 
+// Folder texts whose letter case differs from the disk: the customer folder
+// is made inside the folder found, and the library writes the PDF there.
+TEST_F(StOrdCStCb, ArchivioConMaiuscoleDiverseDalDisco)
+{
+    archivioAttivo();
+    cache(QStringLiteral("PercorsoParPDFOrdC"), QStringLiteral("ORDINI"));
+    auto form = creaForm();
+    ASSERT_TRUE(form->EseguiAzione(A::Anteprima));
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(pdf(fileArchivio()));
+    EXPECT_EQ(QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Ordini")});
+    const QList<Voce> j = journal();
+    ASSERT_EQ(j.size(), 1);
+    EXPECT_EQ(j.first().value(QStringLiteral("archivio")), fileArchivio());
+    EXPECT_EQ(committed(QStringLiteral("SELECT PERCORSOPARZIALE FROM DOCESTERNI")), QStringList{QStringLiteral("ORDINI")});
+    EXPECT_TRUE(form->EliminaTabelle());
+}
+
 // The exports called directly, as any program would.
 TEST_F(StOrdCStCb, EsportazioniChiamatePerNome)
 {
