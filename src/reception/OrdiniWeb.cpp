@@ -299,8 +299,9 @@ void TOrdiniWebForm::RiavviaTransazione()
     tr->setActive(true);
 }
 
-// One conditional update takes a free or expired row, so two runs can never
-// both hold the lock; a missing row is inserted. Whatever conflicts means
+// One conditional update takes a released ("0") or expired row, so two runs
+// can never both hold the lock; a missing row is inserted. Any other state,
+// unknown or empty included, counts as held until 15 minutes have passed. Whatever conflicts means
 // that another run holds the lock or is taking it right now.
 bool TOrdiniWebForm::AcquisisciSemaforo()
 {
@@ -314,7 +315,7 @@ bool TOrdiniWebForm::AcquisisciSemaforo()
         QueryAux1.sql() << QStringLiteral("UPDATE SEMAFORI SET DATAORA='") + ora + QStringLiteral("',STATO='1'")
                         << QStringLiteral("WHERE ((DLL='VelkoWeb.dll')")
                         << QStringLiteral("AND(OPERAZIONE='Scarica ordini'))")
-                        << QStringLiteral("AND((STATO IS NULL)OR(STATO<>'1')OR(DATAORA IS NULL)")
+                        << QStringLiteral("AND((STATO='0')OR(DATAORA IS NULL)")
                         << QStringLiteral("OR(DATEADD(15 MINUTE TO DATAORA)<CAST('") + ora + QStringLiteral("' AS TIMESTAMP)))");
         QueryAux1.execSQL();
         if (QueryAux1.rowsAffected() != 1) {

@@ -67,8 +67,11 @@ TEST_F(SemaforoTest, PresaSecondoStatoEdEta)
         {"preso da 14 minuti", std::pair{QStringLiteral("1"), QStringLiteral("2026-03-05 09:46:00")}, false},
         {"preso da 15 minuti e un secondo", std::pair{QStringLiteral("1"), QStringLiteral("2026-03-05 09:44:59")}, true},
         {"preso da un giorno", std::pair{QStringLiteral("1"), QStringLiteral("2026-03-04 10:00:00")}, true},
-        {"stato sconosciuto", std::pair{QStringLiteral("X"), QStringLiteral("2026-03-05 09:59:00")}, true},
-        {"stato nullo", std::pair{QString(), QStringLiteral("2026-03-05 09:59:00")}, true},
+        // Only "0" means released: any other state waits for the expiry like "1".
+        {"stato sconosciuto, recente", std::pair{QStringLiteral("X"), QStringLiteral("2026-03-05 09:59:00")}, false},
+        {"stato sconosciuto, scaduto", std::pair{QStringLiteral("X"), QStringLiteral("2026-03-05 09:44:59")}, true},
+        {"stato nullo, recente", std::pair{QString(), QStringLiteral("2026-03-05 09:59:00")}, false},
+        {"stato nullo, scaduto", std::pair{QString(), QStringLiteral("2026-03-05 09:44:59")}, true},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
