@@ -14,8 +14,12 @@ bool TDataModuleDocF::VerificaEsistenzaStampante(const QString& Stampante)
     } catch (...) {
         return false;
     }
-    for (const fw::platform::PrinterInfo& p : Lista)
-        if (p.identity().compare(Stampante, Qt::CaseInsensitive) == 0) return true;
+    for (const fw::platform::PrinterInfo& p : Lista) {
+        // The driver as a file name without extension; the name at most 255 characters.
+        const qsizetype punto = p.driver.indexOf(QLatin1Char('.'));
+        const fw::platform::PrinterInfo voce{p.name.left(255), punto >= 0 ? p.driver.left(punto) : p.driver, p.port};
+        if (voce.identity().compare(Stampante, Qt::CaseInsensitive) == 0) return true;
+    }
     return false;
 }
 

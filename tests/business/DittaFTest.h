@@ -2,6 +2,7 @@
 // Shared set-up of the company-module tests: a demo company database in a
 // temp folder, a parameter form connected to it as user 1, a message
 // recorder, and the program folder restored afterwards.
+#include "QtPrint.h"
 #include "TestDb.h"
 #include "business/DMDittaF.h"
 #include "foundation/TabX.h"
@@ -14,8 +15,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace dittaf {
 

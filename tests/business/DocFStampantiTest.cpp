@@ -41,6 +41,14 @@ TEST_F(DocFServizi, PrinterCheck)
         SCOPED_TRACE(c.identita);
         EXPECT_EQ(d.VerificaEsistenzaStampante(QString::fromLatin1(c.identita)), c.atteso);
     }
+    // The driver counts without its extension (up to the first dot); a
+    // name is taken at most 255 characters long.
+    const QString lungo(300, QLatin1Char('N'));
+    Printers::setFixedList({PrinterInfo{"Magazzino", "PSCRIPT5.DLL.1", "LPT1"}, PrinterInfo{lungo, "RAW", "FILE"}});
+    EXPECT_TRUE(d.VerificaEsistenzaStampante(QStringLiteral("magazzino,pscript5,LPT1")));
+    EXPECT_FALSE(d.VerificaEsistenzaStampante(QStringLiteral("Magazzino,PSCRIPT5.DLL.1,LPT1")));
+    EXPECT_TRUE(d.VerificaEsistenzaStampante(lungo.left(255) + QStringLiteral(",RAW,FILE")));
+    EXPECT_FALSE(d.VerificaEsistenzaStampante(lungo + QStringLiteral(",RAW,FILE")));
     Printers::setFixedList({});
     EXPECT_FALSE(d.VerificaEsistenzaStampante(QStringLiteral("Ufficio,HPPCL5,IP_10.0.0.5")));
     EXPECT_TRUE(messaggi->boxes.isEmpty());

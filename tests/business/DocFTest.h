@@ -3,6 +3,7 @@
 // folder with the demo user database (user 1, company DEMO) and the demo
 // company database, a parameter form in mode 0 connected to it, and a
 // message recorder.
+#include "QtPrint.h"
 #include "TestDb.h"
 #include "business/DMDocF.h"
 #include "business/DMMagF.h"
@@ -18,8 +19,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace docftest {
 
