@@ -250,7 +250,7 @@ bool TStampaOrdCTabelle::CreaTabelle()
     // The longest name is the header key, base + "_T_PK".
     const QString chiave = base + QStringLiteral("_T_PK");
     if (chiave.size() > LunghezzaMassimaNome) {
-        Messages::show(MsgCreaTestate + QLatin1Char('\r') + QStringLiteral("Il nome ") + chiave
+        Messages::show(MsgCreaTestate + QLatin1Char('\n') + QStringLiteral("Il nome ") + chiave
                            + QStringLiteral(" supera i 31 caratteri ammessi dal database"),
                        QString(), fw::ui::Icon::Error, fw::ui::Buttons::Ok);
         return false;

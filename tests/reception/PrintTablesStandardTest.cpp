@@ -37,6 +37,7 @@ struct PagingCase {
     int n;
     int r;
 };
+inline void PrintTo(const PagingCase& c, std::ostream* os) { *os << "N=" << c.n << " R=" << c.r; }
 
 class PrintTablesPaging : public PrintTablesPages, public ::testing::WithParamInterface<PagingCase> {};
 
@@ -234,6 +235,10 @@ struct OrdineCase {
     const char* articoli;     // codes in printed order
     const char* ubicazioni;   // locations in printed order
 };
+inline void PrintTo(const OrdineCase& c, std::ostream* os)
+{
+    *os << "GestioneUbicazioni='" << c.gestione << "' StampaOrdinamentoRigheOrdC='" << c.ordinamento << "'";
+}
 
 class PrintTablesRichOrderSettings : public PrintTablesRichOrder, public ::testing::WithParamInterface<OrdineCase> {};
 

@@ -263,6 +263,7 @@ struct AvvisoCase {
     std::function<void(PrintTablesSizeGrid&)> prepara;
     const char* avviso;   // empty: none
 };
+inline void PrintTo(const AvvisoCase& c, std::ostream* os) { *os << c.nome; }
 
 class PrintTablesSizeGridWarnings : public PrintTablesSizeGrid, public ::testing::WithParamInterface<AvvisoCase> {};
 

@@ -102,6 +102,7 @@ struct LayoutCase {
     const char* chiaveT;   // suffix of the header key
     const char* chiaveR;
 };
+inline void PrintTo(const LayoutCase& c, std::ostream* os) { *os << "model '" << c.modello << "'"; }
 
 class PrintTablesLayouts : public PrintTablesFixture, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -211,6 +212,7 @@ struct CreaFallitaCase {
     const char* modello;
     const char* dump;
 };
+inline void PrintTo(const CreaFallitaCase& c, std::ostream* os) { *os << "model '" << c.modello << "', dump " << c.dump; }
 
 class PrintTablesCreateFailure : public PrintTablesFixture, public ::testing::WithParamInterface<CreaFallitaCase> {};
 
@@ -265,8 +267,10 @@ TEST_F(PrintTablesLifecycle, NameTooLongForTheDatabaseFailsClearly)
     EXPECT_TRUE(t.EliminaTabelle());
     EXPECT_FALSE(t.CreaTabelle());
     ASSERT_EQ(rec.boxes.size(), 1);
-    EXPECT_TRUE(rec.boxes[0].text.startsWith(MsgCreaT));
-    EXPECT_TRUE(rec.boxes[0].text.contains(QStringLiteral("TMP_ST_USER123456789_123456_T_PK supera i 31 caratteri")));
+    // The usual text, then the reason on a line of its own.
+    EXPECT_EQ(rec.boxes[0].text.section(QLatin1Char('\n'), 0, 0), MsgCreaT);
+    EXPECT_EQ(rec.boxes[0].text.section(QLatin1Char('\n'), 1),
+              QStringLiteral("Il nome TMP_ST_USER123456789_123456_T_PK supera i 31 caratteri ammessi dal database"));
     EXPECT_EQ(rec.boxes[0].icon, Icon::Error);
     EXPECT_FALSE(QFile::exists(QStringLiteral("Errore.sql")));
 
