@@ -1,4 +1,5 @@
 // Rendering of an order: one page per header row, its lines below.
+#include <QLocale>
 #include "StCb.h"
 #include <QApplication>
 #include <QDir>
@@ -22,7 +23,19 @@ struct Colonna {
     QString campo, titolo;
     int peso;            // share of the line width
     bool numero = false; // right-aligned
+    int decimali = -1;   // fixed decimals for amounts; -1 keeps the stored digits
 };
+
+// A stored number as the order shows it: decimal comma, thousands points for amounts.
+QString testoNumero(const QString& grezzo, int decimali)
+{
+    bool ok = false;
+    const double v = QString(grezzo).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok) return grezzo;
+    if (decimali < 0) return QString(grezzo).replace(QLatin1Char('.'), QLatin1Char(','));
+    QString s = QLocale(QLocale::Italian, QLocale::Italy).toString(v, 'f', decimali);
+    return s;
+}
 
 bool haCampo(const Ordine& o, const QString& campo)
 {
@@ -45,8 +58,8 @@ QList<Colonna> colonne(const Ordine& o, const Riga& testata)
     c << Colonna{QStringLiteral("UDM"), QStringLiteral("UdM"), 6};
     c << Colonna{QStringLiteral("QUANTITAINCIFRE"), QStringLiteral("Quantità"), 10, true};
     if (testata.value(QStringLiteral("METTIPREZZI")) == QLatin1String("1")) {
-        c << Colonna{QStringLiteral("PREZZOUNITARIO"), QStringLiteral("Prezzo"), 12, true};
-        c << Colonna{QStringLiteral("IMPORTO"), QStringLiteral("Importo"), 12, true};
+        c << Colonna{QStringLiteral("PREZZOUNITARIO"), QStringLiteral("Prezzo"), 12, true, 2};
+        c << Colonna{QStringLiteral("IMPORTO"), QStringLiteral("Importo"), 12, true, 2};
     }
     if (testata.value(QStringLiteral("METTIUBICAZIONI")) == QLatin1String("1"))
         c << Colonna{QStringLiteral("UBICAZIONE"), QStringLiteral("Ubicazione"), 12};
@@ -123,8 +136,8 @@ int disegna(QPainter& p, QPagedPaintDevice& dev, const Ordine& o)
                 const int w = area.width() * c.peso / pesi;
                 const QRect cella(x + fm.averageCharWidth() / 2, y, w - fm.averageCharWidth(), h);
                 QString t = testo(c);
-                if (c.numero && !intestazione) t.replace(QLatin1Char('.'), QLatin1Char(','));   // Italian decimal comma
-                p.drawText(cella, (c.numero && !intestazione ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                if (c.numero && !intestazione && !t.isEmpty()) t = testoNumero(t, c.decimali);
+                p.drawText(cella, (c.numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                            fm.elidedText(t, Qt::ElideRight, cella.width()));
                 x += w;
             }
