@@ -130,6 +130,7 @@ void Query::internalOpen()
     m_fieldDefs = st.outputDefs();
     if (m_fieldDefs.isEmpty()) throw DbError(QStringLiteral("Statement does not return a result set"));
     const int width = m_fieldDefs.size() + m_calcDefs.size();
+    st.setSpareColumns(m_calcDefs.size());
     st.openAndFetch(boundValues(m_paramOrder), [&](QVector<QVariant>&& row) {
         Record r;
         r.id = nextRecordId();

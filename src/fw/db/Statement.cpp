@@ -331,10 +331,13 @@ static double pow10i(int n)
 
 void Statement::decodeRow(const unsigned char* buf, QVector<QVariant>& out)
 {
-    out.resize(m_cols.size());
+    // Values are built in place: one allocation per row, no default values to overwrite.
+    out.clear();
+    out.reserve(m_cols.size() + m_extra);
     for (int i = 0; i < m_cols.size(); ++i) {
         const Col& c = m_cols[i];
-        if (*reinterpret_cast<const short*>(buf + c.nullOff)) { out[i] = QVariant(); continue; }
+        out.emplace_back();
+        if (*reinterpret_cast<const short*>(buf + c.nullOff)) continue;
         const unsigned char* p = buf + c.off;
         switch (c.type) {
         case SQL_SHORT: { short v; memcpy(&v, p, 2); out[i] = c.scale < 0 ? QVariant(v / pow10i(-c.scale)) : QVariant(int(v)); break; }

@@ -35,6 +35,7 @@ public:
     // Runs any other statement; output values of EXECUTE PROCEDURE / RETURNING land in *outputs.
     void execute(const QVariantList& inputs, QVector<QVariant>* outputs = nullptr);
     qint64 rowsAffected() const;
+    void setSpareColumns(int n) { m_extra = n; }   // room left in each row for calculated values
     void free();
 
 private:
@@ -48,6 +49,7 @@ private:
     struct Col { unsigned type, sub, len, off, nullOff; int scale; unsigned charset; FieldType ft; };
     QVector<Col> m_cols;
     unsigned m_outLen = 0;
+    int m_extra = 0;
 };
 
 } // namespace fw
