@@ -68,7 +68,7 @@ public:
     bool required = false;
     int displayWidth = 0;      // characters; 0 = from the size
     int tag = 0;
-    QString displayFormat;     // as the Delphi-like format spec ("#,##0.00")
+    QString displayFormat;     // number pattern such as "#,##0.00"
     QString editMask;
 
     // Value access on the current record

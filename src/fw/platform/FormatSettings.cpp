@@ -17,7 +17,7 @@ QString FormatSettings::floatToStr(double v) const
     if (std::isinf(v)) return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     QString s = QString::number(v, 'g', 15);
     if (s.contains(QLatin1Char('e'))) {
-        // Delphi writes exponents as E+NN
+        // exponents are written as E+NN
         s = s.toUpper();
     }
     s.replace(QLatin1Char('.'), decimalSeparator);

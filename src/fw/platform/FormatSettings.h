@@ -20,7 +20,7 @@ struct FormatSettings {
     static FormatSettings& current();
     static void resetItalian();
 
-    // Delphi-like conversions used by Field::asString and the text helpers.
+    // Conversions used by Field::asString and the text helpers.
     QString floatToStr(double v) const;               // up to 15 significant digits, decimal separator
     QString formatNumber(double v, int decimals) const; // thousands separators, fixed decimals ("%.Nn")
     QString formatFixed(double v, int decimals) const;  // no thousands separators ("%.Nf")
