@@ -109,15 +109,7 @@ QVariantList Query::boundValues(const QStringList& names) const
     return vals;
 }
 
-void Query::prepareConnection(Transaction*& tr)
-{
-    if (!m_db) throw DbError(QStringLiteral("Database not assigned"));
-    if (!m_db->connected()) m_db->connect();
-    tr = transaction();
-    if (!tr) throw DbError(QStringLiteral("Transaction not assigned"));
-    if (tr->defaultDatabase() == nullptr) tr->setDefaultDatabase(m_db);
-    if (!tr->inTransaction()) tr->start();
-}
+void Query::prepareConnection(Transaction*& tr) { tr = readyTransaction(m_db, m_tr); }
 
 void Query::internalOpen()
 {

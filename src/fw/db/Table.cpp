@@ -69,16 +69,7 @@ QString Table::sqlType(const FieldDef& d)
     }
 }
 
-Transaction* Table::ready()
-{
-    if (!m_db) throw DbError(QStringLiteral("Database not assigned"));
-    if (!m_db->connected()) m_db->connect();
-    Transaction* tr = transaction();
-    if (!tr) throw DbError(QStringLiteral("Transaction not assigned"));
-    if (!tr->defaultDatabase()) tr->setDefaultDatabase(m_db);
-    if (!tr->inTransaction()) tr->start();
-    return tr;
-}
+Transaction* Table::ready() { return readyTransaction(m_db, m_tr); }
 
 void Table::run(const QString& sql, const QVariantList& vals, QVector<QVariant>* out)
 {

@@ -144,4 +144,15 @@ void Transaction::registerDataSet(DataSet* ds)
 
 void Transaction::unregisterDataSet(DataSet* ds) { m_dataSets.removeAll(ds); }
 
+Transaction* readyTransaction(Database* db, Transaction* tr)
+{
+    if (!db) throw DbError(QStringLiteral("Database not assigned"));
+    if (!db->connected()) db->connect();
+    if (!tr) tr = db->defaultTransaction();
+    if (!tr) throw DbError(QStringLiteral("Transaction not assigned"));
+    if (!tr->defaultDatabase()) tr->setDefaultDatabase(db);
+    if (!tr->inTransaction()) tr->start();
+    return tr;
+}
+
 } // namespace fw

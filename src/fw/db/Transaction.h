@@ -54,4 +54,8 @@ private:
     QList<DataSet*> m_dataSets;
 };
 
+// The transaction a dataset works in: tr, or db's default one; connects db
+// and starts the transaction when needed. Throws DbError when either is missing.
+Transaction* readyTransaction(Database* db, Transaction* tr);
+
 } // namespace fw
