@@ -1,7 +1,6 @@
 #include "business/DMDittaF.h"
 #include "foundation/TransazioneDitta.h"
 #include "foundation/TabXContratto.h"
-#include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
@@ -20,10 +19,6 @@ const QString kVelkoPX = QStringLiteral("VelkoPX.dll");
 const QString kScadenze = QStringLiteral("la decodifica scadenze");
 
 void erroreBox(const QString& testo) { Messages::show(testo, QString(), fw::ui::Icon::Error, fw::ui::Buttons::Ok); }
-
-// Literals that keep an empty value as the empty text (not NULL).
-QString Quotato(const QString& v) { return v.isEmpty() ? QStringLiteral("''") : SqlTestoQuotato(v); }
-QString TestoTabX(const QString& v) { return v.isEmpty() ? QStringLiteral("''") : SqlTesto(v); }
 
 enum class Forma {
     Ricerca,        // (utente, buffer)
@@ -299,6 +294,8 @@ QString TDataModuleDittaF::ImpostaPContiForEst(const QString& Codice, const QStr
 {
     return ChiamaHook(Hook::ImpostaPContiFor, Codice, Riferimento).testo;
 }
+// The hook's count decides: any non-zero count, negative ones included, is a
+// yes (the existence check above asks for a positive one).
 bool TDataModuleDittaF::VerificaDelPContiCliEst(const QString& Codice)
 {
     const Esito e = ChiamaHook(Hook::VerificaDelPContiCli, Codice);

@@ -10,18 +10,6 @@ EConversioneNumero::EConversioneNumero(const QString& testo)
 {
 }
 
-QString TDataModuleDocF::Q(const QString& s)
-{
-    QString r = s;
-    return r.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
-
-QString TDataModuleDocF::Accento(const QString& s)
-{
-    QString r = s;
-    return r.replace(QLatin1Char('\''), QChar(0x00B4));
-}
-
 TDataModuleDocF::TDataModuleDocF(QObject* owner, TTabXForm* PTabX_) : QObject(owner), PTabX(PTabX_)
 {
     if (PTabX) {
@@ -81,7 +69,7 @@ QString TDataModuleDocF::TipoDocDefaultLinea(const QString& Linea)
     QueryAux1.close();
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT TIPODOCDEF FROM LINEE"));
-    QueryAux1.sql().add(QStringLiteral("WHERE NOME='") + Q(Linea) + QStringLiteral("'"));
+    QueryAux1.sql().add(QStringLiteral("WHERE NOME=") + SqlTestoQuotato(Linea, SqlVuoto::TestoVuoto));
     QueryAux1.open();
     if (QueryAux1.isEmpty()) return QString();
     QueryAux1.first();

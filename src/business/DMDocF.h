@@ -110,11 +110,6 @@ public:
     double CalcolaSpeseBancarie(const QString& CodicePagamento);
     QString ComponiDicituraLettEs(const QString& CodiceCliente);
 
-    // A value put between apostrophes as it is (apostrophe doubled), and a
-    // TABX text (apostrophe turned into the acute accent).
-    static QString Q(const QString& s);
-    static QString Accento(const QString& s);
-
 private:
     enum class Tipo { DDT, DDTCar, Fattura, FatturaCar, OrdF, OrdC, Corrisp };
     QString NumeroDocumento(Tipo t, const QString& Linea, const QDate& Data);
@@ -123,7 +118,9 @@ private:
     bool AggiornaDatiTrasporto(const QString& Tabella, const QString& ID);
     QString ValoreTabXColonna(const QString& Colonna, const QString& Nome, bool PerUtente);
     bool SettaValoreTabXColonna(const QString& Colonna, const QString& Nome, const QString& Valore, bool PerUtente);
-    // Warehouse linked to the line (or the document's line); Collegato tells
-    // whether it came from the line. Empty when there is no line.
-    QString MagazzinoDellaLinea(const QString& Linea, const QString& Tabella, const QString& ID, bool& Collegato);
+    // Warehouse linked to the line (or the document's line), else the current
+    // warehouse; Collegato tells whether it came from the line. False when
+    // there is no line at all.
+    bool MagazzinoDellaLinea(const QString& Linea, const QString& Tabella, const QString& ID, QString& Magazzino,
+                             bool& Collegato);
 };

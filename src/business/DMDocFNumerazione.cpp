@@ -42,7 +42,7 @@ QString TDataModuleDocF::NumeroDocumento(Tipo t, const QString& Linea, const QDa
     QueryAux3.close();
     QueryAux3.sql().clear();
     QueryAux3.sql().add(QStringLiteral("SELECT NCIFRENUMDOC,ESTENSIONENUMERAZIONE FROM LINEE"));
-    QueryAux3.sql().add(QStringLiteral("WHERE NOME='") + Q(Linea) + QStringLiteral("'"));
+    QueryAux3.sql().add(QStringLiteral("WHERE NOME=") + SqlTestoQuotato(Linea, SqlVuoto::TestoVuoto));
     QueryAux3.open();
     QString Suffisso;
     int Cifre = 4;
@@ -61,7 +61,8 @@ QString TDataModuleDocF::NumeroDocumento(Tipo t, const QString& Linea, const QDa
     Transazione2.setActive(true);
     QueryAux3.sql().clear();
     QueryAux3.sql().add(QStringLiteral("SELECT NDOCUMENTO FROM ") + QString::fromLatin1(TabellaDi(int(t))));
-    QueryAux3.sql().add(QStringLiteral("WHERE (LINEA='") + Q(Linea) + QStringLiteral("')"));
+    QueryAux3.sql().add(QStringLiteral("WHERE (LINEA=") +
+                            SqlTestoQuotato(Linea, SqlVuoto::TestoVuoto) + QStringLiteral(")"));
     QueryAux3.sql().add(QStringLiteral("AND(DATADOCUMENTO>='") + Data.toString(QStringLiteral("01/01/yyyy")) +
                         QStringLiteral("')"));
     QueryAux3.sql().add(QStringLiteral("AND (DATADOCUMENTO<='") + Data.toString(QStringLiteral("12/31/yyyy")) +
@@ -146,8 +147,8 @@ bool TDataModuleDocF::InserisciTestata(Tipo t, QString& ID, const QString& Linea
         add(QStringLiteral("FATTURATO,STAMPATO,SCARICATO,TIPODOCUMENTO,"));
         add(QStringLiteral("GENERARENOTEESENZIONE,OPERATORE) VALUES("));
     }
-    add(QStringLiteral("'") + Q(ID) + QStringLiteral("',"));
-    add(QStringLiteral("'") + Q(Linea) + QStringLiteral("',"));
+    add(SqlTestoQuotato(ID, SqlVuoto::TestoVuoto) + QStringLiteral(","));
+    add(SqlTestoQuotato(Linea, SqlVuoto::TestoVuoto) + QStringLiteral(","));
     add(SqlData(Data) + QStringLiteral(","));
     add(SqlTestoQuotato(Numero) + QStringLiteral(","));
     for (int i = 0; i < (Fattura ? 5 : 3); ++i) add(Zero);
@@ -214,7 +215,7 @@ bool TDataModuleDocF::AggiornaDatiTrasporto(const QString& Tabella, const QStrin
     QueryAux1.sql().add(QStringLiteral("TRASPORTOACURA=NULL,"));
     QueryAux1.sql().add(QStringLiteral("PORTO=NULL,"));
     QueryAux1.sql().add(QStringLiteral("LUOGODIPARTENZA=NULL"));
-    QueryAux1.sql().add(QStringLiteral("WHERE ID='") + Q(ID) + QStringLiteral("'"));
+    QueryAux1.sql().add(QStringLiteral("WHERE ID=") + SqlTestoQuotato(ID, SqlVuoto::TestoVuoto));
     try {
         QueryAux1.execSQL();
         PTabX->IBTransaction1->commitRetaining();

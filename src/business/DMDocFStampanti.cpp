@@ -1,5 +1,6 @@
 // Printer check, field sequences of data-entry forms and small look-ups.
 #include "business/DMDocF.h"
+#include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
 #include "fw/platform/Printers.h"
@@ -32,7 +33,7 @@ void TDataModuleDocF::CaricaListeFocus(const QString& TipoLinea, QStringList& Li
     QueryAux1.sql().add(QStringLiteral("SELECT CAMPOORIGINE,CAMPODESTINAZIONE,DECODIFICAARTICOLO,"));
     QueryAux1.sql().add(QStringLiteral("NUOVORECORD,ABILITAECC"));
     QueryAux1.sql().add(QStringLiteral("FROM SEQINVIO"));
-    QueryAux1.sql().add(QStringLiteral("WHERE TIPOLINEA='") + Q(TipoLinea) + QStringLiteral("'"));
+    QueryAux1.sql().add(QStringLiteral("WHERE TIPOLINEA=") + SqlTestoQuotato(TipoLinea, SqlVuoto::TestoVuoto));
     QueryAux1.sql().add(QStringLiteral("ORDER BY CAMPOORIGINE"));
     QueryAux1.open();
     for (QueryAux1.first(); !QueryAux1.eof(); QueryAux1.next()) {
@@ -120,16 +121,17 @@ bool TDataModuleDocF::ProceduraEsternaPersonalizzata(const QString& Contesto, co
     return true;
 }
 
-QString TDataModuleDocF::MagazzinoDellaLinea(const QString& Linea, const QString& Tabella, const QString& ID,
-                                             bool& Collegato)
+bool TDataModuleDocF::MagazzinoDellaLinea(const QString& Linea, const QString& Tabella, const QString& ID,
+                                          QString& Magazzino, bool& Collegato)
 {
+    Magazzino.clear();
     Collegato = false;
     QString L = Linea;
     if (L.isEmpty()) {
         QueryAux2.close();
         QueryAux2.sql().clear();
-        QueryAux2.sql().add(QStringLiteral("SELECT LINEA FROM ") + Tabella + QStringLiteral(" WHERE ID='") + Q(ID) +
-                            QStringLiteral("'"));
+        QueryAux2.sql().add(QStringLiteral("SELECT LINEA FROM ") + Tabella + QStringLiteral(" WHERE ID=") +
+                            SqlTestoQuotato(ID, SqlVuoto::TestoVuoto));
         QueryAux2.open();
         if (!QueryAux2.isEmpty()) {
             QueryAux2.first();
@@ -137,38 +139,38 @@ QString TDataModuleDocF::MagazzinoDellaLinea(const QString& Linea, const QString
         }
         QueryAux2.close();
     }
-    if (L.isEmpty()) return QString();
+    if (L.isEmpty()) return false;
 
     QueryAux2.close();
     QueryAux2.sql().clear();
-    QueryAux2.sql().add(QStringLiteral("SELECT MAGAZZINOCOLLEGATO FROM LINEE WHERE NOME='") + Q(L) +
-                        QStringLiteral("'"));
+    QueryAux2.sql().add(QStringLiteral("SELECT MAGAZZINOCOLLEGATO FROM LINEE WHERE NOME=") +
+                        SqlTestoQuotato(L, SqlVuoto::TestoVuoto));
     QueryAux2.open();
-    QString Magazzino;
     if (!QueryAux2.isEmpty()) {
         QueryAux2.first();
         Magazzino = QueryAux2.field(0)->asString();
     }
     QueryAux2.close();
-    if (!Magazzino.isEmpty()) {
-        Collegato = true;
-        return Magazzino;
-    }
-    return MagF->MagazzinoCorrente;
+    Collegato = !Magazzino.isEmpty();
+    if (!Collegato) Magazzino = MagF->MagazzinoCorrente;
+    return true;
 }
 
 QString TDataModuleDocF::MagazzinoLinea(const QString& Linea, const QString& Tabella, const QString& ID)
 {
+    QString Magazzino;
     bool Collegato = false;
-    return MagazzinoDellaLinea(Linea, Tabella, ID, Collegato);
+    MagazzinoDellaLinea(Linea, Tabella, ID, Magazzino, Collegato);
+    return Magazzino;
 }
 
+// With a line the label is always given, even when the current warehouse is empty.
 QString TDataModuleDocF::MagazzinoLineaLabel(const QString& Linea, const QString& Tabella, const QString& ID)
 {
+    QString Magazzino;
     bool Collegato = false;
-    const QString M = MagazzinoDellaLinea(Linea, Tabella, ID, Collegato);
-    if (M.isEmpty()) return QString();
-    return QStringLiteral("MAGAZZINO: ") + M + QStringLiteral(" ") +
+    if (!MagazzinoDellaLinea(Linea, Tabella, ID, Magazzino, Collegato)) return QString();
+    return QStringLiteral("MAGAZZINO: ") + Magazzino + QStringLiteral(" ") +
            (Collegato ? QStringLiteral("(COLLEGATO ALLA LINEA)") : QStringLiteral("(MAGAZZINO CORRENTE)"));
 }
 
@@ -195,25 +197,30 @@ QString TDataModuleDocF::RicavaAgenteZona(const QString& CodiceArticolo, const Q
     QueryAux1.sql().add(QStringLiteral("SELECT B.CODICE"));
     QueryAux1.sql().add(QStringLiteral("FROM ANAMAG A LEFT JOIN CLASSIFICAZIONE") + n + QStringLiteral(" B ON"));
     QueryAux1.sql().add(QStringLiteral("(A.CLASSIFICAZIONE") + n + QStringLiteral("=B.DESCRIZIONE)"));
-    QueryAux1.sql().add(QStringLiteral("WHERE (A.CODICE='") + Q(CodiceArticolo) + QStringLiteral("')"));
+    QueryAux1.sql().add(QStringLiteral("WHERE (A.CODICE=") +
+                            SqlTestoQuotato(CodiceArticolo, SqlVuoto::TestoVuoto) + QStringLiteral(")"));
     QueryAux1.sql().add(Estensione.isEmpty() ? QStringLiteral("AND(A.ESTENSIONE IS NULL)")
-                                             : QStringLiteral("AND(A.ESTENSIONE='") + Q(Estensione) +
-                                                   QStringLiteral("')"));
+                                             : QStringLiteral("AND(A.ESTENSIONE=") +
+                                                   SqlTestoQuotato(Estensione, SqlVuoto::TestoVuoto) +
+                                                   QStringLiteral(")"));
     const QString Classificazione = primo();
 
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT B.CODICE"));
     QueryAux1.sql().add(QStringLiteral("FROM CLIENTI A LEFT JOIN ZONE B ON"));
     QueryAux1.sql().add(QStringLiteral("(A.ZONA=B.DESCRIZIONE)"));
-    QueryAux1.sql().add(QStringLiteral("WHERE (A.CODICE='") + Q(CodiceCliente) + QStringLiteral("')"));
+    QueryAux1.sql().add(QStringLiteral("WHERE (A.CODICE=") +
+                            SqlTestoQuotato(CodiceCliente, SqlVuoto::TestoVuoto) + QStringLiteral(")"));
     const QString Zona = primo();
 
     if (!Classificazione.isEmpty() && !Zona.isEmpty()) {
         QueryAux1.sql().clear();
         QueryAux1.sql().add(QStringLiteral("SELECT AGENTE"));
         QueryAux1.sql().add(QStringLiteral("FROM CLASSZONAAGE"));
-        QueryAux1.sql().add(QStringLiteral("WHERE (CLASSIFICAZIONE='") + Q(Classificazione) + QStringLiteral("')"));
-        QueryAux1.sql().add(QStringLiteral("AND (ZONA='") + Q(Zona) + QStringLiteral("')"));
+        QueryAux1.sql().add(QStringLiteral("WHERE (CLASSIFICAZIONE=") +
+                                SqlTestoQuotato(Classificazione, SqlVuoto::TestoVuoto) + QStringLiteral(")"));
+        QueryAux1.sql().add(QStringLiteral("AND (ZONA=") +
+                                SqlTestoQuotato(Zona, SqlVuoto::TestoVuoto) + QStringLiteral(")"));
         Result = primo();
     }
     return Result;
@@ -225,7 +232,7 @@ double TDataModuleDocF::CalcolaSpeseBancarie(const QString& CodicePagamento)
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT COALESCE(NUMERORATE,0)*COALESCE(SPESEBANCARIE,0) AS TOT_SPESE"));
     QueryAux1.sql().add(QStringLiteral("FROM PAGAMENT"));
-    QueryAux1.sql().add(QStringLiteral("WHERE CODICE='") + Q(CodicePagamento) + QStringLiteral("'"));
+    QueryAux1.sql().add(QStringLiteral("WHERE CODICE=") + SqlTestoQuotato(CodicePagamento, SqlVuoto::TestoVuoto));
     QueryAux1.open();
     double r = 0;
     if (!QueryAux1.isEmpty()) {
@@ -244,7 +251,7 @@ QString TDataModuleDocF::ComponiDicituraLettEs(const QString& CodiceCliente)
     QueryAux2.sql().add(QStringLiteral("SELECT NUMPROTLETTESIVA,DATALETTESIVA,NUMPROTINTLETTESIVA,"));
     QueryAux2.sql().add(QStringLiteral("DATAREGLETTESIVA"));
     QueryAux2.sql().add(QStringLiteral("FROM CLIENTI"));
-    QueryAux2.sql().add(QStringLiteral("WHERE CODICE='") + Q(CodiceCliente) + QStringLiteral("'"));
+    QueryAux2.sql().add(QStringLiteral("WHERE CODICE=") + SqlTestoQuotato(CodiceCliente, SqlVuoto::TestoVuoto));
     QueryAux2.open();
     if (!QueryAux2.isEmpty()) {
         QueryAux2.first();

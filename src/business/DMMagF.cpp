@@ -12,14 +12,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// A value put between apostrophes as it is: an apostrophe inside is doubled.
-QString Q(const QString& s)
-{
-    QString r = s;
-    r.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return r;
-}
-
 bool TestoAIntero(const QString& s, int& out)
 {
     bool ok = false;
@@ -147,8 +139,8 @@ bool TDataModuleMagF::VerificaMagazzinoCorrente(QString& Messaggio)
     }
     QueryAux1.close();
     QueryAux1.sql().clear();
-    QueryAux1.sql().add(QStringLiteral("SELECT * FROM MAGAZZINI WHERE CODICE='") + Q(MagazzinoCorrente) +
-                        QStringLiteral("'"));
+    QueryAux1.sql().add(QStringLiteral("SELECT * FROM MAGAZZINI WHERE CODICE=") +
+                            SqlTestoQuotato(MagazzinoCorrente, SqlVuoto::TestoVuoto));
     QueryAux1.open();
     if (QueryAux1.isEmpty()) {
         Messaggio = QStringLiteral("Attenzione: non è stato impostato un magazzino valido.") + CRLF +
@@ -169,7 +161,7 @@ bool TDataModuleMagF::CheckUltimaApertura()
     QueryAux2.sql().clear();
     QueryAux2.sql().add(QStringLiteral("SELECT IDAPERTURA,DATAAPERTURA"));
     QueryAux2.sql().add(QStringLiteral("FROM APERTUREMAG"));
-    QueryAux2.sql().add(QStringLiteral("WHERE MAGAZZINO='") + Q(MagazzinoCorrente) + QStringLiteral("'"));
+    QueryAux2.sql().add(QStringLiteral("WHERE MAGAZZINO=") + SqlTestoQuotato(MagazzinoCorrente, SqlVuoto::TestoVuoto));
     QueryAux2.sql().add(QStringLiteral("ORDER BY DATAAPERTURA DESC"));
     QueryAux2.open();
     if (!QueryAux2.isEmpty()) {
@@ -191,7 +183,7 @@ QString TDataModuleMagF::DescrizioneMagazzinoCorrente()
     QueryAux1.close();
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT DESCRIZIONE FROM MAGAZZINI"));
-    QueryAux1.sql().add(QStringLiteral("WHERE CODICE='") + Q(MagazzinoCorrente) + QStringLiteral("'"));
+    QueryAux1.sql().add(QStringLiteral("WHERE CODICE=") + SqlTestoQuotato(MagazzinoCorrente, SqlVuoto::TestoVuoto));
     QueryAux1.open();
     if (QueryAux1.isEmpty()) return QString();
     QueryAux1.first();
@@ -204,11 +196,14 @@ QString TDataModuleMagF::DecodificaQUtile(const QString& Codice, const QString& 
     QueryAux1.close();
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT * FROM PROGMAG"));
-    QueryAux1.sql().add(QStringLiteral("WHERE (CODICE='") + Q(Codice) + QStringLiteral("')"));
-    QueryAux1.sql().add(QStringLiteral("AND(MAGAZZINO='") + Q(MagazzinoCorrente) + QStringLiteral("')"));
-    QueryAux1.sql().add(QStringLiteral("AND(IDAPERTURA='") + Q(IDAperturaCorrente) + QStringLiteral("')"));
+    QueryAux1.sql().add(QStringLiteral("WHERE (CODICE=") +
+                            SqlTestoQuotato(Codice, SqlVuoto::TestoVuoto) + QStringLiteral(")"));
+    QueryAux1.sql().add(QStringLiteral("AND(MAGAZZINO=") +
+                            SqlTestoQuotato(MagazzinoCorrente, SqlVuoto::TestoVuoto) + QStringLiteral(")"));
+    QueryAux1.sql().add(QStringLiteral("AND(IDAPERTURA=") +
+                            SqlTestoQuotato(IDAperturaCorrente, SqlVuoto::TestoVuoto) + QStringLiteral(")"));
     if (!Estensione.isEmpty())
-        QueryAux1.sql().add(QStringLiteral("AND ESTENSIONE='") + Q(Estensione) + QStringLiteral("'"));
+        QueryAux1.sql().add(QStringLiteral("AND ESTENSIONE=") + SqlTestoQuotato(Estensione, SqlVuoto::TestoVuoto));
     QueryAux1.open();
     if (!QueryAux1.isEmpty()) {
         QueryAux1.first();
@@ -255,15 +250,23 @@ bool TDataModuleMagF::TabellaEsiste(const QString& Nome)
     return r;
 }
 
-qint64 TDataModuleMagF::ContaRighe(const QString& Tabella)
+// The count runs in a snapshot taken now, on the module's own transaction:
+// the main transaction's snapshot may be old and miss rows that other
+// workstations committed since.
+qint64 TDataModuleMagF::ContaRigheOra(const QString& Select)
 {
-    QueryAux1.close();
-    QueryAux1.sql().clear();
-    QueryAux1.sql().add(QStringLiteral("SELECT COUNT(*) FROM ") + Tabella);
-    QueryAux1.open();
-    QueryAux1.first();
-    const qint64 n = QueryAux1.field(0)->asLargeInt();
-    QueryAux1.close();
+    QueryAux2.close();
+    Transazione2.setActive(false);
+    Transazione2.setActive(true);
+    QueryAux2.sql().clear();
+    QueryAux2.sql().add(Select);
+    QueryAux2.open();
+    QueryAux2.first();
+    const qint64 n = QueryAux2.field(0)->asLargeInt();
+    QueryAux2.close();
+    QueryAux2.sql().clear();
+    Transazione2.setActive(false);
+    Transazione2.setActive(true);
     return n;
 }
 
@@ -283,11 +286,25 @@ bool TDataModuleMagF::EseguiPasso(const QString& Messaggio)
     }
 }
 
+bool TDataModuleMagF::Verifica(const std::function<bool()>& Condizione, const QString& Messaggio)
+{
+    bool r = false;
+    try {
+        r = Condizione();
+    } catch (const std::exception&) {
+        r = false;
+    }
+    if (!r) fw::ui::Messages::show(Messaggio, QString(), fw::ui::Icon::Error, fw::ui::Buttons::Ok);
+    return r;
+}
+
 bool TDataModuleMagF::DiagnosticaApertureMag()
 {
     using fw::ui::Messages;
     bool ok = true;
     bool upgrade = true;
+    const QString MsgRistrutturazione = QStringLiteral("Errore interno durante la ristrutturazione di PROGMAG");
+    const QString MsgRiversamento = QStringLiteral("Errore interno durante il riversamento dati nella tabella PROGMAG");
 
     QueryAux1.close();
     QueryAux1.sql().clear();
@@ -296,8 +313,34 @@ bool TDataModuleMagF::DiagnosticaApertureMag()
     QueryAux1.sql().add(QStringLiteral("WHERE (RDB$RELATION_NAME='PROGMAG')"));
     QueryAux1.sql().add(QStringLiteral("AND(RDB$FIELD_NAME='IDAPERTURA')"));
     QueryAux1.open();
-    if (!QueryAux1.isEmpty()) {
+    const bool NuovoTracciato = !QueryAux1.isEmpty();
+    QueryAux1.close();
+
+    auto sql = [this](const QStringList& righe) {
+        QueryAux1.close();
+        QueryAux1.sql().clear();
+        for (const QString& r : righe) QueryAux1.sql().add(r);
+    };
+
+    if (NuovoTracciato) {
         upgrade = false;
+        // An earlier attempt stopped after the new PROGMAG was made and before
+        // the rows were copied back: PROGMAG is empty while the rows sit in
+        // TMPPROGMAG. The empty table goes and the copy is finished from TMPPROGMAG.
+        bool incompleto = false;
+        ok = Verifica(
+            [&] {
+                incompleto = TabellaEsiste(QStringLiteral("TMPPROGMAG")) &&
+                             ContaRigheOra(QStringLiteral("SELECT COUNT(*) FROM TMPPROGMAG")) > 0 &&
+                             ContaRigheOra(QStringLiteral("SELECT COUNT(*) FROM PROGMAG")) == 0;
+                return true;
+            },
+            MsgRistrutturazione);
+        if (ok && incompleto) {
+            sql({QStringLiteral("DROP TABLE PROGMAG")});
+            ok = EseguiPasso(MsgRistrutturazione);
+            upgrade = ok;
+        }
     } else {
         const bool si = Messages::show(
                             QStringLiteral("Attenzione: la tabella PROGMAG non è aggiornata. Procedere all'aggiornamento?") +
@@ -307,13 +350,6 @@ bool TDataModuleMagF::DiagnosticaApertureMag()
                             QString(), fw::ui::Icon::Warning, fw::ui::Buttons::YesNo) == fw::ui::Button::Yes;
         if (!si) ok = false;
     }
-    QueryAux1.close();
-
-    auto sql = [this](const QStringList& righe) {
-        QueryAux1.close();
-        QueryAux1.sql().clear();
-        for (const QString& r : righe) QueryAux1.sql().add(r);
-    };
 
     if (ok && upgrade) {
         // An earlier attempt that stopped after dropping PROGMAG left the only
@@ -347,18 +383,19 @@ bool TDataModuleMagF::DiagnosticaApertureMag()
                 sql({QStringLiteral("INSERT INTO TMPPROGMAG SELECT * FROM PROGMAG")});
                 ok = EseguiPasso(MsgRiversamentoTmp);
             }
-            if (ok) {
-                // PROGMAG is dropped only when the copy holds every row.
-                try {
-                    if (ContaRighe(QStringLiteral("PROGMAG")) != ContaRighe(QStringLiteral("TMPPROGMAG"))) ok = false;
-                } catch (const std::exception&) {
-                    ok = false;
-                }
-                if (!ok) Messages::show(MsgRiversamentoTmp, QString(), fw::ui::Icon::Error, fw::ui::Buttons::Ok);
-            }
+            // PROGMAG is dropped only when the copy holds every row that is
+            // committed now, also those written by others after this
+            // transaction began.
+            if (ok)
+                ok = Verifica(
+                    [this] {
+                        return ContaRigheOra(QStringLiteral("SELECT COUNT(*) FROM PROGMAG P WHERE NOT EXISTS "
+                                                            "(SELECT 1 FROM TMPPROGMAG T WHERE T.ID=P.ID)")) == 0;
+                    },
+                    MsgRiversamentoTmp);
             if (ok) {
                 sql({QStringLiteral("DROP TABLE PROGMAG")});
-                ok = EseguiPasso(QStringLiteral("Errore interno durante la ristrutturazione di PROGMAG"));
+                ok = EseguiPasso(MsgRistrutturazione);
             }
         }
 
@@ -413,23 +450,38 @@ bool TDataModuleMagF::DiagnosticaApertureMag()
                      QStringLiteral("ULTIMADATAACQUISTO,ULTIMADATAVENDITA,QPRECARICATA,"),
                      QStringLiteral("QPRESCARICATA"),
                      QStringLiteral("FROM TMPPROGMAG")});
-                ok = EseguiPasso(QStringLiteral("Errore interno durante il riversamento dati nella tabella PROGMAG"));
+                ok = EseguiPasso(MsgRiversamento);
             }
             if (!ok && TabellaEsiste(QStringLiteral("PROGMAG"))) {
-                try {
-                    if (ContaRighe(QStringLiteral("PROGMAG")) == 0) {
-                        QueryAux1.transaction()->commitRetaining();
-                        sql({QStringLiteral("DROP TABLE PROGMAG")});
-                        QueryAux1.execSQL();
-                        QueryAux1.transaction()->commitRetaining();
-                    }
-                } catch (const std::exception&) {
-                    try {
-                        QueryAux1.transaction()->rollbackRetaining();
-                    } catch (const std::exception&) {
-                    }
+                // The drop decides where the next attempt looks for the rows:
+                // its failure is shown too. An empty new PROGMAG left behind is
+                // still recognised and finished by the next call.
+                bool vuota = false;
+                Verifica(
+                    [&] {
+                        vuota = ContaRigheOra(QStringLiteral("SELECT COUNT(*) FROM PROGMAG")) == 0;
+                        return true;
+                    },
+                    MsgRistrutturazione);
+                if (vuota) {
+                    sql({QStringLiteral("DROP TABLE PROGMAG")});
+                    EseguiPasso(MsgRistrutturazione);
                 }
             }
+        }
+        // Every row is back in PROGMAG: the temporary copy has done its job.
+        // Kept when a row is missing, so that nothing is lost.
+        if (ok)
+            ok = Verifica(
+                [this] {
+                    return ContaRigheOra(QStringLiteral("SELECT COUNT(*) FROM TMPPROGMAG T WHERE NOT EXISTS "
+                                                        "(SELECT 1 FROM PROGMAG P WHERE P.ID=T.ID)")) == 0;
+                },
+                MsgRiversamento);
+        if (ok) {
+            sql({QStringLiteral("DROP TABLE TMPPROGMAG")});
+            ok = EseguiPasso(
+                QStringLiteral("Errore interno durante l'azzeramento della tabella temporanea TMPPROGMAG"));
         }
     }
 

@@ -8,6 +8,7 @@
 #include "fw/db/Transaction.h"
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class TTabXForm;
 
@@ -61,8 +62,11 @@ private:
     bool LeggiBooleano(const QString& Nome, bool Default);
     void ImpostazioneNonValida(const QString& Nome, const QString& Testo);
     bool TabellaEsiste(const QString& Nome);
-    qint64 ContaRighe(const QString& Tabella);
+    // First column of a COUNT(*) select, read in a fresh snapshot.
+    qint64 ContaRigheOra(const QString& Select);
     // Runs QueryAux1's SQL and commits retaining; on failure rolls back
     // retaining and shows Messaggio. False on failure.
     bool EseguiPasso(const QString& Messaggio);
+    // False, with Messaggio in an error box, when Condizione is false or raises.
+    bool Verifica(const std::function<bool()>& Condizione, const QString& Messaggio);
 };

@@ -34,13 +34,26 @@ void messaggio(const QString& testo)
     fw::ui::Messages::show(testo, QString(), fw::ui::Icon::None, fw::ui::Buttons::Ok);
 }
 
+// "srv:D:\dati\...": a server name before the colon (longer than a drive
+// letter, no folder separator in it). A share path "\\srv\share\..." is a
+// file path, not a server name: the file system reaches it.
+bool NomeConServer(const QString& Percorso)
+{
+    const qsizetype c = Percorso.indexOf(QLatin1Char(':'));
+    if (c < 2) return false;
+    const QString prima = Percorso.left(c);
+    return !prima.contains(QLatin1Char('/')) && !prima.contains(QLatin1Char('\\'));
+}
+
 } // namespace
 
 void SetEsecuzioneDialogoServer(EsecuzioneDialogoServer f) { esecuzioneDialogo() = std::move(f); }
 
+// A name with a server goes to the connection unchanged: the server resolves
+// its own paths. A local file is one the embedded engine opens here.
 QString NomeConnessioneDatabase(const QString& Percorso, const QString& Server, const QString& Lettera)
 {
-    if (Server.isEmpty()) return fw::platform::toLocalPath(Percorso);   // a file the embedded engine opens
+    if (Server.isEmpty()) return NomeConServer(Percorso) ? Percorso : fw::platform::toLocalPath(Percorso);
     QString nome = Percorso;
     if (!Lettera.isEmpty()) nome = Lettera + Percorso.mid(1);
     return Server + QLatin1Char(':') + nome;

@@ -6,19 +6,21 @@ namespace {
 
 const QString kNull = QStringLiteral("NULL");
 
+QString Vuoto(SqlVuoto v) { return v == SqlVuoto::Null ? kNull : QStringLiteral("''"); }
+
 } // namespace
 
-QString SqlTesto(const QString& v)
+QString SqlTesto(const QString& v, SqlVuoto vuoto)
 {
-    if (v.isEmpty()) return kNull;
+    if (v.isEmpty()) return Vuoto(vuoto);
     QString r = v;
     r.replace(QLatin1Char('\''), QChar(0x00B4));
     return QLatin1Char('\'') + r + QLatin1Char('\'');
 }
 
-QString SqlTestoQuotato(const QString& v)
+QString SqlTestoQuotato(const QString& v, SqlVuoto vuoto)
 {
-    if (v.isEmpty()) return kNull;
+    if (v.isEmpty()) return Vuoto(vuoto);
     QString r = v;
     r.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + r + QLatin1Char('\'');

@@ -5,12 +5,16 @@
 #include <QDateTime>
 #include <QString>
 
+// How an empty text is written: NULL, or the empty text '' (a value that a
+// WHERE line compares with, or a column that keeps an empty text).
+enum class SqlVuoto { Null, TestoVuoto };
+
 // Text value: between apostrophes, every apostrophe inside becomes "´".
-QString SqlTesto(const QString& v);
+QString SqlTesto(const QString& v, SqlVuoto Vuoto = SqlVuoto::Null);
 
 // Text value kept as it is: between apostrophes, an apostrophe inside is
 // doubled, so it can neither end the literal nor change the statement.
-QString SqlTestoQuotato(const QString& v);
+QString SqlTestoQuotato(const QString& v, SqlVuoto Vuoto = SqlVuoto::Null);
 
 // Number: digits with a decimal point, no thousands separators; NULL for a
 // value that is not finite.

@@ -1,7 +1,7 @@
 #include "foundation/TabX.h"
 #include "foundation/MemDS.h"
 #include "foundation/QyxDB.h"
-#include "foundation/TabXLetterali.h"
+#include "foundation/SqlLiterals.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QObject>
 #include <QWidget>
-
-using tabx::Q;
 
 namespace {
 
@@ -197,7 +195,8 @@ bool TTabXForm::VerificaPasswordUser(const QString& Nome, const QString& Passwor
 {
     if (Modo != 0) return true;
     apriQuery(*QueryQuindal, {QStringLiteral("SELECT PWDUTENTE FROM UTENTI"),
-                              QStringLiteral("WHERE (NOMEUTENTE='") + Q(Nome) + QStringLiteral("')")});
+                              QStringLiteral("WHERE (NOMEUTENTE=") +
+                                  SqlTestoQuotato(Nome, SqlVuoto::TestoVuoto) + QStringLiteral(")")});
     if (QueryQuindal->isEmpty()) return false;
     const QString salvata = QueryQuindal->field(0)->asString();
     if (salvata.isEmpty()) return true;
@@ -208,7 +207,8 @@ QString TTabXForm::LeggiPasswordUser(const QString& Nome)
 {
     if (Modo != 0) return QString();
     apriQuery(*QueryQuindal, {QStringLiteral("SELECT PWDUTENTE FROM UTENTI"),
-                              QStringLiteral("WHERE (NOMEUTENTE='") + Q(Nome) + QStringLiteral("')")});
+                              QStringLiteral("WHERE (NOMEUTENTE=") +
+                                  SqlTestoQuotato(Nome, SqlVuoto::TestoVuoto) + QStringLiteral(")")});
     return QueryQuindal->isEmpty() ? QString() : QueryQuindal->field(0)->asString();
 }
 
@@ -216,7 +216,8 @@ int TTabXForm::CodiceUserPerNome(const QString& Nome)
 {
     if (Modo != 0) return 0;
     apriQuery(*QueryQuindal, {QStringLiteral("SELECT CODICE FROM UTENTI"),
-                              QStringLiteral("WHERE (NOMEUTENTE='") + Q(Nome) + QStringLiteral("')")});
+                              QStringLiteral("WHERE (NOMEUTENTE=") +
+                                  SqlTestoQuotato(Nome, SqlVuoto::TestoVuoto) + QStringLiteral(")")});
     return QueryQuindal->isEmpty() ? 0 : QueryQuindal->field(0)->asInteger();
 }
 
@@ -227,7 +228,8 @@ QString TTabXForm::DittaUserPerNome(const QString& Nome)
     TransazioneUser->setActive(false);
     TransazioneUser->setActive(true);
     apriQuery(*QueryQuindal, {QStringLiteral("SELECT DITTA FROM UTENTI"),
-                              QStringLiteral("WHERE (NOMEUTENTE='") + Q(Nome) + QStringLiteral("')")});
+                              QStringLiteral("WHERE (NOMEUTENTE=") +
+                                  SqlTestoQuotato(Nome, SqlVuoto::TestoVuoto) + QStringLiteral(")")});
     return QueryQuindal->isEmpty() ? QString() : QueryQuindal->field(0)->asString();
 }
 
@@ -341,10 +343,14 @@ void TTabXForm::IniScriptForm(const QString& Progetto, const QString& ScriptForm
                               const QString& Script, const QString& Utente, const QString& Contesto)
 {
     fw::Query q(IBDatabaseUser.get(), TransazioneUser.get());
-    const QStringList dove = {QStringLiteral("WHERE (PROGETTO='") + Q(Progetto) + QStringLiteral("')AND"),
-                              QStringLiteral("(SCRIPTFORM='") + Q(ScriptForm) + QStringLiteral("')AND"),
-                              QStringLiteral("(CONTESTO='") + Q(Contesto) + QStringLiteral("')AND"),
-                              QStringLiteral("(UTENTE='") + Q(Utente) + QStringLiteral("');")};
+    const QStringList dove = {QStringLiteral("WHERE (PROGETTO=") +
+                                  SqlTestoQuotato(Progetto, SqlVuoto::TestoVuoto) + QStringLiteral(")AND"),
+                              QStringLiteral("(SCRIPTFORM=") +
+                                  SqlTestoQuotato(ScriptForm, SqlVuoto::TestoVuoto) + QStringLiteral(")AND"),
+                              QStringLiteral("(CONTESTO=") +
+                                  SqlTestoQuotato(Contesto, SqlVuoto::TestoVuoto) + QStringLiteral(")AND"),
+                              QStringLiteral("(UTENTE=") +
+                                  SqlTestoQuotato(Utente, SqlVuoto::TestoVuoto) + QStringLiteral(");")};
     q.sql().add(QStringLiteral("SELECT * FROM TABSCRIPT"));
     for (const QString& r : dove) q.sql().add(r);
     q.open();
@@ -354,16 +360,19 @@ void TTabXForm::IniScriptForm(const QString& Progetto, const QString& ScriptForm
         q.close();
         q.sql().clear();
         q.sql() << QStringLiteral("INSERT INTO TABSCRIPT")
-                << QStringLiteral("VALUES ('") + Q(Progetto) + QStringLiteral("','") + Q(ScriptForm)
-                       + QStringLiteral("','") + Q(Contesto) + QStringLiteral("','") + Q(Utente)
-                       + QStringLiteral("',NULL,'") + Q(Script) + QStringLiteral("',NULL,") + oggi
+                << QStringLiteral("VALUES (") + SqlTestoQuotato(Progetto, SqlVuoto::TestoVuoto) + QLatin1Char(',')
+                       + SqlTestoQuotato(ScriptForm, SqlVuoto::TestoVuoto) + QLatin1Char(',')
+                       + SqlTestoQuotato(Contesto, SqlVuoto::TestoVuoto) + QLatin1Char(',')
+                       + SqlTestoQuotato(Utente, SqlVuoto::TestoVuoto) + QStringLiteral(",NULL,")
+                       + SqlTestoQuotato(Script, SqlVuoto::TestoVuoto) + QStringLiteral(",NULL,") + oggi
                        + QStringLiteral(",NULL);");
         q.execSQL();
         scritto = true;
     } else if (q.fieldByName(QStringLiteral("SCRIPT"))->asString().isEmpty() || Forza == QLatin1String("1")) {
         q.close();
         q.sql().clear();
-        q.sql() << QStringLiteral("UPDATE TABSCRIPT") << QStringLiteral("SET SCRIPT='") + Q(Script) + QStringLiteral("',")
+        q.sql() << QStringLiteral("UPDATE TABSCRIPT") << QStringLiteral("SET SCRIPT=") +
+                       SqlTestoQuotato(Script, SqlVuoto::TestoVuoto) + QStringLiteral(",")
                 << QStringLiteral("DATAULTIMAMODIFICA=") + oggi;
         for (const QString& r : dove) q.sql().add(r);
         q.execSQL();

@@ -7,12 +7,7 @@
 namespace {
 
 // A name goes in "as it is": the apostrophe is doubled so it cannot end the literal.
-QString nomeSql(const QString& Nome)
-{
-    QString n = Nome;
-    n.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + n + QLatin1Char('\'');
-}
+QString nomeSql(const QString& Nome) { return SqlTestoQuotato(Nome, SqlVuoto::TestoVuoto); }
 
 QString utenteSql(int Utente) { return QLatin1Char('\'') + QString::number(Utente) + QLatin1Char('\''); }
 
@@ -61,7 +56,7 @@ bool ScriviValoreTabX(fw::Query& Query, fw::Transaction& Transazione, const QStr
             if (PerUtente) Query.sql().add(rigaUtente(Utente));
         } else {
             Query.sql().add(QStringLiteral("UPDATE TABX SET ") + Colonna + QStringLiteral("=") +
-                            (Valore.isEmpty() ? QStringLiteral("''") : SqlTesto(Valore)));
+                            SqlTesto(Valore, SqlVuoto::TestoVuoto));
             Query.sql().add(dove(Nome));
             if (PerUtente) Query.sql().add(rigaUtente(Utente));
         }

@@ -12,17 +12,9 @@
 
 #include <stdexcept>
 
-using tabx::Q;
-
 namespace {
 
 QString utenteSql(int n) { return QLatin1Char('\'') + QString::number(n) + QLatin1Char('\''); }
-
-// "'value'," or "NULL," for an empty value
-QString valoreONull(const QString& v, const QString& letterale, const QString& fine = QStringLiteral(","))
-{
-    return v.isEmpty() ? QStringLiteral("NULL") + fine : QLatin1Char('\'') + letterale + QLatin1Char('\'') + fine;
-}
 
 } // namespace
 
@@ -81,9 +73,10 @@ bool TTabXForm::SettaValoreMTabX(const QString& Nome, const QString& Valore, boo
 
 static QStringList doveProgetto(const QString& Progetto, const QString& Situazione, const QString& Nome, int utente)
 {
-    return {QStringLiteral("(CODPROGETTO='") + Q(Progetto) + QStringLiteral("')AND"),
-            QStringLiteral("(CODSITUAZIONE='") + Q(Situazione) + QStringLiteral("')AND"),
-            QStringLiteral("(NOME='") + Q(Nome) + QStringLiteral("')AND"),
+    return {QStringLiteral("(CODPROGETTO=") + SqlTestoQuotato(Progetto, SqlVuoto::TestoVuoto) + QStringLiteral(")AND"),
+            QStringLiteral("(CODSITUAZIONE=") +
+                SqlTestoQuotato(Situazione, SqlVuoto::TestoVuoto) + QStringLiteral(")AND"),
+            QStringLiteral("(NOME=") + SqlTestoQuotato(Nome, SqlVuoto::TestoVuoto) + QStringLiteral(")AND"),
             QStringLiteral("(UTENTE=") + utenteSql(utente) + QStringLiteral(")")};
 }
 
@@ -106,15 +99,15 @@ bool TTabXForm::AggiungiParametroInTabX(const QString& Progetto, const QString& 
     try {
         fw::Query q(IBDatabase1.get(), IBTransaction1.get());
         q.sql() << QStringLiteral("INSERT INTO TABX VALUES(") << QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),")
-                << QStringLiteral("'") + Q(Progetto) + QStringLiteral("',")
-                << QStringLiteral("'") + Q(Situazione) + QStringLiteral("',") << QStringLiteral("'TBX',")
-                << QStringLiteral("'") + Q(Nome) + QStringLiteral("',")
-                << valoreONull(Numero, Numero.isEmpty() ? QString() : tabx::Numero(Numero))
+                << SqlTestoQuotato(Progetto, SqlVuoto::TestoVuoto) + QStringLiteral(",")
+                << SqlTestoQuotato(Situazione, SqlVuoto::TestoVuoto) + QStringLiteral(",") << QStringLiteral("'TBX',")
+                << SqlTestoQuotato(Nome, SqlVuoto::TestoVuoto) + QStringLiteral(",")
+                << tabx::Numero(Numero) + QStringLiteral(",")
                 << SqlTesto(Testo) + QStringLiteral(",")
                 << tabx::Data(Data) + QStringLiteral(",")
                 << SqlTesto(Memo) + QStringLiteral(",")
-                << valoreONull(Livello1, Livello1.isEmpty() ? QString() : tabx::Numero(Livello1))
-                << valoreONull(Livello2, Livello2.isEmpty() ? QString() : tabx::Numero(Livello2))
+                << tabx::Numero(Livello1) + QStringLiteral(",")
+                << tabx::Numero(Livello2) + QStringLiteral(",")
                 << utenteSql(NumUser) + QStringLiteral(")");
         q.execSQL();
         IBTransaction1->commit();
@@ -133,7 +126,7 @@ bool TTabXForm::ScriviParametroInTabX(const QString& Progetto, const QString& Si
     try {
         fw::Query q(IBDatabase1.get(), IBTransaction1.get());
         q.sql() << QStringLiteral("UPDATE TABX SET")
-                << (Numero.isEmpty() ? QStringLiteral("NUMERO=NULL,") : QStringLiteral("NUMERO='") + tabx::Numero(Numero) + QStringLiteral("',"))
+                << QStringLiteral("NUMERO=") + tabx::Numero(Numero) + QStringLiteral(",")
                 << QStringLiteral("TESTO=") + SqlTesto(Testo) + QStringLiteral(",")
                 << QStringLiteral("DATA=") + tabx::Data(Data) + QStringLiteral(",")
                 << QStringLiteral("MEMO=") + SqlTesto(Memo);
@@ -219,8 +212,8 @@ bool TTabXForm::ScritturaHandleDiApertura(const QString& IdFinestra, const QStri
     TransazioneUser->setActive(false);
     TransazioneUser->setActive(true);
     q.sql().clear();
-    q.sql() << QStringLiteral("UPDATE VELKOLOGFUNZ SET HANDLEFINESTRA='") + Q(Handle) + QStringLiteral("'")
-            << QStringLiteral("WHERE IDFINESTRA='") + Q(IdFinestra) + QStringLiteral("'");
+    q.sql() << QStringLiteral("UPDATE VELKOLOGFUNZ SET HANDLEFINESTRA=") + SqlTestoQuotato(Handle, SqlVuoto::TestoVuoto)
+            << QStringLiteral("WHERE IDFINESTRA=") + SqlTestoQuotato(IdFinestra, SqlVuoto::TestoVuoto);
     q.execSQL();
     TransazioneUser->commitRetaining();
     return true;

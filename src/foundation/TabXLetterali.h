@@ -9,19 +9,11 @@
 
 namespace tabx {
 
-// A value put between apostrophes as it is: an apostrophe is doubled so
-// that it cannot end the literal.
-inline QString Q(const QString& s)
-{
-    QString r = s;
-    return r.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
-
-// Numbers: decimal comma to decimal point.
+// Numbers: decimal comma to decimal point, quoted; NULL when empty.
 inline QString Numero(const QString& s)
 {
     QString r = s;
-    return Q(r.replace(QLatin1Char(','), QLatin1Char('.')));
+    return SqlTestoQuotato(r.replace(QLatin1Char(','), QLatin1Char('.')));
 }
 
 // Dates: the short date text as "'mm/dd/yyyy'", NULL when empty; a text

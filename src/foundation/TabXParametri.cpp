@@ -1,15 +1,13 @@
 // Per-user, per-company parameters: TABQUINDAL (or the user's INI file) and
 // the text image in UTENTI.QUINDAL.
 #include "foundation/TabX.h"
-#include "foundation/TabXLetterali.h"
+#include "foundation/SqlLiterals.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
 #include "fw/platform/IniFile.h"
 #include "fw/ui/Messages.h"
-
-using tabx::Q;
 
 void TTabXForm::CaricaParametro(const QString& Parametro, QString& Valore)
 {
@@ -22,8 +20,10 @@ void TTabXForm::CaricaParametro(const QString& Parametro, QString& Valore)
         q.sql().clear();
         q.sql() << QStringLiteral("SELECT VALORE FROM TABQUINDAL WHERE")
                 << QStringLiteral("(UTENTE='") + QString::number(NumUser) + QStringLiteral("')AND")
-                << QStringLiteral("(INTESTAZIONE='") + Q(Ditta) + QStringLiteral("')AND")
-                << QStringLiteral("(PARAMETRO='") + Q(Parametro) + QStringLiteral("')");
+                << QStringLiteral("(INTESTAZIONE=") +
+                       SqlTestoQuotato(Ditta, SqlVuoto::TestoVuoto) + QStringLiteral(")AND")
+                << QStringLiteral("(PARAMETRO=") +
+                       SqlTestoQuotato(Parametro, SqlVuoto::TestoVuoto) + QStringLiteral(")");
         q.open();
         Valore = q.isEmpty() ? QString() : q.field(0)->asString();
     }
@@ -51,8 +51,10 @@ void TTabXForm::ScriviParametroQuindal(const QString& Intestazione, const QStrin
             TransazioneUser->setActive(true);
             q.sql() << QStringLiteral("SELECT * FROM TABQUINDAL WHERE")
                     << QStringLiteral("(UTENTE='") + utente + QStringLiteral("')AND")
-                    << QStringLiteral("(INTESTAZIONE='") + Q(Intestazione) + QStringLiteral("')AND")
-                    << QStringLiteral("(PARAMETRO='") + Q(Parametro) + QStringLiteral("')");
+                    << QStringLiteral("(INTESTAZIONE=") +
+                           SqlTestoQuotato(Intestazione, SqlVuoto::TestoVuoto) + QStringLiteral(")AND")
+                    << QStringLiteral("(PARAMETRO=") +
+                           SqlTestoQuotato(Parametro, SqlVuoto::TestoVuoto) + QStringLiteral(")");
             q.open();
             inserimento = q.isEmpty();
             q.close();
@@ -67,16 +69,18 @@ void TTabXForm::ScriviParametroQuindal(const QString& Intestazione, const QStrin
                 q.sql() << QStringLiteral("INSERT INTO TABQUINDAL (UTENTE,INTESTAZIONE,PARAMETRO,VALORE,")
                         << QStringLiteral("PROGRESSIVO) VALUES(")
                         << QStringLiteral("'") + utente + QStringLiteral("',")
-                        << QStringLiteral("'") + Q(Intestazione) + QStringLiteral("',")
-                        << QStringLiteral("'") + Q(Parametro) + QStringLiteral("',")
+                        << SqlTestoQuotato(Intestazione, SqlVuoto::TestoVuoto) + QStringLiteral(",")
+                        << SqlTestoQuotato(Parametro, SqlVuoto::TestoVuoto) + QStringLiteral(",")
                         << SqlTestoQuotato(Valore) + QStringLiteral(",")
                         << QStringLiteral("'") + QString::number(progressivo) + QStringLiteral("')");
             } else {
                 q.sql() << QStringLiteral("UPDATE TABQUINDAL SET")
                         << QStringLiteral("VALORE=") + SqlTestoQuotato(Valore)
                         << QStringLiteral("WHERE (UTENTE='") + utente + QStringLiteral("')AND")
-                        << QStringLiteral("(INTESTAZIONE='") + Q(Intestazione) + QStringLiteral("')AND")
-                        << QStringLiteral("(PARAMETRO='") + Q(Parametro) + QStringLiteral("')");
+                        << QStringLiteral("(INTESTAZIONE=") +
+                               SqlTestoQuotato(Intestazione, SqlVuoto::TestoVuoto) + QStringLiteral(")AND")
+                        << QStringLiteral("(PARAMETRO=") +
+                               SqlTestoQuotato(Parametro, SqlVuoto::TestoVuoto) + QStringLiteral(")");
             }
             q.execSQL();
             TransazioneUser->commit();
@@ -133,7 +137,8 @@ void TTabXForm::ScriviQuindal(int NumeroUtente)
         q.close();
         q.sql().clear();
         q.sql() << (testo.isEmpty() ? QStringLiteral("UPDATE UTENTI SET QUINDAL=NULL WHERE")
-                                    : QStringLiteral("UPDATE UTENTI SET QUINDAL='") + Q(testo) + QStringLiteral("' WHERE"))
+                                    : QStringLiteral("UPDATE UTENTI SET QUINDAL=") +
+                                          SqlTestoQuotato(testo, SqlVuoto::TestoVuoto) + QStringLiteral(" WHERE"))
                 << QStringLiteral("CODICE='") + utente + QStringLiteral("'");
         q.execSQL();
         TransazioneUser->commit();

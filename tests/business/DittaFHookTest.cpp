@@ -197,7 +197,9 @@ TEST_F(DittaFHooks, EachOperationPassesItsShapeAndReadsTheFirstNCharacters)
         EXPECT_EQ(r.call(*module, QStringLiteral("AB1")), yesText);
         EXPECT_EQ(journal(), QStringList{QString::fromLatin1(r.journal).arg("AB1")});
         answer("XYZ", "2");
-        if (!r.boolean) EXPECT_EQ(r.call(*module, QStringLiteral("AB1")), "XY");
+        if (!r.boolean) {
+            EXPECT_EQ(r.call(*module, QStringLiteral("AB1")), "XY");
+        }
 
         // A count past the buffer: never more than the buffer.
         answer(alphabet.left(r.buffer), "500");
@@ -206,6 +208,8 @@ TEST_F(DittaFHooks, EachOperationPassesItsShapeAndReadsTheFirstNCharacters)
         // Nothing written.
         answer("XY", "0");
         EXPECT_EQ(r.call(*module, QStringLiteral("AB1")), QString());
+        // A negative count: the deletion checks read any non-zero count as
+        // consent, the existence check and the texts need at least one character.
         answer("XY", "-3");
         EXPECT_EQ(r.call(*module, QStringLiteral("AB1")), r.deletionCheck ? yesText : QString());
 

@@ -60,6 +60,31 @@ TEST_F(DittaFTabX, WritesForAllUsersAndEmptyAsNull)
     EXPECT_EQ(column("TESTO", "Comune"), "7");
 }
 
+// Both statements commit the parameter form's transaction: another
+// connection reads what was written.
+TEST_F(DittaFTabX, WritesAreCommitted)
+{
+    auto altra = [this](const QString& nome) {
+        fw::Database db(companyPath);
+        db.connect();
+        fw::Transaction tr(&db);
+        QString v = QStringLiteral("<no row>");
+        {
+            fw::Query q(&db, &tr);
+            q.sql().add(QStringLiteral("SELECT COALESCE(TESTO,'<null>') FROM TABX WHERE NOME='") + nome + QStringLiteral("'"));
+            q.open();
+            if (!q.isEmpty()) v = q.field(0)->asString();
+        }
+        tr.commit();
+        db.disconnect();
+        return v;
+    };
+    ASSERT_TRUE(module->SettaValoreTabX(QStringLiteral("Prova"), QStringLiteral("uno"), true));
+    EXPECT_EQ(altra(QStringLiteral("Prova")), "uno");
+    ASSERT_TRUE(module->SettaValoreTabX(QStringLiteral("Prova"), QStringLiteral("due"), true));
+    EXPECT_EQ(altra(QStringLiteral("Prova")), "due");
+}
+
 TEST_F(DittaFTabX, NameWithApostropheStaysOneValue)
 {
     const QString nome = QStringLiteral("Nota dell'utente') OR (1=1");

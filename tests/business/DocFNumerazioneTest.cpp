@@ -1,5 +1,6 @@
 // Documents module: construction, TABX accessors, numbering and header rows.
 #include "DocFTest.h"
+#include <QMap>
 #include <QFile>
 #include <functional>
 
@@ -76,10 +77,17 @@ TEST_F(DocF, TabxTextAndMemo)
                           nome + QStringLiteral("'")),
                   QStringLiteral("dell\u00B4anno|1"));
         EXPECT_EQ(c.leggi(nome, true), QStringLiteral("dell\u00B4anno"));
+        // Committed on the main transaction: another connection sees it.
+        EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT ") + col + QStringLiteral(" FROM TABX WHERE NOME='") + nome +
+                                         QStringLiteral("'")),
+                  QStringLiteral("dell\u00B4anno"));
         // An update with an empty value writes the empty text, not NULL.
         EXPECT_TRUE(c.scrivi(nome, QString(), true));
         EXPECT_EQ(valore1(QStringLiteral("SELECT COALESCE(") + col + QStringLiteral(",'<null>') FROM TABX WHERE NOME='") +
                           nome + QStringLiteral("'")),
+                  "");
+        EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT COALESCE(") + col +
+                                         QStringLiteral(",'<null>') FROM TABX WHERE NOME='") + nome + QStringLiteral("'")),
                   "");
         // An insert with an empty value writes NULL, for all users.
         EXPECT_TRUE(c.scrivi(nome + QStringLiteral("2"), QString(), false));
@@ -255,6 +263,67 @@ const CasoTestata casiTestata[] = {
 
 #undef INS
 
+// The statements of the first insert of each kind (line NL, 15 July 2025,
+// type T'1, ID 41, user 1): the numbering read, then the last statement of
+// the insert (the header row, or the transport update that follows it).
+struct TestoAtteso {
+    QStringList numerazione;
+    QStringList ultima;
+};
+
+QStringList numerazioneDi(const char* tabella)
+{
+    return {QStringLiteral("SELECT NDOCUMENTO FROM ") + QString::fromLatin1(tabella), "WHERE (LINEA='NL')",
+            "AND(DATADOCUMENTO>='01/01/2025')", "AND (DATADOCUMENTO<='12/31/2025')", "ORDER BY NDOCUMENTO DESC"};
+}
+
+const QMap<QString, TestoAtteso>& testiAttesi()
+{
+    const QStringList valori = {"'41',", "'NL',", "'07/15/2025',", "'0001/N',"};
+    const QStringList trasporto = {"CAUSALETRASPORTO=NULL,", "TRASPORTOACURA=NULL,", "PORTO=NULL,", "LUOGODIPARTENZA=NULL",
+                                   "WHERE ID='41'"};
+    static const QMap<QString, TestoAtteso> t = {
+        {"DDT",
+         {numerazioneDi("DDT"),
+          QStringList{"INSERT INTO DDT (ID,LINEA,DATADOCUMENTO,NDOCUMENTO,", "FATTURATO,STAMPATO,SCARICATO,TIPODOCUMENTO,",
+                      "GENERARENOTEESENZIONE,OPERATORE) VALUES("} +
+              valori + QStringList{"'0',", "'0',", "'0',", "'T''1',", "'0',", "'1')"}}},
+        {"DDTDatiTrasporto", {numerazioneDi("DDT"), QStringList{"UPDATE DDT SET"} + trasporto}},
+        {"DDTCar",
+         {numerazioneDi("DDTCAR"),
+          QStringList{"INSERT INTO DDTCAR (ID,LINEA,DATADOCUMENTO,NDOCUMENTO,", "FATTURATO,STAMPATO,SCARICATO,TIPODOCUMENTO,",
+                      "GENERARENOTEESENZIONE,OPERATORE) VALUES("} +
+              valori + QStringList{"'0',", "'0',", "'0',", "'T''1',", "'0',", "'1')"}}},
+        {"DDTCarDatiTrasporto", {numerazioneDi("DDTCAR"), QStringList{"UPDATE DDTCAR SET"} + trasporto}},
+        {"Fattura",
+         {numerazioneDi("FATTURE"),
+          QStringList{"INSERT INTO FATTURE (ID,LINEA,DATADOCUMENTO,NDOCUMENTO,",
+                      "PAGATO,STAMPATO,REGISTRATO,SCARICATO,ACC,TIPODOCUMENTO,", "OPERATORE) VALUES("} +
+              valori + QStringList{"'0',", "'0',", "'0',", "'0',", "'0',", "'T''1',", "'1')"}}},
+        {"FatturaCar",
+         {numerazioneDi("FATTURECAR"),
+          QStringList{"INSERT INTO FATTURECAR (ID,LINEA,DATADOCUMENTO,NDOCUMENTO,",
+                      "PAGATO,STAMPATO,REGISTRATO,SCARICATO,ACC,TIPODOCUMENTO,", "OPERATORE) VALUES("} +
+              valori + QStringList{"'0',", "'0',", "'0',", "'0',", "'0',", "'T''1',", "'1')"}}},
+        {"OrdF",
+         {numerazioneDi("ORDF"),
+          QStringList{"INSERT INTO ORDF (ID,LINEA,DATADOCUMENTO,NDOCUMENTO,",
+                      "FATTURATO,STAMPATO,SCARICATO,TIPODOCUMENTO,OPERATORE) VALUES("} +
+              valori + QStringList{"'0',", "'0',", "'0',", "'T''1',", "'1')"}}},
+        {"OrdC",
+         {numerazioneDi("ORDC"),
+          QStringList{"INSERT INTO ORDC (ID,LINEA,DATADOCUMENTO,NDOCUMENTO,",
+                      "FATTURATO,STAMPATO,SCARICATO,TIPODOCUMENTO,OPERATORE) VALUES("} +
+              valori + QStringList{"'0',", "'0',", "'0',", "'T''1',", "'1')"}}},
+        {"Corrisp",
+         {numerazioneDi("CORRISP"),
+          QStringList{"INSERT INTO CORRISP (ID,LINEA,DATADOCUMENTO,NDOCUMENTO,", "FATTURATO,STAMPATO,SCARICATO,TIPODOCUMENTO,",
+                      "GENERARENOTEESENZIONE,OPERATORE) VALUES("} +
+              valori + QStringList{"'0',", "'0',", "'0',", "'T''1',", "'0',", "'1')"}}},
+    };
+    return t;
+}
+
 class DocFTestata : public Base, public ::testing::WithParamInterface<CasoTestata> {
 protected:
     QString riga(const QString& id)
@@ -286,6 +355,10 @@ TEST_P(DocFTestata, InsertsAHeaderRow)
     ASSERT_TRUE(c.inserisci(d, id, QStringLiteral("NL"), QDate(2025, 7, 15), QStringLiteral("T'1")));
     EXPECT_EQ(id, "41");
     EXPECT_EQ(riga(id), QStringLiteral("NL|2025-07-15|0001/N|T'1|1|") + zeri());
+    ASSERT_TRUE(testiAttesi().contains(QString::fromLatin1(c.nome)));
+    const TestoAtteso& atteso = testiAttesi()[QString::fromLatin1(c.nome)];
+    EXPECT_EQ(d.QueryAux3.sql().lines(), atteso.numerazione);
+    EXPECT_EQ(d.QueryAux1.sql().lines(), atteso.ultima);
 
     // The row is committed (seen by another connection) and numbering goes on.
     EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT NDOCUMENTO FROM ") + QString::fromLatin1(c.tabella) +

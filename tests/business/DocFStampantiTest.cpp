@@ -197,6 +197,13 @@ TEST_F(DocFServizi, WarehouseOfALine)
         EXPECT_EQ(d.MagazzinoLinea(c.linea, c.tabella, c.id), QString::fromLatin1(c.magazzino));
         EXPECT_EQ(d.MagazzinoLineaLabel(c.linea, c.tabella, c.id), QString::fromLatin1(c.etichetta));
     }
+
+    // An empty current warehouse still gives the label of a line, with nothing between the blanks.
+    d.MagF->MagazzinoCorrente.clear();
+    EXPECT_EQ(d.MagazzinoLinea(QStringLiteral("WEB"), QStringLiteral("DDT"), QString()), QString());
+    EXPECT_EQ(d.MagazzinoLineaLabel(QStringLiteral("WEB"), QStringLiteral("DDT"), QString()),
+              QStringLiteral("MAGAZZINO:  (MAGAZZINO CORRENTE)"));
+    EXPECT_EQ(d.MagazzinoLineaLabel(QString(), QStringLiteral("DDT"), QStringLiteral("801")), QString());
 }
 
 TEST_F(DocFServizi, AgentOfClassificationAndZone)

@@ -141,7 +141,8 @@ TEST_F(MagFAggiornamento, ResumesFromTheCopyWhenTheTableWasAlreadyDropped)
     EXPECT_TRUE(m.DiagnosticaApertureMag());
     EXPECT_EQ(messaggi->texts(), QStringList{domanda});
     EXPECT_EQ(leggi(archivio, righeSelect), righeAttese);
-    EXPECT_TRUE(esiste("TMPPROGMAG"));
+    // Every row is back: the temporary copy is gone.
+    EXPECT_FALSE(esiste("TMPPROGMAG"));
 }
 
 TEST_F(MagFAggiornamento, InterruptedUpgradeResumesWithoutLoss)
@@ -173,6 +174,82 @@ TEST_F(MagFAggiornamento, InterruptedUpgradeResumesWithoutLoss)
     EXPECT_TRUE(creaMagF().DiagnosticaApertureMag());
     EXPECT_EQ(messaggi->texts(), QStringList{domanda});
     EXPECT_EQ(leggi(archivio, righeSelect), righeAttese);
+}
+
+// The copy back fails and so does the drop of the new, empty PROGMAG: the
+// next call finds the new layout with no rows while they sit in TMPPROGMAG,
+// and finishes the copy before anything else.
+TEST_F(MagFAggiornamento, HalfDoneUpgradeIsFinishedByTheNextCall)
+{
+    QStringList s{QStringLiteral("DROP TABLE PROGMAG")};
+    // A code too long for the new table stops the copy back.
+    for (QString r : tabellaVecchia(QStringLiteral("TMPPROGMAG")))
+        s << r.replace(QStringLiteral("CODICE Varchar(20)"), QStringLiteral("CODICE Varchar(40)"));
+    s << QStringLiteral("INSERT INTO TMPPROGMAG (ID,MAGAZZINO,CODICE) VALUES (5,1,'CODICE-DI-TRENTA-CARATTERI-XYZ')")
+      << QStringLiteral("CREATE EXCEPTION NONSICANCELLA 'PROGMAG non si cancella'")
+      << QStringLiteral("CREATE TRIGGER BLOCCADROP BEFORE DROP TABLE AS BEGIN "
+                        "IF (RDB$GET_CONTEXT('DDL_TRIGGER','OBJECT_NAME')='PROGMAG') THEN EXCEPTION NONSICANCELLA; END");
+    esegui(archivio, s);
+    auto& m = creaMagF();
+    EXPECT_FALSE(m.DiagnosticaApertureMag());
+    EXPECT_EQ(messaggi->texts(), (QStringList{domanda, "Errore interno durante il riversamento dati nella tabella PROGMAG",
+                                              "Errore interno durante la ristrutturazione di PROGMAG"}));
+    EXPECT_TRUE(haIdApertura());
+    EXPECT_EQ(leggi(archivio, QStringLiteral("SELECT COUNT(*) FROM PROGMAG")), QStringList{"0"});
+    EXPECT_EQ(leggi(archivio, QStringLiteral("SELECT COUNT(*) FROM TMPPROGMAG")), QStringList{"5"});
+
+    // The obstacles go; the next start of the program finishes the copy without asking.
+    magF.reset();
+    tabx.reset();
+    esegui(archivio, {QStringLiteral("DROP TRIGGER BLOCCADROP"), QStringLiteral("DELETE FROM TMPPROGMAG WHERE ID=5")});
+    messaggi->clear();
+    EXPECT_TRUE(creaMagF().DiagnosticaApertureMag());
+    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join(" / ").toStdString();
+    EXPECT_EQ(leggi(archivio, righeSelect), righeAttese);
+    EXPECT_FALSE(esiste("TMPPROGMAG"));
+    EXPECT_EQ(leggi(archivio, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME='PROGMAG' "
+                                             "AND RDB$INDEX_NAME STARTING 'PROGMAG_'")),
+              QStringList{"4"});
+}
+
+// The new layout beside a leftover TMPPROGMAG, as an upgrade made elsewhere
+// leaves it: PROGMAG holds rows, so it is the table in use and nothing moves.
+TEST_F(MagFAggiornamento, LeftoverCopyBesideAFilledNewTableIsLeftAlone)
+{
+    esegui(archivio, tabellaVecchia(QStringLiteral("TMPPROGMAG")));
+    const QStringList prima = leggi(archivio, righeSelect);
+    auto& m = creaMagF();
+    EXPECT_TRUE(m.DiagnosticaApertureMag());
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+    EXPECT_EQ(leggi(archivio, righeSelect), prima);
+    EXPECT_EQ(leggi(archivio, QStringLiteral("SELECT COUNT(*) FROM TMPPROGMAG")), QStringList{"4"});
+}
+
+// A row that another workstation commits after this program's transaction
+// began is not in that transaction's snapshot: the copy misses it, and the
+// old table must not be dropped.
+TEST_F(MagFAggiornamento, RowCommittedElsewhereStopsTheDrop)
+{
+    schemaVecchio();
+    auto& m = creaMagF();
+    ASSERT_TRUE(tabx->IBTransaction1->inTransaction());
+    esegui(archivio, {QStringLiteral("INSERT INTO PROGMAG (ID,MAGAZZINO,CODICE,QUANTITAPRESENTE) VALUES (5,1,'C9',7)")});
+
+    EXPECT_FALSE(m.DiagnosticaApertureMag());
+    EXPECT_EQ(messaggi->texts(),
+              (QStringList{domanda, "Errore interno durante il riversamento dati nella tabella temporanea TMPPROGMAG"}));
+    EXPECT_FALSE(haIdApertura());
+    EXPECT_EQ(leggi(archivio, QStringLiteral("SELECT COUNT(*) FROM PROGMAG")), QStringList{"5"});
+
+    // With a fresh start the upgrade sees the row and keeps it.
+    magF.reset();
+    tabx.reset();
+    messaggi->clear();
+    EXPECT_TRUE(creaMagF().DiagnosticaApertureMag());
+    EXPECT_EQ(leggi(archivio, QStringLiteral("SELECT ID || '|' || CODICE || '|' || QUANTITAPRESENTE || '|' || IDAPERTURA "
+                                             "FROM PROGMAG WHERE ID=5")),
+              QStringList{"5|C9|7.00|0"});
+    EXPECT_EQ(leggi(archivio, QStringLiteral("SELECT COUNT(*) FROM PROGMAG")), QStringList{"5"});
 }
 
 } // namespace

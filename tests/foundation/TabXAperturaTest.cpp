@@ -32,8 +32,13 @@ TEST(TabXApertura, NomeDellaConnessione)
     const CasoNome casi[] = {
         {"C:\\prog\\user\\user.fdb", "srv", "E", "srv:E:\\prog\\user\\user.fdb"},
         {"C:\\prog\\user\\user.fdb", "srv", "", "srv:C:\\prog\\user\\user.fdb"},
-        {"srv:D:\\dati\\archivio.fdb", "", "", "srv:D:/dati/archivio.fdb"},
+        // a name that carries its server is the server's to resolve
+        {"srv:D:\\dati\\archivio.fdb", "", "", "srv:D:\\dati\\archivio.fdb"},
+        // a file, also on a share: the path as this system writes it
+        {"\\\\srv\\Archivi\\dati\\archivio.fdb", "", "", "//srv/Archivi/dati/archivio.fdb"},
+        {"C:\\prog\\user\\user.fdb", "", "", "C:/prog/user/user.fdb"},
         {"/var/dati/archivio.fdb", "", "E", "/var/dati/archivio.fdb"},
+        {"dati\\arch:ivio.fdb", "", "", "dati/arch:ivio.fdb"},
     };
     for (const auto& c : casi)
         EXPECT_EQ(NomeConnessioneDatabase(QString::fromUtf8(c.percorso), QString::fromUtf8(c.server), QString::fromUtf8(c.lettera)),
@@ -186,4 +191,25 @@ TEST_F(TabXAperturaDb, PercorsoDatabaseInDatiIni)
     EXPECT_EQ(db.databaseName(), QStringLiteral("//srv/Archivi/dati/archivio.fdb"));
     EXPECT_EQ(prompt, 0);
     EXPECT_TRUE(messaggi->boxes.isEmpty());
+}
+
+// A named share with "Percorso Nel Server" set, and a server that does not
+// answer: the network-path error, no prompt. The share path is made to fall
+// on the temp folder ("\\tmp\name\" is "/tmp/name/" here), where its
+// dati.ini lies.
+TEST_F(TabXAperturaDb, PercorsoDiReteImpossibile)
+{
+    const QStringList parti = cartella->path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parti.size() != 2) GTEST_SKIP() << "temp folder not two levels deep: " << cartella->path().toStdString();
+    fw::platform::IniFile ini(cartella->file(QStringLiteral("dati/dati.ini")));
+    ini.writeString(QStringLiteral("CONFIG"), QStringLiteral("Percorso Nel Server"), QStringLiteral("E:\\archivi\\dati\\"));
+    int prompt = 0;
+    SetEsecuzioneDialogoServer([&](TQyxIn2Form&) { ++prompt; });
+    fw::Database db;
+    const QString condivisa = QStringLiteral("\\\\") + parti[0] + QLatin1Char('\\') + parti[1] + QStringLiteral("\\dati\\");
+    EXPECT_FALSE(ApriDatabase(db, condivisa, QStringLiteral("archivio.fdb"), nullptr, QString(), QString()));
+    EXPECT_EQ(prompt, 0);
+    EXPECT_EQ(db.databaseName(), parti[0] + QStringLiteral(":E:\\archivi\\dati\\archivio.fdb"));
+    EXPECT_EQ(messaggi->texts(), QStringList{QStringLiteral("Errore: nonostante le configurazioni, il particolare percorso di "
+                                                            "rete sta rendendo impossibile l'attivazione del database")});
 }

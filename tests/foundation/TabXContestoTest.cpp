@@ -35,6 +35,25 @@ TEST_F(TabXContesto, CreazioneSenzaDatabaseUtenti)
     EXPECT_TRUE(messaggi->boxes.isEmpty());
 }
 
+// The key name of TABSCRIPT is taken by another table: the creation fails,
+// its box is shown and the form is still made and usable.
+TEST_F(TabXContesto, TabScriptImpossibile)
+{
+    creaDatabaseUtenti({QStringLiteral("DROP TABLE TABSCRIPT"),
+                        QStringLiteral("CREATE TABLE ALTRA (X INTEGER NOT NULL, CONSTRAINT QYXTAB_CHIAVEPRIMARIA PRIMARY KEY (X))")});
+    tabx = std::make_unique<TTabXForm>(nullptr, 0);
+    EXPECT_EQ(messaggi->texts(), QStringList{QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TABSCRIPT")});
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_EQ(messaggi->boxes[0].buttons, fw::ui::Buttons::Ok);
+    EXPECT_TRUE(leggi(fileUser, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TABSCRIPT'")).isEmpty());
+    // the user database stays usable
+    tabx->SetUserPerNum(7);
+    EXPECT_EQ(tabx->GetNomeUser(), QStringLiteral("Mario"));
+    tabx->SettaParametro(QStringLiteral("x"), QStringLiteral("1"));
+    EXPECT_EQ(tabx->CaricaParametro(QStringLiteral("x")), QStringLiteral("1"));
+    EXPECT_EQ(messaggi->boxes.size(), 1);
+}
+
 TEST_F(TabXContesto, DatabaseUtentiImpossibile)
 {
     // "user" is a file: the folder cannot hold the database

@@ -128,6 +128,15 @@ TEST_F(TabXImpostazioni, ProgettoESituazione)
     EXPECT_FALSE(tabx->AggiungiParametroInTabX(QStringLiteral("P"), QStringLiteral("S"), QStringLiteral("D"), {}, {},
                                                QStringLiteral("31/02/2024"), {}, {}, {}));
     EXPECT_EQ(messaggi->texts(), QStringList{QStringLiteral("Errore interno di INSERT: impossibile aggiungere il parametro D")});
+
+    // a text too long for the column: the update is refused with its message, the row unchanged
+    messaggi->clear();
+    EXPECT_FALSE(tabx->ScriviParametroInTabX(QStringLiteral("P"), QStringLiteral("S"), QStringLiteral("N"), QString(),
+                                             QString(300, QLatin1Char('t')), QString(), QString()));
+    EXPECT_EQ(messaggi->texts(), QStringList{QStringLiteral("Errore interno di UPDATE: impossibile settare il parametro N")});
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_EQ(leggi(fileDitta, sel),
+              (QList<std::optional<QString>>{QString::fromUtf8("P|S|TBX|N|<NULL>|d´oro|<NULL>|<NULL>|1|<NULL>|7")}));
 }
 
 TEST_F(TabXImpostazioni, CacheDaiTbx)

@@ -120,6 +120,24 @@ TEST_F(TabXParametri, ScritturaFallita)
     EXPECT_EQ(righe().last(), QStringLiteral("A|y|2|2"));
 }
 
+// The image update is refused by the database: its box, the parameter itself
+// stored, the previous image kept.
+TEST_F(TabXParametri, ImmagineNonAggiornata)
+{
+    esegui(fileUser, {QStringLiteral("UPDATE UTENTI SET QUINDAL='vecchio' WHERE CODICE=7"),
+                      QStringLiteral("CREATE EXCEPTION NOQUINDAL 'immagine bloccata'"),
+                      QStringLiteral("CREATE TRIGGER BLOCCAQUINDAL FOR UTENTI BEFORE UPDATE AS BEGIN "
+                                     "IF (NEW.QUINDAL IS DISTINCT FROM OLD.QUINDAL) THEN EXCEPTION NOQUINDAL; END")});
+    tabx->TransazioneUser->setActive(false);
+    tabx->SettaParametro(QStringLiteral("x"), QStringLiteral("1"));
+    // written once by the parameter write, once more by SettaParametro itself
+    EXPECT_EQ(messaggi->texts(),
+              (QStringList(2, QStringLiteral("Errore interno di UPDATE: impossibile aggiornare i parametri quindal dell'utente"))));
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_EQ(righe(), (QList<std::optional<QString>>{QStringLiteral("A|x|1|1")}));
+    EXPECT_EQ(immagine(), QStringLiteral("vecchio"));
+}
+
 TEST_F(TabXParametri, CacheDaiParametri)
 {
     tabx->SettaParametro(QStringLiteral("Directory bin"), QStringLiteral("C:\\prog\\"));
