@@ -298,6 +298,17 @@ bool TDataModuleMagF::Verifica(const std::function<bool()>& Condizione, const QS
     return r;
 }
 
+bool TDataModuleMagF::RigheTutteIn(const QString& Origine, const QString& Destinazione, const QString& Messaggio)
+{
+    return Verifica(
+        [&] {
+            return ContaRigheOra(QStringLiteral("SELECT COUNT(*) FROM ") + Origine +
+                                 QStringLiteral(" O WHERE NOT EXISTS (SELECT 1 FROM ") + Destinazione +
+                                 QStringLiteral(" D WHERE D.ID=O.ID)")) == 0;
+        },
+        Messaggio);
+}
+
 bool TDataModuleMagF::DiagnosticaApertureMag()
 {
     using fw::ui::Messages;
@@ -386,13 +397,7 @@ bool TDataModuleMagF::DiagnosticaApertureMag()
             // PROGMAG is dropped only when the copy holds every row that is
             // committed now, also those written by others after this
             // transaction began.
-            if (ok)
-                ok = Verifica(
-                    [this] {
-                        return ContaRigheOra(QStringLiteral("SELECT COUNT(*) FROM PROGMAG P WHERE NOT EXISTS "
-                                                            "(SELECT 1 FROM TMPPROGMAG T WHERE T.ID=P.ID)")) == 0;
-                    },
-                    MsgRiversamentoTmp);
+            if (ok) ok = RigheTutteIn(QStringLiteral("PROGMAG"), QStringLiteral("TMPPROGMAG"), MsgRiversamentoTmp);
             if (ok) {
                 sql({QStringLiteral("DROP TABLE PROGMAG")});
                 ok = EseguiPasso(MsgRistrutturazione);
@@ -471,13 +476,7 @@ bool TDataModuleMagF::DiagnosticaApertureMag()
         }
         // Every row is back in PROGMAG: the temporary copy has done its job.
         // Kept when a row is missing, so that nothing is lost.
-        if (ok)
-            ok = Verifica(
-                [this] {
-                    return ContaRigheOra(QStringLiteral("SELECT COUNT(*) FROM TMPPROGMAG T WHERE NOT EXISTS "
-                                                        "(SELECT 1 FROM PROGMAG P WHERE P.ID=T.ID)")) == 0;
-                },
-                MsgRiversamento);
+        if (ok) ok = RigheTutteIn(QStringLiteral("TMPPROGMAG"), QStringLiteral("PROGMAG"), MsgRiversamento);
         if (ok) {
             sql({QStringLiteral("DROP TABLE TMPPROGMAG")});
             ok = EseguiPasso(

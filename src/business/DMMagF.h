@@ -69,4 +69,7 @@ private:
     bool EseguiPasso(const QString& Messaggio);
     // False, with Messaggio in an error box, when Condizione is false or raises.
     bool Verifica(const std::function<bool()>& Condizione, const QString& Messaggio);
+    // Every row of Origine (by ID) is also in Destinazione, counted in a fresh
+    // snapshot; otherwise Messaggio in an error box and false.
+    bool RigheTutteIn(const QString& Origine, const QString& Destinazione, const QString& Messaggio);
 };

@@ -42,7 +42,7 @@ TEST_F(TabXContesto, TabScriptImpossibile)
     creaDatabaseUtenti({QStringLiteral("DROP TABLE TABSCRIPT"),
                         QStringLiteral("CREATE TABLE ALTRA (X INTEGER NOT NULL, CONSTRAINT QYXTAB_CHIAVEPRIMARIA PRIMARY KEY (X))")});
     tabx = std::make_unique<TTabXForm>(nullptr, 0);
-    EXPECT_EQ(messaggi->texts(), QStringList{QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TABSCRIPT")});
+    ASSERT_EQ(messaggi->texts(), QStringList{QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TABSCRIPT")});
     EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
     EXPECT_EQ(messaggi->boxes[0].buttons, fw::ui::Buttons::Ok);
     EXPECT_TRUE(leggi(fileUser, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TABSCRIPT'")).isEmpty());

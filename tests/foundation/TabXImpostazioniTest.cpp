@@ -133,7 +133,7 @@ TEST_F(TabXImpostazioni, ProgettoESituazione)
     messaggi->clear();
     EXPECT_FALSE(tabx->ScriviParametroInTabX(QStringLiteral("P"), QStringLiteral("S"), QStringLiteral("N"), QString(),
                                              QString(300, QLatin1Char('t')), QString(), QString()));
-    EXPECT_EQ(messaggi->texts(), QStringList{QStringLiteral("Errore interno di UPDATE: impossibile settare il parametro N")});
+    ASSERT_EQ(messaggi->texts(), QStringList{QStringLiteral("Errore interno di UPDATE: impossibile settare il parametro N")});
     EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
     EXPECT_EQ(leggi(fileDitta, sel),
               (QList<std::optional<QString>>{QString::fromUtf8("P|S|TBX|N|<NULL>|d´oro|<NULL>|<NULL>|1|<NULL>|7")}));

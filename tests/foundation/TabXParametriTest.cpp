@@ -131,7 +131,7 @@ TEST_F(TabXParametri, ImmagineNonAggiornata)
     tabx->TransazioneUser->setActive(false);
     tabx->SettaParametro(QStringLiteral("x"), QStringLiteral("1"));
     // written once by the parameter write, once more by SettaParametro itself
-    EXPECT_EQ(messaggi->texts(),
+    ASSERT_EQ(messaggi->texts(),
               (QStringList(2, QStringLiteral("Errore interno di UPDATE: impossibile aggiornare i parametri quindal dell'utente"))));
     EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
     EXPECT_EQ(righe(), (QList<std::optional<QString>>{QStringLiteral("A|x|1|1")}));
