@@ -220,6 +220,8 @@ TEST_F(MagF, TabxWriter)
     EXPECT_EQ(valore1(QStringLiteral("SELECT TESTO FROM TABX WHERE NOME='ProvaMag' AND UTENTE='1'")),
               QStringLiteral("l\u00B4uno"));
     EXPECT_EQ(m.ValoreTabX(QStringLiteral("ProvaMag"), true), QStringLiteral("l\u00B4uno"));
+    // Committed: another connection reads it.
+    EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT TESTO FROM TABX WHERE NOME='ProvaMag'")), QStringLiteral("l\u00B4uno"));
     EXPECT_EQ(m.ValoreTabX(QStringLiteral("ProvaMag"), false), QStringLiteral("l\u00B4uno"));
     // The warehouse module's update writes NULL for an empty text.
     EXPECT_TRUE(m.SettaValoreTabX(QStringLiteral("ProvaMag"), QString(), true));
