@@ -3,6 +3,10 @@
 
 namespace fw {
 
+namespace {
+constexpr int kFetchBatch = 512;   // records read at a time when navigation needs more
+}
+
 DataSet::DataSet() = default;
 
 DataSet::~DataSet()
@@ -88,6 +92,8 @@ void DataSet::open()
     beforeOpen(*this);
     m_records.clear();
     m_cur = -1;
+    m_fetchedAll = true;
+    m_dropped = 0;
     internalOpen();
     createFields();
     for (auto& r : m_records) {
@@ -115,6 +121,8 @@ void DataSet::close()
     beforeClose(*this);
     internalClose();
     m_records.clear();
+    m_fetchedAll = true;
+    m_dropped = 0;
     m_cur = -1;
     m_bof = m_eof = true;
     setState(DataSetState::Inactive);
@@ -163,9 +171,95 @@ bool DataSet::recordVisible(int i) const
 
 int DataSet::nextVisible(int from, int step) const
 {
-    for (int i = from; i >= 0 && i < int(m_records.size()); i += step)
+    for (int i = from; i >= 0; i += step) {
+        if (i >= int(m_records.size()) && (step < 0 || !haveRecord(i))) break;
         if (recordVisible(i)) return i;
+    }
     return -1;
+}
+
+bool DataSet::haveRecord(int index) const
+{
+    auto* self = const_cast<DataSet*>(this);
+    while (index >= int(m_records.size()) && !m_fetchedAll && active())
+        if (self->fetchMore(qMax(kFetchBatch, index + 1 - int(m_records.size()))) == 0) break;
+    return index >= 0 && index < int(m_records.size());
+}
+
+int DataSet::fetchMore(int count)
+{
+    if (!active() || m_fetchedAll) return 0;
+    const int from = int(m_records.size());
+    fetchRecords(count);
+    const int got = int(m_records.size()) - from;
+    if (got > 0) recordsAdded(from);
+    return got;
+}
+
+void DataSet::fetchAll()
+{
+    while (active() && !m_fetchedAll)
+        if (fetchMore(-1) == 0) break;
+}
+
+void DataSet::recordsAdded(int from)
+{
+    const int width = int(m_fields.size());
+    for (int i = from; i < int(m_records.size()); ++i) {
+        auto& r = m_records[size_t(i)];
+        if (r.values.size() < width) r.values.resize(width);
+        if (!m_calcDefs.isEmpty()) recalc(i);
+    }
+    notifyEach(&DataSetObserver::recordsFetched, from);
+}
+
+void DataSet::dropPassed()
+{
+    if (!m_forwardOnly || m_cur <= 0) return;
+    m_records.erase(m_records.begin(), m_records.begin() + m_cur);
+    m_dropped += m_cur;
+    m_cur = 0;
+    if (!m_observers.isEmpty()) notifyChanged();
+}
+
+void DataSet::checkCanGoBack() const
+{
+    if (m_forwardOnly && m_dropped > 0) {
+        QString n = objectName.isEmpty() ? QString() : objectName + QStringLiteral(": ");
+        throw DbError(n + QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    }
+}
+
+QVector<int> DataSet::visibleRecords() const
+{
+    QVector<int> out;
+    if (!active()) return out;
+    const int n = int(m_records.size());
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        if (recordVisible(i)) out.append(i);
+    return out;
+}
+
+QVariant DataSet::recordFieldValue(int physIndex, int fieldIndex) const
+{
+    if (physIndex < 0 || physIndex >= int(m_records.size()) || fieldIndex < 0) return QVariant();
+    return recordValue(m_records[size_t(physIndex)], fieldIndex);
+}
+
+void DataSet::moveToRecord(int physIndex)
+{
+    checkActive();
+    const qint64 id = physIndex >= 0 && physIndex < int(m_records.size()) ? m_records[size_t(physIndex)].id : 0;
+    checkBrowseMode();
+    // ending the edit may have posted or dropped a record before this one
+    int at = physIndex;
+    for (int d : {0, 1, -1})
+        if (at + d >= 0 && at + d < int(m_records.size()) && m_records[size_t(at + d)].id == id) { at += d; break; }
+    if (at < 0 || at >= int(m_records.size()) || m_records[size_t(at)].id != id)
+        throw DbError(QStringLiteral("Record not found"));
+    if (at != m_cur) moveTo(at);
+    m_bof = m_eof = false;
 }
 
 int DataSet::visibleIndexOf(int phys) const
@@ -191,6 +285,7 @@ void DataSet::first()
 {
     checkActive();
     checkBrowseMode();
+    checkCanGoBack();
     int f = nextVisible(0, 1);
     if (f != m_cur) moveTo(f);
     else afterScroll(*this);
@@ -202,8 +297,10 @@ void DataSet::last()
 {
     checkActive();
     checkBrowseMode();
+    fetchAll();
     int l = nextVisible(int(m_records.size()) - 1, -1);
     if (l != m_cur) moveTo(l);
+    dropPassed();
     m_eof = true;
     m_bof = (l < 0);
 }
@@ -218,6 +315,7 @@ void DataSet::next()
         m_eof = true;
     } else {
         moveTo(n);
+        dropPassed();
         m_eof = false;
     }
     m_bof = false;
@@ -229,6 +327,7 @@ void DataSet::prior()
     checkBrowseMode();
     if (m_cur < 0) { m_bof = true; return; }
     int p = nextVisible(m_cur - 1, -1);
+    if (p < 0) checkCanGoBack();
     if (p < 0) {
         m_bof = true;
     } else {
@@ -256,6 +355,8 @@ bool DataSet::isEmpty() const
 int DataSet::recordCount() const
 {
     if (!active()) return 0;
+    const_cast<DataSet*>(this)->fetchAll();
+    if (m_forwardOnly) return m_dropped + int(m_records.size());
     if (!m_filtered || !onFilterRecord) return int(m_records.size());
     int n = 0;
     for (int i = 0; i < int(m_records.size()); ++i)
@@ -267,15 +368,16 @@ int DataSet::recNo() const
 {
     if (!active() || m_cur < 0) return 0;
     if (m_state == DataSetState::Insert) return 0;
-    return visibleIndexOf(m_cur) + 1;
+    return m_dropped + visibleIndexOf(m_cur) + 1;
 }
 
 void DataSet::setRecNo(int n)
 {
     checkActive();
     checkBrowseMode();
-    int seen = 0;
-    for (int i = 0; i < int(m_records.size()); ++i) {
+    if (n <= m_dropped) checkCanGoBack();
+    int seen = m_dropped;
+    for (int i = 0; haveRecord(i); ++i) {
         if (!recordVisible(i)) continue;
         if (++seen == n) {
             moveTo(i);
@@ -364,12 +466,15 @@ void DataSet::requireBrowseOrEditable() const { checkActive(); }
 void DataSet::checkBrowseMode()
 {
     checkActive();
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) post();
+    // A new record that nobody filled in is dropped, not written as an empty row.
+    if (m_state == DataSetState::Insert && !m_modified) cancel();
+    else if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) post();
 }
 
 void DataSet::append()
 {
     checkBrowseMode();
+    fetchAll();
     beforeInsert(*this);
     m_buffer = Record();
     m_buffer.values.resize(int(m_fields.size()));
@@ -377,6 +482,7 @@ void DataSet::append()
     m_modified = false;
     setState(DataSetState::Insert);
     onNewRecord(*this);
+    m_modified = false;   // default values alone do not make the record worth posting
     afterInsert(*this);
 }
 
@@ -390,6 +496,7 @@ void DataSet::insert()
     m_modified = false;
     setState(DataSetState::Insert);
     onNewRecord(*this);
+    m_modified = false;
     afterInsert(*this);
 }
 
@@ -417,7 +524,8 @@ void DataSet::post()
         if ((f->required || f->def().required) && !f->calculated() && m_buffer.values[f->index()].isNull())
             throw DbError(QStringLiteral("Field '%1' must have a value").arg(f->fieldName()));
     }
-    if (m_state == DataSetState::Insert) {
+    const bool inserting = m_state == DataSetState::Insert;
+    if (inserting) {
         Record rec = m_buffer;
         rec.id = nextRecordId();
         internalPost(rec, true, nullptr);
@@ -431,10 +539,12 @@ void DataSet::post()
     }
     m_buffer = Record();
     m_insertAt = -1;
-    setState(DataSetState::Browse);
+    m_modified = false;
+    m_state = DataSetState::Browse;
     m_bof = m_eof = false;
     recalc(m_cur);
-    notifyChanged();
+    notifyEach(inserting ? &DataSetObserver::recordInserted : &DataSetObserver::recordUpdated, m_cur);
+    notifyState();
     afterPost(*this);
 }
 
@@ -443,11 +553,13 @@ void DataSet::cancel()
     checkActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) return;
     beforeCancel(*this);
+    const bool editing = m_state == DataSetState::Edit;
     m_buffer = Record();
     m_insertAt = -1;
     m_modified = false;
-    setState(DataSetState::Browse);
-    notifyChanged();
+    m_state = DataSetState::Browse;
+    if (editing && m_cur >= 0) notifyEach(&DataSetObserver::recordUpdated, m_cur);
+    notifyState();
     afterCancel(*this);
 }
 
@@ -462,12 +574,15 @@ void DataSet::deleteRecord()
     if (m_cur < 0) throw DbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     beforeDelete(*this);
     internalDelete(m_records[size_t(m_cur)]);
+    const int gone = m_cur;
     m_records.erase(m_records.begin() + m_cur);
-    int n = nextVisible(m_cur, 1);
-    if (n < 0) n = nextVisible(m_cur - 1, -1);
+    m_cur = -1;
+    notifyEach(&DataSetObserver::recordDeleted, gone);
+    int n = nextVisible(gone, 1);
+    if (n < 0) n = nextVisible(gone - 1, -1);
     m_cur = n;
     m_eof = m_bof = (n < 0);
-    notifyChanged();
+    notifyScrolled();
     afterDelete(*this);
     afterScroll(*this);
 }
@@ -482,31 +597,37 @@ void DataSet::appendRecord(const QVariantList& values)
 Bookmark DataSet::bookmark() const
 {
     if (!active() || m_cur < 0) return Bookmark();
-    return QVariant::fromValue(m_records[size_t(m_cur)].id);
+    const qint64 id = m_records[size_t(m_cur)].id;
+    const QVariant key = recordKey(m_cur);
+    if (key.isNull()) return QVariant::fromValue(id);
+    return QVariantList{QVariant::fromValue(id), key};
 }
 
-bool DataSet::bookmarkValid(const Bookmark& b) const
+int DataSet::findBookmark(const Bookmark& b) const
 {
-    if (b.isNull()) return false;
-    qint64 id = b.toLongLong();
-    for (const auto& r : m_records)
-        if (r.id == id) return true;
-    return false;
+    if (b.isNull() || !active()) return -1;
+    const bool keyed = b.typeId() == QMetaType::QVariantList;
+    const qint64 id = keyed ? b.toList().value(0).toLongLong() : b.toLongLong();
+    for (int i = 0; i < int(m_records.size()); ++i)
+        if (m_records[size_t(i)].id == id) return i;
+    if (!keyed) return -1;
+    // the same row read again (the dataset was reopened): found by its key
+    const QVariant key = b.toList().value(1);
+    for (int i = 0; haveRecord(i); ++i)
+        if (recordKey(i) == key) return i;
+    return -1;
 }
+
+bool DataSet::bookmarkValid(const Bookmark& b) const { return findBookmark(b) >= 0; }
 
 void DataSet::gotoBookmark(const Bookmark& b)
 {
     checkActive();
     checkBrowseMode();
-    qint64 id = b.toLongLong();
-    for (int i = 0; i < int(m_records.size()); ++i) {
-        if (m_records[size_t(i)].id == id) {
-            moveTo(i);
-            m_bof = m_eof = false;
-            return;
-        }
-    }
-    throw DbError(QStringLiteral("Record not found"));
+    const int i = findBookmark(b);
+    if (i < 0) throw DbError(QStringLiteral("Record not found"));
+    moveTo(i);
+    m_bof = m_eof = false;
 }
 
 namespace {
@@ -517,6 +638,11 @@ bool valueMatches(const Field* f, const QVariant& have, const QVariant& want, Lo
     if (have.isNull()) return false;
     if (isTextType(f->dataType()) || f->dataType() == FieldType::Memo) {
         QString h = have.toString(), w = want.toString();
+        if (f->dataType() == FieldType::FixedChar) {
+            // trailing blanks do not count in a CHAR value
+            while (w.endsWith(QLatin1Char(' '))) w.chop(1);
+            while (h.endsWith(QLatin1Char(' '))) h.chop(1);
+        }
         Qt::CaseSensitivity cs = (opt & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (opt & loPartialKey) return h.startsWith(w, cs);
         return h.compare(w, cs) == 0;
@@ -539,7 +665,7 @@ bool DataSet::locate(const QString& keyFields, const QVariant& keyValues, Locate
     if (fs.size() == 1) vals.append(keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1 ? keyValues.toList().first() : keyValues);
     else vals = keyValues.toList();
     if (vals.size() != fs.size()) throw DbError(QStringLiteral("Locate: wrong number of values"));
-    for (int i = 0; i < int(m_records.size()); ++i) {
+    for (int i = 0; haveRecord(i); ++i) {
         bool ok = true;
         for (int k = 0; k < fs.size() && ok; ++k)
             ok = valueMatches(fs[k], recordValue(m_records[size_t(i)], fs[k]->index()), vals[k], options);
@@ -627,6 +753,13 @@ void DataSet::notifyState()
     if (m_disable > 0) { m_pendingChange = true; return; }
     const auto obs = m_observers;
     for (DataSetObserver* o : obs) o->stateChanged(this);
+}
+
+void DataSet::notifyEach(void (DataSetObserver::*event)(DataSet*, int), int index)
+{
+    if (m_disable > 0) { m_pendingChange = true; return; }
+    const auto obs = m_observers;
+    for (DataSetObserver* o : obs) (o->*event)(this, index);
 }
 
 void DataSet::notifyRecord(Field* f)

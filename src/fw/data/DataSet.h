@@ -23,17 +23,26 @@ enum class DataSetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields, Fi
 enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 using LocateOptions = int;
 
-using Bookmark = QVariant;   // opaque; null = no bookmark
+// Opaque; null = no bookmark. It names the record and, where the dataset has
+// a key for its rows, that key too, so that it still finds the row after the
+// dataset was opened again.
+using Bookmark = QVariant;
 
 class DataSetObserver {
 public:
     virtual ~DataSetObserver() = default;
     virtual void activeChanged(DataSet*) {}     // opened/closed (fields may differ)
-    virtual void dataSetChanged(DataSet*) {}    // records changed (post, delete, sort, reload)
+    virtual void dataSetChanged(DataSet*) {}    // records changed as a whole (sort, filter, reload)
     virtual void recordChanged(DataSet*, Field*) {} // a field of the edit buffer changed
     virtual void scrolled(DataSet*) {}          // current record moved
-    virtual void stateChanged(DataSet*) {}
+    virtual void stateChanged(DataSet*) {}      // sent after the record events below
     virtual void dataSetDestroyed(DataSet*) {}
+    // Single-record changes; an observer that does not follow them sees a
+    // change of the whole dataset. Indexes are physical positions.
+    virtual void recordInserted(DataSet* ds, int) { dataSetChanged(ds); }  // an insert was posted
+    virtual void recordUpdated(DataSet* ds, int) { dataSetChanged(ds); }   // an edit was posted or cancelled
+    virtual void recordDeleted(DataSet* ds, int) { dataSetChanged(ds); }   // the record was at that index
+    virtual void recordsFetched(DataSet* ds, int) { dataSetChanged(ds); }  // more records read, from that index on
 };
 
 class DataSet {
@@ -82,7 +91,7 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const;
-    virtual int recordCount() const;                 // visible records
+    virtual int recordCount() const;                 // visible records (reads them all)
     virtual int recNo() const;                       // 1-based; 0 when none
     virtual void setRecNo(int n);
 
@@ -93,7 +102,8 @@ public:
     void post();
     void cancel();
     void deleteRecord();
-    void checkBrowseMode();                          // posts a pending edit
+    // Ends a pending edit: posts it, or cancels an insert that nobody modified.
+    void checkBrowseMode();
     void appendRecord(const QVariantList& values);
     bool modified() const { return m_modified; }
 
@@ -127,10 +137,28 @@ public:
     QVariant fieldValue(const Field* f) const;
     void setFieldValue(Field* f, const QVariant& v);
 
-    // Raw records (for views and fast readers). Index is the physical position.
+    // Records still to be read from the source (a database cursor). Navigation
+    // reads them as it needs them; recordCount(), last() and append() read all.
+    bool allFetched() const { return m_fetchedAll; }
+    int fetchMore(int count);                        // returns how many arrived
+    void fetchAll();
+
+    // Raw records (for views and fast readers): the records read so far.
+    // Index is the physical position.
     int physicalCount() const { return int(m_records.size()); }
     const Record& physicalRecord(int i) const { return m_records[size_t(i)]; }
     int currentIndex() const { return m_cur; }
+    // The stored value of a field of a record; null when either is out of range.
+    QVariant recordFieldValue(int physIndex, int fieldIndex) const;
+    // Whether the record passes the filter (every record when not filtering).
+    bool recordVisible(int i) const;
+    // Physical positions of the records that pass the filter, in order; reads
+    // them without moving the dataset.
+    QVector<int> visibleRecords() const;
+    // Where the record being inserted will go (a physical position); -1 when not inserting.
+    int insertPosition() const { return m_state == DataSetState::Insert ? m_insertAt : -1; }
+    // Makes the record at that physical position current (a pending edit ends first).
+    void moveToRecord(int physIndex);
 
     virtual void transactionGone(Transaction*) {}
 
@@ -141,6 +169,15 @@ protected:
     virtual void internalPost(Record& rec, bool inserting, const Record* old) {}
     virtual void internalDelete(const Record& rec) {}
     virtual qint64 nextRecordId() { return m_nextId++; }
+    // Appends up to count more records (all when count < 0) to m_records;
+    // sets m_fetchedAll when the source has no more.
+    virtual void fetchRecords(int) { m_fetchedAll = true; }
+    // Forward-only: records before the current one are dropped as it moves on
+    // and the dataset cannot move back.
+    void setForwardOnly(bool on) { m_forwardOnly = on; }
+    // The key that finds the record again after a reopen; null when the
+    // dataset has none.
+    virtual QVariant recordKey(int) const { return QVariant(); }
     // The stored value of a record's field (subclasses may keep some apart).
     virtual QVariant recordValue(const Record& r, int fieldIndex) const;
 
@@ -151,7 +188,7 @@ protected:
     void notifyScrolled();
     void notifyState();
     void notifyRecord(Field* f);
-    bool recordVisible(int i) const;
+    void notifyEach(void (DataSetObserver::*event)(DataSet*, int), int index);
     void moveTo(int index);                          // with scroll events
     void setState(DataSetState s);
     void checkActive() const;
@@ -164,9 +201,17 @@ protected:
     int m_cur = -1;
     bool m_bof = true, m_eof = true;
     qint64 m_nextId = 1;
+    bool m_fetchedAll = true;
 
 private:
     bool fieldsMatchDefs() const;
+    bool haveRecord(int index) const;   // reads records until index exists; false when it never will
+    void recordsAdded(int from);
+    void dropPassed();
+    void checkCanGoBack() const;
+    int findBookmark(const Bookmark& b) const;   // physical position, -1 when gone
+    bool m_forwardOnly = false;
+    int m_dropped = 0;                  // records dropped by a forward-only dataset
     int visibleIndexOf(int phys) const;
     DataSetState m_state = DataSetState::Inactive;
     Record m_buffer;                    // edit/insert buffer
