@@ -8,6 +8,7 @@
 // SetSorgenteDati(dataset) before the dataset opens. A query grid also
 // needs SQLIniziale (the query text every search and sort starts from).
 #include "foundation/grid/DGXGridSQL.h"
+#include "foundation/grid/RDGXGrid.h"
 #include "fw/data/DataSet.h"
 #include <QPointer>
 #include <QTableView>
