@@ -11,6 +11,7 @@
 #include "foundation/grid/RDGXGrid.h"
 #include "fw/data/DataSet.h"
 #include <QPointer>
+#include <optional>
 #include <QTableView>
 #include <functional>
 
@@ -32,6 +33,10 @@ namespace fw::ui { class DataSetModel; }
 class TDGXGrid;
 // The query tool's entry, registered by the query tool at start-up.
 using TApriQueryGriglia = std::function<void(TDGXGrid& Griglia)>;
+
+// The columns of the answer of a query text (prepared, not run); none when
+// the server refuses the text.
+std::optional<QStringList> campiDelTesto(fw::Database* Db, const QStringList& Testo);
 
 // One column as the grid shows it, in display order.
 struct TColonnaGriglia {

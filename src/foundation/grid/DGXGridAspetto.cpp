@@ -392,7 +392,9 @@ void TDGXGrid::ApplicaOrdinamento()
             for (a.q.first(); !a.q.eof(); a.q.next())
                 chiave << QString(tabella + QLatin1Char('.') + a.q.field(0)->asString()).remove(QLatin1Char(' '));
             a.conferma();
-            if (!chiave.isEmpty()) righe = {QStringLiteral("ORDER BY ") + chiave.join(QLatin1Char(','))};
+            // An aliased table cannot be named in ORDER BY: the server must accept the lines.
+            const QStringList ordine{QStringLiteral("ORDER BY ") + chiave.join(QLatin1Char(','))};
+            if (!chiave.isEmpty() && campiDelTesto(m_query->database(), testo + ordine)) righe = ordine;
         }
     }
     m_ordineAggiunto = righe;

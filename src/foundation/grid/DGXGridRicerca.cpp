@@ -39,29 +39,35 @@ bool TDGXGrid::guardiaIndicizzato(const QString& Campo)
     return false;
 }
 
+// The columns of the answer of Testo, asked of the server without running
+// it; none when the server refuses the text.
+std::optional<QStringList> campiDelTesto(fw::Database* db, const QStringList& Testo)
+{
+    if (!db) return std::nullopt;
+    try {
+        if (!db->connected()) db->connect();
+        fw::Transaction tr(db);
+        QStringList nomi;
+        {
+            fw::Statement st(db->handle(), tr.handle());
+            st.prepare(fw::parseParams(Testo.join(QStringLiteral("\r\n")), nullptr), db->sqlDialect);
+            for (const fw::FieldDef& d : st.outputDefs()) nomi << d.name.toUpper();
+        }
+        tr.commit();
+        return nomi;
+    } catch (const fw::DbError&) {
+        return std::nullopt;
+    }
+}
+
 // Whether Campo may go into ORDER BY of the query text Testo: a custom field,
-// or a column of its answer (asked of the server without running the query).
+// or a column of its answer.
 bool TDGXGrid::campoNelRisultato(const QString& Campo, const QStringList& Testo)
 {
     for (const QString& c : CampiPersonalizzati)
         if (c.compare(Campo, Qt::CaseInsensitive) == 0) return true;
-    fw::Database* db = databaseDati();
-    if (!db) return false;
-    try {
-        if (!db->connected()) db->connect();
-        fw::Transaction tr(db);
-        bool trovato = false;
-        {
-            fw::Statement st(db->handle(), tr.handle());
-            st.prepare(fw::parseParams(Testo.join(QStringLiteral("\r\n")), nullptr), db->sqlDialect);
-            for (const fw::FieldDef& d : st.outputDefs())
-                if (d.name.compare(Campo, Qt::CaseInsensitive) == 0) trovato = true;
-        }
-        tr.commit();
-        return trovato;
-    } catch (const fw::DbError&) {
-        return false;
-    }
+    const auto campi = campiDelTesto(databaseDati(), Testo);
+    return campi && campi->contains(Campo.toUpper());
 }
 
 void TDGXGrid::avviaRicerca()

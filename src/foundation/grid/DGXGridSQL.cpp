@@ -38,9 +38,12 @@ bool CampoInElenco(const QString& Campo, const QString& Elenco)
 
 QString NomeTabellaDaSQL(const QString& SQL)
 {
-    static const QRegularExpression from(QStringLiteral("\\bFROM\\s+(\"([^\"]+)\"|([A-Za-z_][A-Za-z0-9_$]*))"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = from.match(SQL);
+    // Only the first FROM: a table named in a subquery is not the one shown.
+    static const QRegularExpression from(QStringLiteral("\\bFROM\\s+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nome(QStringLiteral("^(\"([^\"]+)\"|([A-Za-z_][A-Za-z0-9_$]*))"));
+    const QRegularExpressionMatch f = from.match(SQL);
+    if (!f.hasMatch()) return QString();
+    const QRegularExpressionMatch m = nome.match(SQL.mid(f.capturedEnd()));
     if (!m.hasMatch()) return QString();
     return m.captured(2).isEmpty() ? m.captured(3).toUpper() : m.captured(2);
 }

@@ -18,6 +18,13 @@ TEST_F(GridOrdinamento, FirstOpenWithNothingStoredOrdersByPrimaryKey)
     query->open();
     EXPECT_EQ(testoQuery().size(), 2);
     EXPECT_EQ(griglia->StatoOrdinamento().Modo, 1);
+
+    // An aliased table cannot be named in ORDER BY: the rows come unordered, but they come.
+    griglia.reset();
+    query.reset();
+    grigliaQuery("SELECT G.* FROM GRIGLIA G");
+    EXPECT_EQ(testoQuery().size(), 1);
+    EXPECT_EQ(valori("CODICE").size(), 4);
 }
 
 TEST_F(GridOrdinamento, TitleDoubleClickTogglesAndCtrlCollectsColumns)

@@ -159,6 +159,7 @@ TEST(DGXGridSQL, SmallParsers)
     EXPECT_EQ(NomeTabellaDaSQL("SELECT * FROM \"Clienti\" WHERE X=1"), "Clienti");
     EXPECT_EQ(NomeTabellaDaSQL("select a from anamag a"), "ANAMAG");
     EXPECT_EQ(NomeTabellaDaSQL("SELECT 1"), "");
+    EXPECT_EQ(NomeTabellaDaSQL("SELECT X FROM (SELECT X FROM T)"), "");
     EXPECT_TRUE(CampoInElenco("nome", "CODICE; Nome"));
     EXPECT_FALSE(CampoInElenco("NOME", "CODICE;;NOME"));   // the scan stops at the empty entry
     EXPECT_EQ(DataRicerca("29/02/2024"), QDate(2024, 2, 29));
