@@ -259,7 +259,7 @@ int TDGXGrid::larghezzaBase(fw::Field* f) const
         else car = 10;
     }
     car = qMax(car, int(f->displayLabel().size()));
-    return qMin(car * fontMetrics().averageCharWidth() + 10, 400);
+    return qMin(car * fontMetrics().averageCharWidth() + 16, 400);
 }
 
 void TDGXGrid::allineaColonne()
