@@ -192,6 +192,12 @@ private:
     QMetaObject::Connection m_connTesto;    // text edit -> timed search
     bool m_gestoriTesto = true;             // text edit keys handled by the grid
     int m_colonnaCorrente = 0;
+    struct {                                // what the filter handler keeps between records
+        const fw::DataSet* dataset = nullptr;
+        int indice = -1;
+        QString nome, testo, T;
+        bool upper = true;
+    } m_filtro;
     QString m_nomeTabella;
 
     qint64 m_coloreRecordSelez = 0x80000001;

@@ -27,10 +27,17 @@ constexpr qint64 kColoreSecondo = 0x00B4B4F3;
 constexpr qint64 kColoreAltri = 0x0077A4FF;
 
 // One access to the settings database: its own transaction and query,
-// committed at the end, rolled back when something fails.
+// committed at the end, rolled back when something fails. A read-only access
+// reads committed data without a snapshot, so its commit costs nothing.
 class Accesso {
 public:
-    explicit Accesso(fw::Database* db) : tr(db), q(db, &tr) {}
+    enum Tipo { Lettura, Scrittura };
+    explicit Accesso(fw::Database* db, Tipo tipo = Scrittura) : tr(db), q(db, &tr)
+    {
+        if (tipo == Lettura)
+            tr.params() = QStringList{QStringLiteral("read"), QStringLiteral("read_committed"),
+                                      QStringLiteral("rec_version"), QStringLiteral("nowait")};
+    }
     ~Accesso()
     {
         q.close();
@@ -95,7 +102,7 @@ void TDGXGrid::leggiImpostazioni()
     m_ricF5Sempre = false;
     fw::Database* db = databaseImpostazioni();
     if (!db) return;
-    Accesso a(db);
+    Accesso a(db, Accesso::Lettura);
     a.apri({QStringLiteral("SELECT * FROM \"") + TabellaAspettoGriglie + QLatin1Char('"'),
             QStringLiteral("WHERE (CodiceUtente=") + QString::number(Utente) + QLatin1Char(')'),
             QStringLiteral("AND (CodiceProgetto=") + QString::number(CodiceProgetto) + QLatin1Char(')')});
@@ -118,7 +125,7 @@ void TDGXGrid::leggiIndici()
     if (!m_table) return;
     fw::Database* db = m_table->database();
     if (!db) return;
-    Accesso a(db);
+    Accesso a(db, Accesso::Lettura);
     a.apri({QStringLiteral("SELECT S.RDB$FIELD_NAME"),
             QStringLiteral("FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON (S.RDB$INDEX_NAME=I.RDB$INDEX_NAME)"),
             QStringLiteral("WHERE (I.RDB$RELATION_NAME='") + m_table->tableName().toUpper() + QStringLiteral("')"),
@@ -287,7 +294,7 @@ void TDGXGrid::CaricaAspettoGriglia()
     }
     if (m_table && !m_ordine.Singolo.Campo.isEmpty() && !m_dialogo) m_table->orderBy = m_ordine.Singolo.Campo;
     if (fw::Database* db = databaseImpostazioni()) {
-        Accesso a(db);
+        Accesso a(db, Accesso::Lettura);
         QStringList sel{QStringLiteral("SELECT * FROM ") + tabellaAspetto()};
         a.apri(sel << righeChiave());
         for (a.q.first(); !a.q.eof(); a.q.next()) {
@@ -330,7 +337,7 @@ void TDGXGrid::ApplicaOrdinamento()
     if (m_ds) m_beforeOpenTenuto(*m_ds);
     fw::Database* db = databaseImpostazioni();
     if (db) {
-        Accesso a(db);
+        Accesso a(db, Accesso::Lettura);
         const QStringList chiave = righeChiave();
         if (m_ordine.Modo == 0) {
             QStringList sel{QStringLiteral("SELECT * FROM ") + tabellaAspetto()};
@@ -382,7 +389,7 @@ void TDGXGrid::ApplicaOrdinamento()
         const QString tabella = NomeTabellaDaSQL(testo.join(QLatin1Char(' ')));
         if (!tabella.isEmpty()) {
             m_nomeTabella = tabella;
-            Accesso a(m_query->database());
+            Accesso a(m_query->database(), Accesso::Lettura);
             a.apri({QStringLiteral("SELECT B.RDB$FIELD_NAME"), QStringLiteral("FROM RDB$RELATION_CONSTRAINTS A LEFT JOIN"),
                     QStringLiteral("RDB$INDEX_SEGMENTS B ON"), QStringLiteral("(A.RDB$INDEX_NAME=B.RDB$INDEX_NAME)"),
                     QStringLiteral("WHERE (A.RDB$RELATION_NAME='") + tabella + QStringLiteral("')"),
@@ -419,7 +426,7 @@ void TDGXGrid::CaricaPosizioneFinestra(TRDGXGridForm& Form)
     fw::Database* db = databaseImpostazioni();
     bool trovata = false;
     if (db) {
-        Accesso a(db);
+        Accesso a(db, Accesso::Lettura);
         QStringList sel{QStringLiteral("SELECT * FROM \"") + TabellaPosizioneFinestre + QLatin1Char('"')};
         a.apri(sel << righeChiave());
         if (!a.q.isEmpty()) {

@@ -47,6 +47,8 @@ std::optional<QStringList> campiDelTesto(fw::Database* db, const QStringList& Te
     try {
         if (!db->connected()) db->connect();
         fw::Transaction tr(db);
+        tr.params() = QStringList{QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                  QStringLiteral("nowait")};
         QStringList nomi;
         {
             fw::Statement st(db->handle(), tr.handle());
@@ -293,14 +295,22 @@ void TDGXGrid::FiltraRecord(fw::DataSet& Dataset, bool& Accept)
     }
     Accept = false;
     if (m_campoRicerca.isEmpty()) return;
-    fw::Field* f = Dataset.findField(m_campoRicerca);
-    if (!f) return;
-    QString S = f->asString();
-    QString T = m_testoRicerca;
-    if (m_upper) {
-        S = S.toUpper();
-        T = T.toUpper();
+    // Called for every record: the field and the compared text are kept between calls.
+    fw::Field* f = m_filtro.indice >= 0 && m_filtro.indice < Dataset.fieldCount() ? Dataset.field(m_filtro.indice) : nullptr;
+    if (!f || m_filtro.dataset != &Dataset || f->fieldName() != m_filtro.nome) {
+        f = Dataset.findField(m_campoRicerca);
+        if (!f) return;
+        m_filtro.dataset = &Dataset;
+        m_filtro.indice = f->index();
+        m_filtro.nome = f->fieldName();
     }
+    if (m_filtro.testo != m_testoRicerca || m_filtro.upper != m_upper) {
+        m_filtro.testo = m_testoRicerca;
+        m_filtro.upper = m_upper;
+        m_filtro.T = m_upper ? m_testoRicerca.toUpper() : m_testoRicerca;
+    }
+    const QString S = m_upper ? f->asString().toUpper() : f->asString();
+    const QString& T = m_filtro.T;
     switch (m_tipoRicerca) {
     case 1: Accept = S.contains(T); break;
     case 2: Accept = S.startsWith(T); break;

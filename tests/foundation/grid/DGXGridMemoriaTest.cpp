@@ -9,6 +9,15 @@ using namespace gridtest;
 
 namespace {
 
+fw::FieldDef def(const QString& nome, fw::FieldType tipo, int dimensione = 0)
+{
+    fw::FieldDef d;
+    d.name = nome;
+    d.type = tipo;
+    d.size = dimensione;
+    return d;
+}
+
 // In-memory data (no settings database) and a database table.
 class GridMemoria : public GridDb {
 protected:
@@ -16,8 +25,8 @@ protected:
     {
         GridDb::SetUp();
         mem = std::make_unique<TMemoryData>();
-        mem->fieldDefs() << fw::FieldDef{"Nome", fw::FieldType::String, 20} << fw::FieldDef{"Qta", fw::FieldType::Integer}
-                         << fw::FieldDef{"Data", fw::FieldType::Date};
+        mem->fieldDefs() << def("Nome", fw::FieldType::String, 20) << def("Qta", fw::FieldType::Integer)
+                         << def("Data", fw::FieldType::Date);
         mem->open();
         mem->appendRecord({"rossi", 5, QDate(2024, 2, 1)});
         mem->appendRecord({"Bianchi", 15, QDate(2024, 2, 20)});
