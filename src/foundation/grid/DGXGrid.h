@@ -195,7 +195,7 @@ private:
     struct {                                // what the filter handler keeps between records
         const fw::DataSet* dataset = nullptr;
         int indice = -1;
-        QString nome, testo, T;
+        QString campo, nome, testo, T;
         bool upper = true;
     } m_filtro;
     QString m_nomeTabella;

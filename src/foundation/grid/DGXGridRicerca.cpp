@@ -297,10 +297,11 @@ void TDGXGrid::FiltraRecord(fw::DataSet& Dataset, bool& Accept)
     if (m_campoRicerca.isEmpty()) return;
     // Called for every record: the field and the compared text are kept between calls.
     fw::Field* f = m_filtro.indice >= 0 && m_filtro.indice < Dataset.fieldCount() ? Dataset.field(m_filtro.indice) : nullptr;
-    if (!f || m_filtro.dataset != &Dataset || f->fieldName() != m_filtro.nome) {
+    if (!f || m_filtro.dataset != &Dataset || m_filtro.campo != m_campoRicerca || f->fieldName() != m_filtro.nome) {
         f = Dataset.findField(m_campoRicerca);
         if (!f) return;
         m_filtro.dataset = &Dataset;
+        m_filtro.campo = m_campoRicerca;
         m_filtro.indice = f->index();
         m_filtro.nome = f->fieldName();
     }
