@@ -152,6 +152,7 @@ private:
     bool guardiaIndicizzato(const QString& Campo);
     QString espressioneCampo(const QString& Campo) const;
     QString nomeSQLOrdinamento(fw::Field* f) const;
+    QString nomeSQL(const QString& Campo, const QString& Origine) const;
     bool campoNelRisultato(const QString& Campo, const QStringList& Testo);
     void coloraTitoliOrdinamento(int ColonnaCliccata);
     void leggiImpostazioni();

@@ -81,15 +81,17 @@ QStringList TDGXGrid::righeChiave() const
             QStringLiteral("AND (CodiceProgetto=") + QString::number(CodiceProgetto) + QLatin1Char(')')};
 }
 
-QString TDGXGrid::nomeSQLOrdinamento(fw::Field* f) const
+// What goes into ORDER BY for a field: a custom field's expression, else its
+// origin (table and column), else its name.
+QString TDGXGrid::nomeSQL(const QString& Campo, const QString& Origine) const
 {
-    const QString nome = f->fieldName().toUpper();
     for (int i = 0; i < CampiPersonalizzati.size(); ++i)
-        if (CampiPersonalizzati[i].compare(nome, Qt::CaseInsensitive) == 0)
-            return CampiPersonalizzatiDecodifica.value(i, nome);
-    if (!f->origin().isEmpty()) return f->origin().toUpper();
-    return nome;
+        if (CampiPersonalizzati[i].compare(Campo, Qt::CaseInsensitive) == 0)
+            return CampiPersonalizzatiDecodifica.value(i, Campo);
+    return Origine.isEmpty() ? Campo : Origine.toUpper();
 }
+
+QString TDGXGrid::nomeSQLOrdinamento(fw::Field* f) const { return nomeSQL(f->fieldName().toUpper(), f->origin()); }
 
 // ---------------------------------------------------------------- settings
 
@@ -351,11 +353,7 @@ void TDGXGrid::ApplicaOrdinamento()
             if (!a.q.isEmpty() && intero(a.q, "Ordinamento") != 0) {
                 const QString campo = a.q.fieldByName(QStringLiteral("NomeCampo"))->asString().toUpper();
                 const QString origine = a.q.fieldByName(QStringLiteral("Origine"))->asString();
-                QString nomeSQL = origine.isEmpty() ? campo : origine;
-                for (int i = 0; i < CampiPersonalizzati.size(); ++i)
-                    if (CampiPersonalizzati[i].compare(campo, Qt::CaseInsensitive) == 0)
-                        nomeSQL = CampiPersonalizzatiDecodifica.value(i, campo);
-                m_ordine.Singolo = {campo, nomeSQL, intero(a.q, "Posizione"), intero(a.q, "Ordinamento")};
+                m_ordine.Singolo = {campo, nomeSQL(campo, origine), intero(a.q, "Posizione"), intero(a.q, "Ordinamento")};
             }
         } else {
             QStringList sel{QStringLiteral("SELECT ABS(Ordinamento) AS ORD,Ordinamento,NomeCampo,Origine,Posizione FROM ")
@@ -367,11 +365,7 @@ void TDGXGrid::ApplicaOrdinamento()
                 if (ord == 0) continue;
                 const QString campo = a.q.fieldByName(QStringLiteral("NomeCampo"))->asString().toUpper();
                 const QString origine = a.q.fieldByName(QStringLiteral("Origine"))->asString();
-                QString nomeSQL = origine.isEmpty() ? campo : origine;
-                for (int i = 0; i < CampiPersonalizzati.size(); ++i)
-                    if (CampiPersonalizzati[i].compare(campo, Qt::CaseInsensitive) == 0)
-                        nomeSQL = CampiPersonalizzatiDecodifica.value(i, campo);
-                m_ordine.Multi << TVoceOrdinamento{campo, nomeSQL, intero(a.q, "Posizione"), ord < 1 ? 2 : 1};
+                m_ordine.Multi << TVoceOrdinamento{campo, nomeSQL(campo, origine), intero(a.q, "Posizione"), ord < 1 ? 2 : 1};
             }
         }
         a.conferma();

@@ -24,13 +24,7 @@ const QString kNonIndicizzato = QStringLiteral(
     "Attenzione: Non è possibile eseguire la ricerca su un campo non indicizzato di una tabella di grandi dimensioni");
 }
 
-QString TDGXGrid::espressioneCampo(const QString& Campo) const
-{
-    for (int i = 0; i < CampiPersonalizzati.size(); ++i)
-        if (CampiPersonalizzati[i].compare(Campo, Qt::CaseInsensitive) == 0)
-            return CampiPersonalizzatiDecodifica.value(i, Campo);
-    return Campo;
-}
+QString TDGXGrid::espressioneCampo(const QString& Campo) const { return nomeSQL(Campo, QString()); }
 
 bool TDGXGrid::guardiaIndicizzato(const QString& Campo)
 {
