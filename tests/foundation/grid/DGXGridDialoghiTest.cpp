@@ -64,6 +64,11 @@ TEST_F(GridDialoghi, EditorChangesCaptionColourAndVisibility)
         ed.SpeedButton1Click();
         EXPECT_TRUE(m->setData(m->index(riga, 3), 0));
         EXPECT_THROW(ed.IBQuery1->append(), fw::AbortError);   // no rows can be added
+        ed.DBGrid1->setCurrentIndex(m->index(m->rowCount() - 1, 1));
+        QTest::keyClick(ed.DBGrid1, Qt::Key_Insert);
+        QTest::keyClick(ed.DBGrid1, Qt::Key_Down);
+        EXPECT_EQ(m->rowCount(), 6);
+        ed.DBGrid1->setCurrentIndex(m->index(riga, 1));
         ed.DBGrid1->viewport()->repaint();
         EXPECT_EQ(ed.DBGrid1->viewport()->grab().toImage().pixelColor(cella.center()), QColor(0, 128, 255));
         ed.ButtonChiudi->click();
