@@ -264,6 +264,8 @@ int TDGXGrid::larghezzaBase(fw::Field* f) const
 
 void TDGXGrid::allineaColonne()
 {
+    // A closed dataset keeps the layout for its next open.
+    if (m_model->columnCount() == 0) return;
     QStringList nomi;
     for (int i = 0; i < m_model->columnCount(); ++i) nomi << m_model->fieldAt(i)->fieldName().toUpper();
     QStringList nostri;

@@ -29,6 +29,7 @@ class Table;
 class Transaction;
 }
 namespace fw::ui { class DataSetModel; }
+namespace fw::platform { class LocalTable; }
 
 class TDGXGrid;
 // The query tool's entry, registered by the query tool at start-up.
@@ -71,7 +72,7 @@ public:
     void SetSorgenteDati(fw::DataSet* Dataset);
     bool OrderBy = true;
     std::function<void(TDGXGrid*)> OnInizioRicerca, OnFineRicerca;
-    fw::DataSet* TabellaAppoggio = nullptr; // scratch table of the query tool
+    fw::platform::LocalTable* TabellaAppoggio = nullptr; // scratch table of the query tool
     QStringList CampiPersonalizzati, CampiPersonalizzatiDecodifica;
     QMenu* PopupMenu = nullptr;             // the host's menu, set before Loaded()
     // Texts for the query tool (empty unless the host sets them).
