@@ -142,6 +142,8 @@ protected:
 private:
     friend class ModelloGriglia;
     void costruisciMenu();
+    void protetto(const std::function<void()>& Comando);
+    void protetto(void (TDGXGrid::*Comando)());
     void staccaDataSet();
     void riavviaTimerRicerca();
     bool tastoRicerca(QKeyEvent* k);

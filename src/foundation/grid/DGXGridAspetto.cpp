@@ -481,7 +481,7 @@ void TDGXGrid::PersonalizzaGriglia()
     TPDGXGridForm ed(this, TabellaAspettoGriglia, CodiceProgetto, Utente, Situazione, db);
     ed.setFont(font());
     ed.setWindowTitle(QStringLiteral("Personalizzazione Griglia"));
-    connect(ed.ButtonAspettoBase, &QPushButton::clicked, this, &TDGXGrid::AspettoBase);
+    connect(ed.ButtonAspettoBase, &QPushButton::clicked, this, [this] { protetto(&TDGXGrid::AspettoBase); });
     m_editor = &ed;
     eseguiDialogo(ed);
     m_editor = nullptr;

@@ -117,10 +117,10 @@ void TDGXGrid::RicercaCampoCorrente()
     }
     dlg.setFont(font());
     dlg.setWindowTitle(QStringLiteral("Ricerca su ") + titolo);
-    m_connTesto = connect(dlg.EditStringa, &QLineEdit::textChanged, this, &TDGXGrid::riavviaTimerRicerca);
+    m_connTesto = connect(dlg.EditStringa, &QLineEdit::textChanged, this, [this] { protetto(&TDGXGrid::riavviaTimerRicerca); });
     dlg.EditStringa->installEventFilter(this);
-    connect(dlg.ButtonAggRete, &QToolButton::clicked, this, &TDGXGrid::riavviaTimerRicerca);
-    connect(dlg.ButtonEsegui, &QToolButton::clicked, this, &TDGXGrid::RicercaTuttiICampi);
+    connect(dlg.ButtonAggRete, &QToolButton::clicked, this, [this] { protetto(&TDGXGrid::riavviaTimerRicerca); });
+    connect(dlg.ButtonEsegui, &QToolButton::clicked, this, [this] { protetto(&TDGXGrid::RicercaTuttiICampi); });
     connect(dlg.EditGenerica, &QCheckBox::clicked, this, &TDGXGrid::cambiaRicercaTuttiICampi);
 
     eseguiDialogo(dlg);
@@ -191,7 +191,7 @@ void TDGXGrid::cambiaRicercaTuttiICampi()
     } else {
         d->setWindowTitle(m_captionTenuta);
         // Back to the search on the field: its typing handlers and, for a date, its date edit.
-        m_connTesto = connect(d->EditStringa, &QLineEdit::textChanged, this, &TDGXGrid::riavviaTimerRicerca);
+        m_connTesto = connect(d->EditStringa, &QLineEdit::textChanged, this, [this] { protetto(&TDGXGrid::riavviaTimerRicerca); });
         m_gestoriTesto = true;
         fw::Field* f = m_ds ? m_ds->findField(m_campoRicerca) : nullptr;
         if (f && TipoTabella == 0 && ClasseCampoRicerca(f->dataType()) == TClasseCampo::Data) {

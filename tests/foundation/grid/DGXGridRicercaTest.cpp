@@ -281,3 +281,30 @@ TEST_F(GridRicerca, FunctionKeysOnTheGrid)
 }
 
 } // namespace
+
+namespace {
+
+// A search the server refuses (a custom field whose expression is wrong) is
+// told in an error box; nothing escapes through Qt's event handling.
+TEST_F(GridRicerca, RefusedSearchIsToldInABox)
+{
+    TDGXGrid& g = grigliaQuery();
+    g.TabellaPiccola = true;
+    g.CampiPersonalizzati = QStringList{"NOME"};
+    g.CampiPersonalizzatiDecodifica = QStringList{"NONESISTE"};
+    TDGXGrid::SetEsecuzioneDialogo([&](QDialog& d) {
+        auto& r = dynamic_cast<TRDGXGridForm&>(d);
+        QTest::keyClicks(r.EditStringa, "x");
+        scattaTimer();
+        QTest::keyClick(r.EditStringa, Qt::Key_Escape);
+    });
+    g.SetColonnaCorrente(colonnaDi("NOME"));
+    g.RicercaCampoCorrente();
+    ASSERT_FALSE(messaggi->boxes.isEmpty());
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_TRUE(messaggi->boxes[0].text.contains("NONESISTE"));
+    EXPECT_TRUE(query->active());            // Esc brought the initial text back
+    EXPECT_EQ(valori("CODICE").size(), 4);
+}
+
+} // namespace
