@@ -157,7 +157,7 @@ private:
     QString nomeSQLOrdinamento(fw::Field* f) const;
     QString nomeSQL(const QString& Campo, const QString& Origine) const;
     bool campoNelRisultato(const QString& Campo, const QStringList& Testo);
-    void coloraTitoliOrdinamento(int ColonnaCliccata);
+    void coloraTitoliOrdinamento();
     void leggiImpostazioni();
     void leggiIndici();
     void eseguiDialogo(QDialog& d);
