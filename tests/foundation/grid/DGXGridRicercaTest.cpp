@@ -44,6 +44,7 @@ TEST_F(GridRicerca, TimedSearchRunsOnceAfterTheLastKey)
 {
     TDGXGrid& g = grigliaQuery();
     g.TabellaPiccola = true;
+    g.DblClickTitolo(colonnaDi("CODICE"), false);   // a stored sort the search's order replaces
     int aperture = 0;
     query->afterOpen += [&](fw::DataSet&) { ++aperture; };
     QStringList dopoTimer;
