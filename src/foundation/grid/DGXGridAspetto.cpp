@@ -382,6 +382,13 @@ void TDGXGrid::ApplicaOrdinamento()
     if (!m_ordineAggiunto.isEmpty() && testo.size() >= m_ordineAggiunto.size()
         && testo.mid(testo.size() - m_ordineAggiunto.size()) == m_ordineAggiunto)
         testo = testo.mid(0, testo.size() - m_ordineAggiunto.size());
+    // A text that already orders its rows (a search chose the order) keeps that order.
+    for (const QString& r : testo)
+        if (r.trimmed().startsWith(QLatin1String("ORDER BY"), Qt::CaseInsensitive)) {
+            m_ordineAggiunto.clear();
+            if (testo != m_query->sql().lines()) m_query->sql().setLines(testo);
+            return;
+        }
     QStringList righe = RigheOrdinamento(m_ordine, [this, &testo](const QString& c) { return campoNelRisultato(c, testo); });
     const bool nessunOrdine = (m_ordine.Modo != 2 && m_ordine.Singolo.Campo.isEmpty())
                               || (m_ordine.Modo == 2 && m_ordine.Multi.isEmpty());
