@@ -196,6 +196,7 @@ private:
     QMetaObject::Connection m_connTesto;    // text edit -> timed search
     bool m_gestoriTesto = true;             // text edit keys handled by the grid
     int m_colonnaCorrente = 0;
+    bool m_filtroInRicerca = false;         // the filter's choices are current
     struct {                                // what the filter handler keeps between records
         const fw::DataSet* dataset = nullptr;
         int indice = -1;
