@@ -4,9 +4,11 @@
 // query tool (F8), half width (F9), title double-click sorting and a column
 // layout stored per situation, user and project in the settings database.
 //
-// Hosting: create it, set the properties, call Loaded(), then
-// SetSorgenteDati(dataset) before the dataset opens. A query grid also
-// needs SQLIniziale (the query text every search and sort starts from).
+// Hosting: create it, set the properties (PopupMenu too, when the host has
+// one), call Loaded(), then SetSorgenteDati(dataset) before the dataset
+// opens. A query grid also needs SQLIniziale (the query text every search
+// and sort starts from) and the same text in the query. Cells are edited
+// through the model; a host that only browses sets Modello()->readOnly.
 #include "foundation/grid/DGXGridSQL.h"
 #include "foundation/grid/RDGXGrid.h"
 #include "fw/data/DataSet.h"
