@@ -113,7 +113,7 @@ QVariantList Query::boundValues(const QStringList& names) const
 void Query::prepareConnection(Transaction*& tr) { tr = readyTransaction(m_db, m_tr); }
 
 namespace {
-constexpr int kRowsAtOpen = 32;   // enough for a first screen; the rest as needed
+constexpr int kRowsAtOpen = 2;   // the first row, and the end of a one-row answer
 }
 
 void Query::internalOpen()
