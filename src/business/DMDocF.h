@@ -91,6 +91,17 @@ public:
     bool InserisciOrdC(QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento);
     bool InserisciCorrisp(QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento);
 
+    // Totals of a stored document written into its header. With Commit the
+    // update is committed (rolled back on failure); True when written.
+    bool CalcolaImportiTotaliFattura(const QString& ID, bool Commit);
+    bool CalcolaImportiTotaliFatturaCar(const QString& ID, bool Commit);
+    bool CalcolaTotIvatoCorrisp(const QString& ID, bool Commit);
+
+    // Exchanges a reserved serial on a delivery note with the serial of the
+    // piece actually shipped, everywhere both are referenced, as one
+    // transaction. True when everything was written and committed.
+    bool SwapSerialiDDT(const QString& IDDDT, const QString& SerialePrenotato, const QString& SerialeEvaso);
+
     // Printer identity "name,driver,port", compared without letter case.
     bool VerificaEsistenzaStampante(const QString& Stampante);
 
