@@ -5,11 +5,6 @@
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
 
-EConversioneNumero::EConversioneNumero(const QString& testo)
-    : std::runtime_error((QStringLiteral("'") + testo + QStringLiteral("' non è un valore intero valido")).toStdString())
-{
-}
-
 QString TDataModuleDocF::Q(const QString& s)
 {
     QString r = s;

@@ -11,19 +11,16 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include "business/ModuliComuni.h"
 #include <memory>
-#include <stdexcept>
 
+class QLineEdit;
 class QWidget;
 class TTabXForm;
+namespace fw {
+class DataSet;
+}
 class TDataModuleDittaF;
-
-// Text that should hold a decimal integer and does not (a stored document
-// number whose leading digits are not a number).
-class EConversioneNumero : public std::runtime_error {
-public:
-    explicit EConversioneNumero(const QString& testo);
-};
 
 class TDataModuleDocF : public QObject {
 public:
@@ -121,12 +118,65 @@ public:
     double CalcolaSpeseBancarie(const QString& CodicePagamento);
     QString ComponiDicituraLettEs(const QString& CodiceCliente);
 
+    // ---- Document lines ----
+    // Article by Codice and Estensione (empty = none) into Articolo, with the
+    // stock of the warehouse module's current warehouse and opening. False
+    // when there is no such article (Messaggio "Articolo inesistente" when
+    // TABX "ControlloTestoDoc1" is "1"); a blocked article is found.
+    bool DecodificaArticolo(TArticolo& Articolo, QString& Messaggio);
+    // Article by Codice2; a blocked article gives False, "Articolo bloccato".
+    bool DecodificaArticoloCod2(TArticolo& Articolo, QString& Messaggio);
+
+    // Line amount: price times quantity less the three cascaded discounts,
+    // rounded to the warehouse module's Decimali. One per document kind.
+    double ImportoRigaDDT(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    double ImportoRigaDDTCar(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    double ImportoRigaFatture(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    double ImportoRigaFattureCar(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    double ImportoRigaOrdF(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    double ImportoRigaOrdC(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    double ImportoRigaCorrisp(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    // The combined percentage of three cascaded discounts (10, 10, 10: 27.1).
+    static double ScontoComposto(double Sconto1, double Sconto2, double Sconto3);
+
+    // Sets IMPORTO of the current line of Righe.
+    void CalcolaImportoRiga(bool Carico, fw::DataSet& Righe);
+    // Fills the current line of Righe from an article. Ciclo "F": purchase
+    // side (net purchase price, no customer price); "C": sales with agents.
+    // EditCodice may be null; a read-only one means the code cannot change.
+    bool AgganciaArticolo(const QString& Codice, const QString& Estensione, const QString& Ciclo,
+                          const QString& Cliente, const QString& Data, bool Carico, fw::DataSet& Righe,
+                          QLineEdit* EditCodice, const QString& CodIvaDefault, const QString& AgenteDocumento);
+    // Creates an article; false (after "Errore.sql" and the box) on failure.
+    bool CodificaInAnaMAg(const QString& Codice, const QString& Codice2, const QString& Codice3,
+                          const QString& Estensione, const QString& Descrizione, const QString& Classificazione1,
+                          const QString& Classificazione2, const QString& Classificazione3,
+                          const QString& Classificazione4, const QString& Classificazione5);
+
+    // Customisation entry points: the barcode itself unless a customisation
+    // model decodes it.
+    QString DecodificaCodiceArticolo(const QString& Barcode);
+    QString DecodificaCodiceArticolo2(const QString& Barcode);
+    QString DecodificaDescrizione(const QString& Barcode);
+    QString DecodificaClassificazione1(const QString& Barcode);
+    QString DecodificaClassificazione2(const QString& Barcode);
+    QString DecodificaClassificazione3(const QString& Barcode, const QString& Classificazione2);
+    QString DecodificaClassificazione4(const QString& Barcode, const QString& Classificazione3,
+                                       const QString& Classificazione2);
+    QString DecodificaClassificazione5(const QString& Barcode);
+    bool BarcodeCodiceArtSeriale(const QString& Barcode, const QString& Ciclo, const QString& Cliente,
+                                 const QString& Data, QString& UltimoBarcode, bool Carico, fw::DataSet& Righe,
+                                 bool& InModifica, bool& NuovaRiga, QLineEdit* EditCodice);
+    void ImpegnoArticoliOrdC() {}
+
     // A value put between apostrophes as it is (apostrophe doubled), and a
     // TABX text (apostrophe turned into the acute accent).
     static QString Q(const QString& s);
     static QString Accento(const QString& s);
 
 private:
+    double ImportoRiga(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    void PersonalizzazioneNonTrovata();
     enum class Tipo { DDT, DDTCar, Fattura, FatturaCar, OrdF, OrdC, Corrisp };
     QString NumeroDocumento(Tipo t, const QString& Linea, const QDate& Data);
     bool InserisciTestata(Tipo t, QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento,
