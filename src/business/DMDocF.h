@@ -169,6 +169,28 @@ public:
                                  bool& InModifica, bool& NuovaRiga, QLineEdit* EditCodice);
     void ImpegnoArticoliOrdC() {}
 
+    // ---- Model "ZELT2012": articles read from a structured barcode ----
+    // Positions 1-2 first classification, 3-4 season (position 4 "0": old
+    // format, season from position 18), 5-8 and 9-12 third and fourth
+    // classification, 14-16 extension and fifth classification.
+    QString RiconoscimentoStagioniVecchieZelt(const QString& Barcode);
+    QString DecodificaCodiceArticoloZELT(const QString& Barcode);
+    QString DecodificaCodiceArticolo2ZELT(const QString& Barcode);
+    QString DecodificaCodiceArticolo3ZELT(const QString& Codice);
+    QString DecodificaEstensioneCodiceArticoloZELT(const QString& Barcode);
+    QString DecodificaDescrizioneZELT(const QString& Barcode);
+    QString DecodificaClassificazione1ZELT(const QString& Barcode);
+    QString DecodificaClassificazione2ZELT(const QString& Barcode);
+    QString DecodificaClassificazione3ZELT(const QString& Barcode, const QString& Classificazione2);
+    QString DecodificaClassificazione4ZELT(const QString& Barcode, const QString& Classificazione3,
+                                           const QString& Classificazione2);
+    QString DecodificaClassificazione5ZELT(const QString& Barcode);
+    // A scanned serial: a new line (created article included) or, scanned
+    // again, one more piece on the last line (then False).
+    bool BarcodeCodiceArtSerialeZELT(const QString& Barcode, const QString& Ciclo, const QString& Cliente,
+                                     const QString& Data, QString& UltimoBarcode, bool Carico, fw::DataSet& Righe,
+                                     bool& InModifica, bool& NuovaRiga, QLineEdit* EditCodice);
+
     // A value put between apostrophes as it is (apostrophe doubled), and a
     // TABX text (apostrophe turned into the acute accent).
     static QString Q(const QString& s);
@@ -177,6 +199,7 @@ public:
 private:
     double ImportoRiga(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
     void PersonalizzazioneNonTrovata();
+    bool Zelt() const;   // customisation model "ZELT2012"
     enum class Tipo { DDT, DDTCar, Fattura, FatturaCar, OrdF, OrdC, Corrisp };
     QString NumeroDocumento(Tipo t, const QString& Linea, const QDate& Data);
     bool InserisciTestata(Tipo t, QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento,

@@ -295,49 +295,65 @@ void TDataModuleDocF::PersonalizzazioneNonTrovata()
                            QString(), fw::ui::Icon::Warning, fw::ui::Buttons::Ok);
 }
 
+bool TDataModuleDocF::Zelt() const { return ModelloPersonalizzazioni == QLatin1String("ZELT2012"); }
+
 QString TDataModuleDocF::DecodificaCodiceArticolo(const QString& Barcode)
 {
+    if (Zelt()) return DecodificaCodiceArticoloZELT(Barcode);
     PersonalizzazioneNonTrovata();
     return Barcode;
 }
 QString TDataModuleDocF::DecodificaCodiceArticolo2(const QString& Barcode)
 {
+    if (Zelt()) return DecodificaCodiceArticolo2ZELT(Barcode);
     PersonalizzazioneNonTrovata();
     return Barcode;
 }
 QString TDataModuleDocF::DecodificaDescrizione(const QString& Barcode)
 {
+    if (Zelt()) return DecodificaDescrizioneZELT(Barcode);
     PersonalizzazioneNonTrovata();
     return Barcode;
 }
 QString TDataModuleDocF::DecodificaClassificazione1(const QString& Barcode)
 {
+    if (Zelt()) return DecodificaClassificazione1ZELT(Barcode);
     PersonalizzazioneNonTrovata();
     return Barcode;
 }
 QString TDataModuleDocF::DecodificaClassificazione2(const QString& Barcode)
 {
+    if (Zelt()) return DecodificaClassificazione2ZELT(Barcode);
     PersonalizzazioneNonTrovata();
     return Barcode;
 }
-QString TDataModuleDocF::DecodificaClassificazione3(const QString& Barcode, const QString&)
+QString TDataModuleDocF::DecodificaClassificazione3(const QString& Barcode, const QString& Classificazione2)
 {
+    if (Zelt()) return DecodificaClassificazione3ZELT(Barcode, Classificazione2);
     PersonalizzazioneNonTrovata();
     return Barcode;
 }
-QString TDataModuleDocF::DecodificaClassificazione4(const QString& Barcode, const QString&, const QString&)
+QString TDataModuleDocF::DecodificaClassificazione4(const QString& Barcode, const QString& Classificazione3,
+                                                    const QString& Classificazione2)
 {
+    if (Zelt()) return DecodificaClassificazione4ZELT(Barcode, Classificazione3, Classificazione2);
     PersonalizzazioneNonTrovata();
     return Barcode;
 }
 QString TDataModuleDocF::DecodificaClassificazione5(const QString& Barcode)
 {
+    if (Zelt()) return DecodificaClassificazione5ZELT(Barcode);
     PersonalizzazioneNonTrovata();
     return Barcode;
 }
-bool TDataModuleDocF::BarcodeCodiceArtSeriale(const QString&, const QString&, const QString&, const QString&,
-                                              QString&, bool, fw::DataSet&, bool&, bool&, QLineEdit*)
+bool TDataModuleDocF::BarcodeCodiceArtSeriale(const QString& Barcode, const QString& Ciclo, const QString& Cliente,
+                                              const QString& Data, QString& UltimoBarcode, bool Carico,
+                                              fw::DataSet& Righe, bool& InModifica, bool& NuovaRiga,
+                                              QLineEdit* EditCodice)
 {
+    if (Zelt())
+        return BarcodeCodiceArtSerialeZELT(Barcode, Ciclo, Cliente, Data, UltimoBarcode, Carico, Righe, InModifica,
+                                           NuovaRiga, EditCodice);
     PersonalizzazioneNonTrovata();
     return false;
 }

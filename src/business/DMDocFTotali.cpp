@@ -2,6 +2,7 @@
 // their lines and written into the header.
 #include "business/DMDittaF.h"
 #include "business/DMDocF.h"
+#include "business/ModuliComuni.h"
 #include "foundation/QyxClass.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
@@ -35,19 +36,8 @@ QString Numero(double v) { return QLatin1Char('\'') + SqlNumero(v) + QLatin1Char
 QString Testo(const QString& v) { return v.isEmpty() ? QStringLiteral("''") : SqlTestoQuotato(v); }
 
 // The rate a VAT hook answers, as text. Empty means no rate; a text that is
-// not a number is an error, raised before anything is written.
-double AliquotaDaTesto(const QString& testo)
-{
-    QString t = testo.trimmed();
-    if (t.isEmpty()) return 0;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        throw std::runtime_error(
-            (QStringLiteral("'") + testo + QStringLiteral("' non è un valore numerico valido")).toStdString());
-    return v;
-}
+// not a number raises EConversioneNumero before anything is written.
+double AliquotaDaTesto(const QString& testo) { return testo.trimmed().isEmpty() ? 0.0 : TestoInNumero(testo); }
 
 bool GancioIvaAbilitato(TDataModuleDocF& d)
 {
