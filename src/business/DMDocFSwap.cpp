@@ -59,6 +59,17 @@ void LeggiRigaOrdine(fw::Query& q, Riferimenti& r)
     r.NRigaOrd = Campo(q, "RIFNRIGADOC");
 }
 
+// A delivery-note line with its movement and that movement's order line.
+void LeggiRigaDDT(fw::Query& q, Riferimenti& r)
+{
+    r.LineaDDT = Campo(q, "LINEA");
+    r.DataDDT = Data(q, "DATADOCUMENTO");
+    r.NumeroDDT = Campo(q, "NDOCUMENTO");
+    r.NRigaDDT = Campo(q, "NRIGA");
+    r.RifMovOrd = Campo(q, "RIFMOVORD");
+    LeggiRigaOrdine(q, r);
+}
+
 QStringList LeggiRegistro(fw::Query& q)
 {
     QStringList v;
@@ -104,14 +115,7 @@ bool TDataModuleDocF::SwapSerialiDDT(const QString& IDDDT, const QString& Serial
              QStringLiteral("LEFT JOIN MOVORD C ON"), QStringLiteral("(B.RIFMOVORD=C.ID)"),
              QStringLiteral("WHERE (A.ID=") + Testo(IDDDT) + QStringLiteral(")"),
              QStringLiteral("AND(B.SERIALE=") + P + QStringLiteral(")")});
-    if (!q.isEmpty()) {
-        p.LineaDDT = Campo(q, "LINEA");
-        p.DataDDT = Data(q, "DATADOCUMENTO");
-        p.NumeroDDT = Campo(q, "NDOCUMENTO");
-        p.NRigaDDT = Campo(q, "NRIGA");
-        p.RifMovOrd = Campo(q, "RIFMOVORD");
-        LeggiRigaOrdine(q, p);
-    }
+    if (!q.isEmpty()) LeggiRigaDDT(q, p);
     p.IdInsP = InserimentoPortale(q, SerialePrenotato, QStringLiteral("AND(B.STATUS='AUTORIZZATO')"), QString());
 
     // --- Shipped serial: the first place that uses it, portal, register.
@@ -123,12 +127,7 @@ bool TDataModuleDocF::SwapSerialiDDT(const QString& IDDDT, const QString& Serial
              QStringLiteral("WHERE (A.SERIALE=") + E + QStringLiteral(")")});
     if (!q.isEmpty()) {
         e.IdDDT = Campo(q, "ID");
-        e.LineaDDT = Campo(q, "LINEA");
-        e.DataDDT = Data(q, "DATADOCUMENTO");
-        e.NumeroDDT = Campo(q, "NDOCUMENTO");
-        e.NRigaDDT = Campo(q, "NRIGA");
-        e.RifMovOrd = Campo(q, "RIFMOVORD");
-        LeggiRigaOrdine(q, e);
+        LeggiRigaDDT(q, e);
     } else {
         Apri(q, {QStringLiteral("SELECT ID,RIFIDDOC,RIFDATADOC,RIFNRIGADOC,RIFLINEADOC,RIFNUMDOC FROM MOVORD"),
                  QStringLiteral("WHERE (NUMEROSERIALE=") + E + QStringLiteral(")")});
