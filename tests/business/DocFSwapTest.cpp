@@ -197,8 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, DocFSwapEvaso, ::testing::ValuesIn(casiEvaso),
                          [](const ::testing::TestParamInfo<CasoEvaso>& i) { return std::string(i.param.nome); });
 
 // Without a portal insertion of the reserved serial, the shipped serial's
-// insertion is found with no exclusion; with one, that very insertion is
-// never taken as the shipped serial's.
+// insertion is found with no exclusion.
 TEST_F(DocFSwap, PortalLookUpOfTheShippedSerial)
 {
     esegui(archivio, kCompleto);

@@ -78,7 +78,7 @@ TEST_F(DocFZelt, BarcodeDecoding)
         {"AB0001010202-420-0", "AbE20201010202|E20201010202|Giacca blu|AB|1E|0101|0202|420|420"},
         // 18 "1" and 3 "2" is 2I: the season exists, its jacket does not.
         {"AB2001010202-420-1", "AbI20201010202|I20201010202||AB|2I|||420|420"},
-        // 18 "1" with 3 "0": no season; the code stops after the first part.
+        // 18 "1" with 3 "0": no season; the code stops after its first piece.
         {"AB0001010202-420-1", "Ab|||AB||||420|420"},
         // 18 "5" is 2E, not in the table.
         {"AB0001010202-420-5", "Ab|||AB||||420|420"},
