@@ -5,11 +5,6 @@
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
 
-EConversioneNumero::EConversioneNumero(const QString& testo)
-    : std::runtime_error((QStringLiteral("'") + testo + QStringLiteral("' non è un valore intero valido")).toStdString())
-{
-}
-
 TDataModuleDocF::TDataModuleDocF(QObject* owner, TTabXForm* PTabX_) : QObject(owner), PTabX(PTabX_)
 {
     if (PTabX) {

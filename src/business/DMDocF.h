@@ -11,19 +11,16 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include "business/ModuliComuni.h"
 #include <memory>
-#include <stdexcept>
 
+class QLineEdit;
 class QWidget;
 class TTabXForm;
+namespace fw {
+class DataSet;
+}
 class TDataModuleDittaF;
-
-// Text that should hold a decimal integer and does not (a stored document
-// number whose leading digits are not a number).
-class EConversioneNumero : public std::runtime_error {
-public:
-    explicit EConversioneNumero(const QString& testo);
-};
 
 class TDataModuleDocF : public QObject {
 public:
@@ -91,6 +88,17 @@ public:
     bool InserisciOrdC(QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento);
     bool InserisciCorrisp(QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento);
 
+    // Totals of a stored document written into its header. With Commit the
+    // update is committed (rolled back on failure); True when written.
+    bool CalcolaImportiTotaliFattura(const QString& ID, bool Commit);
+    bool CalcolaImportiTotaliFatturaCar(const QString& ID, bool Commit);
+    bool CalcolaTotIvatoCorrisp(const QString& ID, bool Commit);
+
+    // Exchanges a reserved serial on a delivery note with the serial of the
+    // piece actually shipped, everywhere both are referenced, as one
+    // transaction. True when everything was written and committed.
+    bool SwapSerialiDDT(const QString& IDDDT, const QString& SerialePrenotato, const QString& SerialeEvaso);
+
     // Printer identity "name,driver,port", compared without letter case.
     bool VerificaEsistenzaStampante(const QString& Stampante);
 
@@ -110,7 +118,83 @@ public:
     double CalcolaSpeseBancarie(const QString& CodicePagamento);
     QString ComponiDicituraLettEs(const QString& CodiceCliente);
 
+    // ---- Document lines ----
+    // Article by Codice and Estensione (empty = none) into Articolo, with the
+    // stock of the warehouse module's current warehouse and opening. False
+    // when there is no such article (Messaggio "Articolo inesistente" when
+    // TABX "ControlloTestoDoc1" is "1"); a blocked article is found.
+    bool DecodificaArticolo(TArticolo& Articolo, QString& Messaggio);
+    // Article by Codice2; a blocked article gives False, "Articolo bloccato".
+    bool DecodificaArticoloCod2(TArticolo& Articolo, QString& Messaggio);
+
+    // Line amount: price times quantity less the three cascaded discounts,
+    // rounded to the warehouse module's Decimali. One per document kind.
+    double ImportoRigaDDT(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    double ImportoRigaDDTCar(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    double ImportoRigaFatture(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    double ImportoRigaFattureCar(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    double ImportoRigaOrdF(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    double ImportoRigaOrdC(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    double ImportoRigaCorrisp(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    // The combined percentage of three cascaded discounts (10, 10, 10: 27.1).
+    static double ScontoComposto(double Sconto1, double Sconto2, double Sconto3);
+
+    // Sets IMPORTO of the current line of Righe.
+    void CalcolaImportoRiga(bool Carico, fw::DataSet& Righe);
+    // Fills the current line of Righe from an article. Ciclo "F": purchase
+    // side (net purchase price, no customer price); "C": sales with agents.
+    // EditCodice may be null; a read-only one means the code cannot change.
+    bool AgganciaArticolo(const QString& Codice, const QString& Estensione, const QString& Ciclo,
+                          const QString& Cliente, const QString& Data, bool Carico, fw::DataSet& Righe,
+                          QLineEdit* EditCodice, const QString& CodIvaDefault, const QString& AgenteDocumento);
+    // Creates an article; false (after "Errore.sql" and the box) on failure.
+    bool CodificaInAnaMAg(const QString& Codice, const QString& Codice2, const QString& Codice3,
+                          const QString& Estensione, const QString& Descrizione, const QString& Classificazione1,
+                          const QString& Classificazione2, const QString& Classificazione3,
+                          const QString& Classificazione4, const QString& Classificazione5);
+
+    // Customisation entry points: the barcode itself unless a customisation
+    // model decodes it.
+    QString DecodificaCodiceArticolo(const QString& Barcode);
+    QString DecodificaCodiceArticolo2(const QString& Barcode);
+    QString DecodificaDescrizione(const QString& Barcode);
+    QString DecodificaClassificazione1(const QString& Barcode);
+    QString DecodificaClassificazione2(const QString& Barcode);
+    QString DecodificaClassificazione3(const QString& Barcode, const QString& Classificazione2);
+    QString DecodificaClassificazione4(const QString& Barcode, const QString& Classificazione3,
+                                       const QString& Classificazione2);
+    QString DecodificaClassificazione5(const QString& Barcode);
+    bool BarcodeCodiceArtSeriale(const QString& Barcode, const QString& Ciclo, const QString& Cliente,
+                                 const QString& Data, QString& UltimoBarcode, bool Carico, fw::DataSet& Righe,
+                                 bool& InModifica, bool& NuovaRiga, QLineEdit* EditCodice);
+    void ImpegnoArticoliOrdC() {}
+
+    // ---- Model "ZELT2012": articles read from a structured barcode ----
+    // Positions 1-2 first classification, 3-4 season (position 4 "0": old
+    // format, season from position 18), 5-8 and 9-12 third and fourth
+    // classification, 14-16 extension and fifth classification.
+    QString RiconoscimentoStagioniVecchieZelt(const QString& Barcode);
+    QString DecodificaCodiceArticoloZELT(const QString& Barcode);
+    QString DecodificaCodiceArticolo2ZELT(const QString& Barcode);
+    QString DecodificaCodiceArticolo3ZELT(const QString& Codice);
+    QString DecodificaEstensioneCodiceArticoloZELT(const QString& Barcode);
+    QString DecodificaDescrizioneZELT(const QString& Barcode);
+    QString DecodificaClassificazione1ZELT(const QString& Barcode);
+    QString DecodificaClassificazione2ZELT(const QString& Barcode);
+    QString DecodificaClassificazione3ZELT(const QString& Barcode, const QString& Classificazione2);
+    QString DecodificaClassificazione4ZELT(const QString& Barcode, const QString& Classificazione3,
+                                           const QString& Classificazione2);
+    QString DecodificaClassificazione5ZELT(const QString& Barcode);
+    // A scanned serial: a new line (created article included) or, scanned
+    // again, one more piece on the last line (then False).
+    bool BarcodeCodiceArtSerialeZELT(const QString& Barcode, const QString& Ciclo, const QString& Cliente,
+                                     const QString& Data, QString& UltimoBarcode, bool Carico, fw::DataSet& Righe,
+                                     bool& InModifica, bool& NuovaRiga, QLineEdit* EditCodice);
+
 private:
+    double ImportoRiga(double Prezzo, double Quantita, double Sconto1, double Sconto2, double Sconto3);
+    void PersonalizzazioneNonTrovata();
+    bool Zelt() const;   // customisation model "ZELT2012"
     enum class Tipo { DDT, DDTCar, Fattura, FatturaCar, OrdF, OrdC, Corrisp };
     QString NumeroDocumento(Tipo t, const QString& Linea, const QDate& Data);
     bool InserisciTestata(Tipo t, QString& ID, const QString& Linea, const QDate& Data, const QString& TipoDocumento,

@@ -20,14 +20,6 @@ const char* GeneratoreDi(int t)
     return g[t];
 }
 
-int StrToInt(const QString& s)
-{
-    bool ok = false;
-    const int n = s.trimmed().toInt(&ok);
-    if (!ok) throw EConversioneNumero(s);
-    return n;
-}
-
 const QString MsgInserimento = QStringLiteral("Errore interno: impossibile inserire un nuovo record");
 
 } // namespace
@@ -50,7 +42,7 @@ QString TDataModuleDocF::NumeroDocumento(Tipo t, const QString& Linea, const QDa
         QueryAux3.first();
         Suffisso = QueryAux3.fieldByName(QStringLiteral("ESTENSIONENUMERAZIONE"))->asString();
         const QString c = QueryAux3.fieldByName(QStringLiteral("NCIFRENUMDOC"))->asString();
-        if (!c.isEmpty()) Cifre = StrToInt(c);
+        if (!c.isEmpty()) Cifre = TestoInIntero(c);
     }
     QueryAux3.close();
 
@@ -78,7 +70,7 @@ QString TDataModuleDocF::NumeroDocumento(Tipo t, const QString& Linea, const QDa
     QueryAux3.close();
 
     const int n = qMax(0, Cifre);
-    const QString Contatore = ConRiga ? QString::number(StrToInt(Precedente.left(n)) + 1) : QStringLiteral("1");
+    const QString Contatore = ConRiga ? QString::number(TestoInIntero(Precedente.left(n)) + 1) : QStringLiteral("1");
     if (Cifre > Contatore.size()) Result = QString(Cifre - Contatore.size(), QLatin1Char('0'));
     Result += Contatore;
     if (ConRiga && Suffisso.isEmpty())

@@ -59,6 +59,7 @@ public:
     DataSet& operator=(const DataSet&) = delete;
 
     QString objectName;
+    int tag = 0;                     // free for the owner's use
 
     // Field definitions (filled on open by database datasets, set by the caller otherwise)
     FieldDefs& fieldDefs() { return m_fieldDefs; }
