@@ -211,9 +211,10 @@ private:
     bool EseguiPasso(const QString& Messaggio);
 
     // Prices
-    void FiltroListino(QStringList& Righe, const QString& Articolo, const QString& Estensione,
-                       const QString& IDListino);
-    void FiltroAnaMag(QStringList& Righe, const QString& Articolo, const QString& Estensione, bool SoloConEstensione);
+    static QStringList FiltroListino(const QString& Articolo, const QString& Estensione, const QString& IDListino);
+    static QStringList ValidoAl(const QDate& Data);
+    static QStringList FiltroAnaMag(const QString& Articolo, const QString& Estensione);
+    void ApriAux1(const QStringList& Righe);
     enum class Storico { Vendita, VenditaForza, AssegnaVendita, Pubblico };
     bool AggiornaStorico(Storico Tipo, const QString& Articolo, const QString& Estensione, const QString& IDListino,
                          const QString& Prezzo, bool Conferma);
@@ -221,7 +222,7 @@ private:
     bool SincStorico(Sinc Tipo, const QString& Articolo, const QString& Estensione, const QString& Prezzo,
                      const QString& IDListino, bool Commit);
     bool InserisciArticoloDaListino(const QString& Codice, const QString& Estensione, const QString& TipoArticolo,
-                                    QString& ID);
+                                    QString& ID, QString& Messaggio);
 
     // Stock progressives
     QDate DataApertura(const QString& Magazzino, const QString& IDApertura);
