@@ -225,14 +225,25 @@ private:
                                     QString& ID, QString& Messaggio);
 
     // Stock progressives
+    struct ImpostazioniProgressivi {
+        QString CausaleApertura, CausaleChiusura, MetodoCalcoloPrezzoMedio, CriteriCalcoloPrMedPonderato;
+    };
+    ImpostazioniProgressivi LeggiImpostazioniProgressivi();
+    void ApriAux2(const QStringList& Righe);
+    void RiavviaTransazione2();
     QDate DataApertura(const QString& Magazzino, const QString& IDApertura);
     void FinestraMovimenti(const QString& Magazzino, const QString& IDApertura, const QDate& DataDa,
                            const QDate& DataA, QDate& Da, QDate& A);
-    void Movimenti(const QString& Magazzino, const QString& IDApertura, const QDate& DataDa, const QDate& DataA,
-                   const QString& Articolo, const QString& Estensione, bool PerMovimento, bool ConCriteri, double& Q0,
-                   double& P0, QVector<TMovimentoCosto>& Righe);
+    static QStringList FiltroMovimenti(const QString& Magazzino, const QString& Articolo, const QString& Estensione,
+                                       const QString& Prefisso);
+    static QStringList Finestra(const QDate& Da, const QDate& A);
+    double PrezzoMedio(bool PerMovimento, const QString& Magazzino, const QString& IDApertura, const QDate& DataDa,
+                       const QDate& DataA, const QString& Articolo, const QString& Estensione, bool& Negativo,
+                       bool ConCriteri);
     double ValoreIniziale(const QString& Colonna, const QString& Articolo, const QString& Estensione,
                           const QString& Magazzino, const QString& IDApertura, const QDate& DataApertura);
-    double SommaQuantitaPresente(const QString& Magazzino, const QString& Articolo, const QString& Estensione,
-                                 const QString& Ubicazione, const QDate& Da, const QDate& A, bool ConFinestra);
+    QDate UltimaDataUbicazione(const QString& Magazzino, const QString& Ubicazione, const QString& Articolo,
+                               const QString& Estensione, bool Carico);
+    // Settings read once by a rebuild; empty outside one.
+    const ImpostazioniProgressivi* ImpostazioniInUso = nullptr;
 };
