@@ -226,12 +226,18 @@ private:
 
     // Stock progressives
     struct ImpostazioniProgressivi {
-        QString CausaleApertura, CausaleChiusura, MetodoCalcoloPrezzoMedio, CriteriCalcoloPrMedPonderato;
+        QString CausaleApertura, CausaleChiusura, MetodoCalcoloPrezzoMedio, CriteriCalcoloPrMedPonderato,
+            RecuperoUbicazioni;
     };
     ImpostazioniProgressivi LeggiImpostazioniProgressivi();
     void ApriAux2(const QStringList& Righe);
     void RiavviaTransazione2();
     QDate DataApertura(const QString& Magazzino, const QString& IDApertura);
+    // Whether PROGMAG has GIACENZAINIZIALEDIF (tables upgraded by older
+    // versions lack it).
+    bool ColonnaGiacenzaDifettosi();
+    bool GiacenzaDifettosiNota = false;
+    bool ConGiacenzaDifettosi = false;
     void FinestraMovimenti(const QString& Magazzino, const QString& IDApertura, const QDate& DataDa,
                            const QDate& DataA, QDate& Da, QDate& A);
     static QStringList FiltroMovimenti(const QString& Magazzino, const QString& Articolo, const QString& Estensione,
@@ -244,6 +250,4 @@ private:
                           const QString& Magazzino, const QString& IDApertura, const QDate& DataApertura);
     QDate UltimaDataUbicazione(const QString& Magazzino, const QString& Ubicazione, const QString& Articolo,
                                const QString& Estensione, bool Carico);
-    // Settings read once by a rebuild; empty outside one.
-    const ImpostazioniProgressivi* ImpostazioniInUso = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "foundation/TabX.h"
 #include "fw/platform/Clock.h"
 #include "fw/ui/Messages.h"
+#include <QSet>
 
 namespace {
 
@@ -32,14 +33,35 @@ QString Arrotondato(int Decimali, double v) { return QLatin1Char('\'') + SqlNume
 
 } // namespace
 
+// The settings of the stock rebuild in one read (the first row of each name).
 TDataModuleMagF::ImpostazioniProgressivi TDataModuleMagF::LeggiImpostazioniProgressivi()
 {
-    if (ImpostazioniInUso) return *ImpostazioniInUso;
     ImpostazioniProgressivi i;
-    i.CausaleApertura = ValoreTabX(QStringLiteral("CausaleApertura"), false);
-    i.CausaleChiusura = ValoreTabX(QStringLiteral("CausaleChiusura"), false);
-    i.MetodoCalcoloPrezzoMedio = ValoreTabX(QStringLiteral("MetodoCalcoloPrezzoMedio"), false);
-    i.CriteriCalcoloPrMedPonderato = ValoreTabX(QStringLiteral("CriteriCalcoloPrMedPonderato"), false);
+    struct Voce {
+        const char* nome;
+        QString* valore;
+    };
+    const Voce voci[] = {{"CausaleApertura", &i.CausaleApertura},
+                         {"CausaleChiusura", &i.CausaleChiusura},
+                         {"MetodoCalcoloPrezzoMedio", &i.MetodoCalcoloPrezzoMedio},
+                         {"CriteriCalcoloPrMedPonderato", &i.CriteriCalcoloPrMedPonderato},
+                         {"RecuperoUbicazioni", &i.RecuperoUbicazioni}};
+    QStringList nomi;
+    for (const Voce& v : voci) nomi << QStringLiteral("'") + QString::fromLatin1(v.nome) + QStringLiteral("'");
+    QueryAux1.close();
+    QueryAux1.sql().clear();
+    QueryAux1.sql().add(QStringLiteral("SELECT NOME,TESTO FROM TABX"));
+    QueryAux1.sql().add(QStringLiteral("WHERE NOME IN (") + nomi.join(QLatin1Char(',')) + QStringLiteral(")"));
+    QueryAux1.open();
+    QSet<QString> letti;
+    for (; !QueryAux1.eof(); QueryAux1.next()) {
+        const QString nome = QueryAux1.field(0)->asString();
+        if (letti.contains(nome)) continue;
+        letti.insert(nome);
+        for (const Voce& v : voci)
+            if (nome == QLatin1String(v.nome)) *v.valore = QueryAux1.field(1)->asString();
+    }
+    QueryAux1.close();
     return i;
 }
 
@@ -57,6 +79,19 @@ void TDataModuleMagF::RiavviaTransazione2()
     QueryAux2.close();
     Transazione2.setActive(false);
     Transazione2.setActive(true);
+}
+
+bool TDataModuleMagF::ColonnaGiacenzaDifettosi()
+{
+    if (GiacenzaDifettosiNota) return ConGiacenzaDifettosi;
+    ApriAux2({QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS"),
+              QStringLiteral("WHERE (RDB$RELATION_NAME='PROGMAG')"),
+              QStringLiteral("AND(RDB$FIELD_NAME='GIACENZAINIZIALEDIF')")});
+    ConGiacenzaDifettosi = !QueryAux2.isEmpty();
+    QueryAux2.close();
+    // Known for good only once present: an upgrade may add it later.
+    GiacenzaDifettosiNota = ConGiacenzaDifettosi;
+    return ConGiacenzaDifettosi;
 }
 
 QDate TDataModuleMagF::DataApertura(const QString& Magazzino, const QString& IDApertura)
@@ -355,37 +390,181 @@ double TDataModuleMagF::CalcolaPrezzoMedioProdotto(const QString& Magazzino, con
 // Rebuild of one PROGMAG row
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// One stock movement with what its reason says about it.
+struct Movimento {
+    QDate Data, RifData;
+    double Quantita = 0, Prezzo = 0;
+    QString Causale;
+    bool ConRiga = false;   // RIFNRIGADOC not NULL
+    int RifRiga = 0;
+    bool ConCausale = false, Viva = true;
+    double MP = 0, MAcq = 0, MVen = 0, MAltriCar = 0, MAltriSca = 0, MPreCar = 0, MPreSca = 0, MDif = 0;
+    bool AggPrezzoMedio = false, AggDataVend = false, AggDataAcq = false, AggUltimoPAcq = false;
+};
+
+bool Uno(fw::Field* f) { return !f->isNull() && f->asString() == QLatin1String("1"); }
+
+} // namespace
+
+// The rebuild reads the article's whole movement history once and works out
+// every figure from it, with the same rules as the single operations above.
 bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& IDApertura, const QDate& DataDa,
                                        const QDate& DataA, const QString& Articolo, const QString& Estensione,
                                        QString& Messaggio)
 {
     bool ok = true;
     const ImpostazioniProgressivi imp = LeggiImpostazioniProgressivi();
-    ImpostazioniInUso = &imp;
-    struct Ripristino {
-        const ImpostazioniProgressivi*& p;
-        ~Ripristino() { p = nullptr; }
-    } ripristino{ImpostazioniInUso};
-
     const QString FiltroEstensione = Estensione.isEmpty() ? QStringLiteral("AND(ESTENSIONE IS NULL)")
                                                           : Uguale(QStringLiteral("ESTENSIONE"), Estensione);
+    const QDate A = DataA.isValid() ? DataA : fw::platform::Clock::today();
+
+    // The row, the opening date and the order quantities in one read.
+    const QString DoveRiga = QStringLiteral(" FROM PROGMAG WHERE (MAGAZZINO=") + SqlTestoQuotato(Magazzino) +
+                             QStringLiteral(")") + Uguale(QStringLiteral("IDAPERTURA"), IDApertura) +
+                             Uguale(QStringLiteral("CODICE"), Articolo) + FiltroEstensione + QStringLiteral(")");
     RiavviaTransazione2();
-    ApriAux2({QStringLiteral("SELECT ID,UBICAZIONE FROM PROGMAG"),
-              QStringLiteral("WHERE (MAGAZZINO=") + SqlTestoQuotato(Magazzino) + QStringLiteral(")"),
-              Uguale(QStringLiteral("IDAPERTURA"), IDApertura), Uguale(QStringLiteral("CODICE"), Articolo),
-              FiltroEstensione});
-    QString ID;
-    bool SenzaUbicazione = false;
-    if (!QueryAux2.isEmpty()) {
-        ID = QueryAux2.fieldByName(QStringLiteral("ID"))->asString();
-        SenzaUbicazione = QueryAux2.fieldByName(QStringLiteral("UBICAZIONE"))->asString().isEmpty();
+    // Defective stock at the opening; a table without the column counts 0.
+    const bool ConDifettosi = ColonnaGiacenzaDifettosi();
+    QStringList r{
+        QStringLiteral("SELECT"),
+        QStringLiteral("(SELECT FIRST 1 ID") + DoveRiga + QStringLiteral(" AS ID,"),
+        QStringLiteral("(SELECT FIRST 1 UBICAZIONE") + DoveRiga + QStringLiteral(" AS UBICAZIONE,"),
+        (ConDifettosi ? QStringLiteral("(SELECT FIRST 1 COALESCE(GIACENZAINIZIALEDIF,0)") + DoveRiga
+                      : QStringLiteral("0")) +
+            QStringLiteral(" AS GIAC_INI_DIF,"),
+        QStringLiteral("(SELECT FIRST 1 DATAAPERTURA FROM APERTUREMAG WHERE (MAGAZZINO=") + SqlTestoQuotato(Magazzino) +
+            QStringLiteral(")") + Uguale(QStringLiteral("IDAPERTURA"), IDApertura) + QStringLiteral(") AS DATAAPERTURA,"),
+        QStringLiteral("O.QTAACQ,O.QTAVEN FROM (SELECT SUM((COALESCE(A.QUANTITAORDINATA,0)-"),
+        QStringLiteral("COALESCE(A.QUANTITAEVASA,0)-COALESCE(A.QUANTITAANNULLATA,0))*"),
+        QStringLiteral("B.INCORDFORCONQORD) AS QTAACQ,"),
+        QStringLiteral("SUM((COALESCE(A.QUANTITAORDINATA,0)-"),
+        QStringLiteral("COALESCE(A.QUANTITAEVASA,0)-COALESCE(A.QUANTITAANNULLATA,0))*"),
+        QStringLiteral("B.INCORDCLICONQORD) AS QTAVEN"),
+        QStringLiteral("FROM MOVORD A LEFT JOIN CAUORD B ON"),
+        QStringLiteral("(A.CAUSALE=B.CODICE)")};
+    r += FiltroMovimenti(Magazzino, Articolo, Estensione, QStringLiteral("A."));
+    r += Finestra(QDate(1990, 1, 1), A);
+    r << QStringLiteral(") O");
+    ApriAux2(r);
+    QString ID = QueryAux2.fieldByName(QStringLiteral("ID"))->asString();
+    const bool SenzaUbicazione = !ID.isEmpty() && QueryAux2.fieldByName(QStringLiteral("UBICAZIONE"))->asString().isEmpty();
+    const double D0 = ID.isEmpty() ? 0 : Valore(QueryAux2, "GIAC_INI_DIF");
+    const QDate Apertura = IDApertura == QLatin1String("0") ? QDate()
+                                                            : QueryAux2.fieldByName(QStringLiteral("DATAAPERTURA"))->asDate();
+    const double OrdFor = Valore(QueryAux2, "QTAACQ"), OrdCli = Valore(QueryAux2, "QTAVEN");
+    QueryAux2.close();
+    const QDate Da = DataDa.isValid() ? DataDa : Apertura;
+
+    // The article's whole history in this warehouse.
+    QStringList m{QStringLiteral("SELECT A.DATA,A.QUANTITA,A.PREZZO,A.CAUSALE,A.RIFDATADOC,A.RIFNRIGADOC,B.CODICE,"),
+                  QStringLiteral("B.MOVIMENTAQPRESENTE,B.MOVIMENTAQACQUISTATA,B.MOVIMENTAQVENDUTA,"),
+                  QStringLiteral("B.MOVIMENTAQALTRICARICHI,B.MOVIMENTAQALTRISCARICHI,B.MOVIMENTAQPRECARICATA,"),
+                  QStringLiteral("B.MOVIMENTAQPRESCARICATA,B.MOVIMENTAQDIFETTOSA,B.NESSUNAOPERAZIONE,"),
+                  QStringLiteral("B.AGGIORNAPREZZOMEDIO,B.AGGIORNADATAULTIMAVEND,B.AGGIORNADATAULTIMOACQ,"),
+                  QStringLiteral("B.AGGIORNAULTIMOPACQ"), JoinCausali1, JoinCausali2};
+    m += FiltroMovimenti(Magazzino, Articolo, Estensione, QStringLiteral("A."));
+    m << QStringLiteral("ORDER BY A.DATA,A.ID");
+    ApriAux2(m);
+    QVector<Movimento> Storia;
+    Storia.reserve(QueryAux2.recordCount());
+    {
+        fw::Query& q = QueryAux2;
+        auto num = [](fw::Field* f) { return f->isNull() ? 0.0 : f->asFloat(); };
+        fw::Field *fData = q.field(0), *fQta = q.field(1), *fPrezzo = q.field(2), *fCausale = q.field(3),
+                  *fRifData = q.field(4), *fRifRiga = q.field(5), *fCodice = q.field(6);
+        for (; !q.eof(); q.next()) {
+            Movimento v;
+            v.Data = fData->asDate();
+            v.Quantita = num(fQta);
+            v.Prezzo = num(fPrezzo);
+            v.Causale = fCausale->asString();
+            if (!fRifData->isNull()) v.RifData = fRifData->asDate();
+            v.ConRiga = !fRifRiga->isNull();
+            v.RifRiga = fRifRiga->asInteger();
+            v.ConCausale = !fCodice->isNull();
+            v.MP = num(q.field(7));
+            v.MAcq = num(q.field(8));
+            v.MVen = num(q.field(9));
+            v.MAltriCar = num(q.field(10));
+            v.MAltriSca = num(q.field(11));
+            v.MPreCar = num(q.field(12));
+            v.MPreSca = num(q.field(13));
+            v.MDif = num(q.field(14));
+            v.Viva = q.field(15)->isNull() || q.field(15)->asString() == QLatin1String("0");
+            v.AggPrezzoMedio = Uno(q.field(16));
+            v.AggDataVend = Uno(q.field(17));
+            v.AggDataAcq = Uno(q.field(18));
+            v.AggUltimoPAcq = Uno(q.field(19));
+            Storia.append(v);
+        }
     }
     QueryAux2.close();
+
+    const bool Apre = !imp.CausaleApertura.isEmpty(), Chiude = !imp.CausaleChiusura.isEmpty();
+    double Presente = 0, Acq = 0, Ven = 0, AltriCar = 0, AltriSca = 0, PreCar = 0, PreSca = 0, Dif = D0;
+    double Q0 = 0, P0 = 0;
+    bool ConApertura = false;
+    QDate UltimaVendita, UltimoAcquisto;
+    QVector<TMovimentoCosto> Periodo, PerMovimento, Ponderato;
+    const bool CriteriPonderato = imp.CriteriCalcoloPrMedPonderato == QLatin1String("1");
+    for (const Movimento& v : Storia) {
+        if (v.AggDataVend && (!UltimaVendita.isValid() || v.Data > UltimaVendita)) UltimaVendita = v.Data;
+        if (v.AggDataAcq && v.RifData.isValid() && (!UltimoAcquisto.isValid() || v.RifData > UltimoAcquisto))
+            UltimoAcquisto = v.RifData;
+        if (Da.isValid() && !ConApertura && v.Causale == imp.CausaleApertura && v.Data == Da) {
+            ConApertura = true;
+            Q0 = v.Quantita;
+            P0 = v.Prezzo;
+        }
+        if ((Da.isValid() && v.Data < Da) || v.Data > A || !v.Viva) continue;
+        if (!(Chiude && v.Causale == imp.CausaleChiusura)) {
+            Presente += v.Quantita * v.MP;
+            Acq += v.Quantita * v.MAcq;
+            Ven += v.Quantita * v.MVen;
+            AltriCar += v.Quantita * v.MAltriCar;
+            AltriSca += v.Quantita * v.MAltriSca;
+            PreCar += v.Quantita * v.MPreCar;
+            PreSca += v.Quantita * v.MPreSca;
+            Dif += v.Quantita * v.MDif;
+        }
+        // Rows of the average: a known reason other than opening and closing.
+        if (!v.ConCausale || (Apre && v.Causale == imp.CausaleApertura) || (Chiude && v.Causale == imp.CausaleChiusura))
+            continue;
+        if (v.AggPrezzoMedio && v.MP > 0) Periodo.append({v.Quantita, v.Prezzo});
+        if (v.MP != 0) {
+            if (v.AggPrezzoMedio) PerMovimento.append({v.Quantita * v.MP, v.Prezzo});
+            if (v.AggPrezzoMedio || !CriteriPonderato) Ponderato.append({v.Quantita * v.MP, v.Prezzo});
+        }
+    }
+    // Last purchase price: the highest document line of the last purchase day.
+    double PrezzoAcquisto = 0;
+    if (UltimoAcquisto.isValid()) {
+        bool trovato = false;
+        int riga = 0;
+        bool conRiga = false;
+        for (const Movimento& v : Storia) {
+            if (!v.AggUltimoPAcq || v.RifData != UltimoAcquisto) continue;
+            if (!trovato || (v.ConRiga && (!conRiga || v.RifRiga > riga))) {
+                trovato = true;
+                conRiga = v.ConRiga;
+                riga = v.RifRiga;
+                PrezzoAcquisto = v.Prezzo;
+            }
+        }
+    }
+    bool Negativo = false;
+    const bool MetodoMovimento = imp.MetodoCalcoloPrezzoMedio == QLatin1String("1");
+    const double Medio = MetodoMovimento ? MediaPerMovimento(Q0, P0, PerMovimento, Negativo)
+                                         : MediaPerPeriodo(Q0, P0, Periodo, Negativo);
+    Negativo = false;
+    const double MedioPonderato = MediaPerMovimento(Q0, P0, Ponderato, Negativo);
 
     auto esegui = [&](const QStringList& righe) {
         QueryAux1.close();
         QueryAux1.sql().clear();
-        for (const QString& r : righe) QueryAux1.sql().add(r);
+        for (const QString& x : righe) QueryAux1.sql().add(x);
         if (!EseguiOSalva(QueryAux1)) {
             ok = false;
             Messaggio = QStringLiteral("Errore interno SQL. Ricalcolo fallito.");
@@ -402,25 +581,9 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
     }
 
     if (ok) {
-        const double Presente = CalcolaQuantitaPresente(Magazzino, IDApertura, DataDa, DataA, Articolo, Estensione);
-        double Acq = 0, Ven = 0, AltriCar = 0, AltriSca = 0, PreCar = 0, PreSca = 0, Dif = 0;
-        CalcoloQtaDaMovMag(Magazzino, IDApertura, DataDa, DataA, Articolo, Estensione, Acq, Ven, AltriCar, AltriSca,
-                           PreCar, PreSca, Dif);
-        double OrdFor = 0, OrdCli = 0;
-        CalcoloQtaDaMovOrd(Magazzino, DataDa, DataA, Articolo, Estensione, OrdFor, OrdCli);
-        QDate UltimaVendita, UltimoAcquisto;
-        TrovaUltimaDataVendita(Magazzino, Articolo, Estensione, UltimaVendita);
-        TrovaUltimaDataAcquisto(Magazzino, Articolo, Estensione, UltimoAcquisto);
-        const double PrezzoAcquisto = TrovaUltimoPrezzoAcquisto(Magazzino, Articolo, Estensione, UltimoAcquisto);
-        bool Negativo = false;
-        const double Medio =
-            CalcolaPrezzoMedioProdotto(Magazzino, IDApertura, DataDa, DataA, Articolo, Estensione, Negativo);
-        const double Ponderato =
-            PrezzoMedioPerMovimento(Magazzino, IDApertura, DataDa, DataA, Articolo, Estensione, Negativo, true);
-
         QString Ubicazione;
-        if (SenzaUbicazione && PTabX->ValoreTabX(QStringLiteral("RecuperoUbicazioni"), false) == QLatin1String("1"))
-            RecuperaUbicazione(Magazzino, IDApertura, DataDa, Articolo, Estensione, Ubicazione);
+        if (SenzaUbicazione && imp.RecuperoUbicazioni == QLatin1String("1"))
+            RecuperaUbicazione(Magazzino, IDApertura, Apertura, Articolo, Estensione, Ubicazione);
 
         auto q2 = [](const char* col, double v) {
             return QString::fromLatin1(col) + QStringLiteral("=") + Arrotondato(2, v) + QStringLiteral(",");
@@ -428,7 +591,7 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
         auto data = [](const char* col, const QDate& d) {
             return QString::fromLatin1(col) + QStringLiteral("=") + SqlData(d) + QStringLiteral(",");
         };
-        QStringList r{QStringLiteral("UPDATE PROGMAG SET"),
+        QStringList u{QStringLiteral("UPDATE PROGMAG SET"),
                       q2("QUANTITAPRESENTE", Presente),
                       q2("QACQUISTATA", Acq),
                       q2("QVENDUTA", Ven),
@@ -443,11 +606,11 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
                       data("ULTIMADATAACQUISTO", UltimoAcquisto),
                       data("ULTIMADATAVENDITA", UltimaVendita),
                       QStringLiteral("PREZZOMEDIO=") + Arrotondato(3, Medio) + QStringLiteral(","),
-                      QStringLiteral("PREZZOMEDIOPONDERATO=") + Arrotondato(3, Ponderato) + QStringLiteral(","),
+                      QStringLiteral("PREZZOMEDIOPONDERATO=") + Arrotondato(3, MedioPonderato) + QStringLiteral(","),
                       Negativo ? QStringLiteral("STATUSNEGATIVITA='1'") : QStringLiteral("STATUSNEGATIVITA='0'")};
-        if (!Ubicazione.isEmpty()) r << QStringLiteral(",UBICAZIONE=") + SqlTestoQuotato(Ubicazione);
-        r << QStringLiteral("WHERE (ID=") + SqlTestoQuotato(ID) + QStringLiteral(")");
-        esegui(r);
+        if (!Ubicazione.isEmpty()) u << QStringLiteral(",UBICAZIONE=") + SqlTestoQuotato(Ubicazione);
+        u << QStringLiteral("WHERE (ID=") + SqlTestoQuotato(ID) + QStringLiteral(")");
+        esegui(u);
     }
 
     try {

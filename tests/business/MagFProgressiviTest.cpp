@@ -2,6 +2,7 @@
 // per location.
 #include "DocFTest.h"
 #include "fw/platform/Clock.h"
+#include <QFile>
 
 using namespace docftest;
 
@@ -214,6 +215,47 @@ TEST_F(MagFProgressivi, WindowFromTheCallerAndOpeningValues)
     EXPECT_EQ(nome, "Carico DDT 12/A del 04/02/2026");
     m.ComponiNomeOperazione(QStringLiteral("???"), QStringLiteral("1"), QStringLiteral("2"), nome);
     EXPECT_EQ(nome, "");
+}
+
+// The rebuild works its figures out from one read of the history; the
+// single operations ask the database each. Both must agree.
+TEST_F(MagFProgressivi, RebuildAgreesWithTheSingleOperations)
+{
+    tabxComune(QStringLiteral("CriteriCalcoloPrMedPonderato"), QStringLiteral("1"));
+    auto& m = creaMagF();
+    const QString uno = QStringLiteral("1"), due = QStringLiteral("2");
+    struct Caso {
+        const char* articolo;
+        QDate da, a;
+    };
+    for (const Caso& c : {Caso{"P1", QDate(), QDate()}, Caso{"P1", QDate(2026, 2, 6), QDate(2026, 2, 15)},
+                          Caso{"P1", QDate(2026, 1, 1), QDate(2026, 12, 31)}, Caso{"N1", QDate(), QDate()}}) {
+        const QString art = QString::fromLatin1(c.articolo);
+        SCOPED_TRACE((art + QLatin1Char(' ') + c.da.toString(Qt::ISODate) + QLatin1Char(' ') +
+                      c.a.toString(Qt::ISODate)).toStdString());
+        QString msg;
+        ASSERT_TRUE(m.RicalcoloProgMag(uno, due, c.da, c.a, art, QString(), msg));
+        double acq, ven, ac, as, pc, ps, dif, of, oc;
+        m.CalcoloQtaDaMovMag(uno, due, c.da, c.a, art, QString(), acq, ven, ac, as, pc, ps, dif);
+        m.CalcoloQtaDaMovOrd(uno, c.da, c.a, art, QString(), of, oc);
+        QDate dv, da;
+        m.TrovaUltimaDataVendita(uno, art, QString(), dv);
+        m.TrovaUltimaDataAcquisto(uno, art, QString(), da);
+        bool neg1 = false, neg2 = false;
+        const double medio = m.CalcolaPrezzoMedioProdotto(uno, due, c.da, c.a, art, QString(), neg1);
+        const double ponderato = m.PrezzoMedioPerMovimento(uno, due, c.da, c.a, art, QString(), neg2, true);
+        auto n = [](double v, int d) { return QString::number(v, 'f', d); };
+        const QStringList attese{
+            n(m.CalcolaQuantitaPresente(uno, due, c.da, c.a, art, QString()), 2), n(acq, 2), n(ven, 2), n(ac, 2),
+            n(as, 2), n(pc, 2), n(ps, 2), n(dif, 2), n(oc, 2), n(of, 2),
+            n(m.TrovaUltimoPrezzoAcquisto(uno, art, QString(), da), 3), da.isValid() ? da.toString(Qt::ISODate) : "-",
+            dv.isValid() ? dv.toString(Qt::ISODate) : "-", n(medio, 3), n(ponderato, 2), neg2 ? "1" : "0"};
+        QStringList riga = rigaProgMag(QStringLiteral("MAGAZZINO=1 AND IDAPERTURA=2 AND CODICE='") + art +
+                                       QStringLiteral("'"))
+                               .split(QLatin1Char('|'));
+        riga.removeLast();   // location
+        EXPECT_EQ(riga, attese);
+    }
 }
 
 TEST_F(MagFProgressivi, FailingWriteRollsBackAndReports)
