@@ -215,6 +215,9 @@ private:
     static QStringList ValidoAl(const QDate& Data);
     static QStringList FiltroAnaMag(const QString& Articolo, const QString& Estensione);
     void ApriAux1(const QStringList& Righe);
+    // The date in the first row of a look-up on LISTSCDTNET ("dd/mm/yyyy"),
+    // moved by Giorni; empty when none.
+    QString PrimaDataListino(const QStringList& Righe, int Giorni);
     enum class Storico { Vendita, VenditaForza, AssegnaVendita, Pubblico };
     bool AggiornaStorico(Storico Tipo, const QString& Articolo, const QString& Estensione, const QString& IDListino,
                          const QString& Prezzo, bool Conferma);
@@ -248,6 +251,8 @@ private:
                        bool ConCriteri);
     double ValoreIniziale(const QString& Colonna, const QString& Articolo, const QString& Estensione,
                           const QString& Magazzino, const QString& IDApertura, const QDate& DataApertura);
+    QDate UltimaDataMovimenti(const QString& Colonna, const QString& Flag, const QString& RigaMagazzino,
+                              const QString& Magazzino, const QString& Articolo, const QString& Estensione);
     QDate UltimaDataUbicazione(const QString& Magazzino, const QString& Ubicazione, const QString& Articolo,
                                const QString& Estensione, bool Carico);
 };

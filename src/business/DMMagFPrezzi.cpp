@@ -158,6 +158,20 @@ void TDataModuleMagF::ApriAux1(const QStringList& Righe)
     for (const QString& r : Righe) QueryAux1.sql().add(r);
 }
 
+QString TDataModuleMagF::PrimaDataListino(const QStringList& Righe, int Giorni)
+{
+    ApriAux1(Righe);
+    QueryAux1.open();
+    QString Result;
+    if (!QueryAux1.isEmpty()) {
+        QueryAux1.first();
+        fw::Field* f = QueryAux1.field(0);
+        if (!f->isNull()) Result = TestoData(f->asDate().addDays(Giorni));
+    }
+    QueryAux1.close();
+    return Result;
+}
+
 double TDataModuleMagF::PrezzoDaListSc(const QString& Articolo, const QString& Estensione, const QString& IDListino,
                                        const QDate& Data)
 {
@@ -178,16 +192,9 @@ QString TDataModuleMagF::VerificaDataInizioValiditaListSc(const QString& Articol
                                                           const QString& IDListino, const QDate& Data,
                                                           QString& DataInizio)
 {
-    ApriAux1(QStringList{QStringLiteral("SELECT DATAINIZIOVALIDITA FROM LISTSCDTNET")} +
-             FiltroListino(Articolo, Estensione, IDListino) + ValidoAl(Data));
-    QueryAux1.open();
-    DataInizio.clear();
-    if (!QueryAux1.isEmpty()) {
-        QueryAux1.first();
-        fw::Field* f = QueryAux1.field(0);
-        if (!f->isNull()) DataInizio = TestoData(f->asDate());
-    }
-    QueryAux1.close();
+    DataInizio = PrimaDataListino(QStringList{QStringLiteral("SELECT DATAINIZIOVALIDITA FROM LISTSCDTNET")} +
+                                      FiltroListino(Articolo, Estensione, IDListino) + ValidoAl(Data),
+                                  0);
     return DataInizio;
 }
 
@@ -195,18 +202,12 @@ QString TDataModuleMagF::ProponiDataFineValiditaListSc(const QString& Articolo, 
                                                        const QString& IDListino, const QDate& Data,
                                                        QString& DataFine)
 {
-    ApriAux1(QStringList{QStringLiteral("SELECT DATAINIZIOVALIDITA FROM LISTSCDTNET")} +
-             FiltroListino(Articolo, Estensione, IDListino) +
-             QStringList{QStringLiteral("AND(DATAINIZIOVALIDITA>") + SqlData(Data) + QStringLiteral(")"),
-                         QStringLiteral("ORDER BY DATAINIZIOVALIDITA")});
-    QueryAux1.open();
-    DataFine.clear();
-    if (!QueryAux1.isEmpty()) {
-        QueryAux1.first();
-        fw::Field* f = QueryAux1.field(0);
-        if (!f->isNull()) DataFine = TestoData(f->asDate().addDays(-1));
-    }
-    QueryAux1.close();
+    DataFine = PrimaDataListino(QStringList{QStringLiteral("SELECT DATAINIZIOVALIDITA FROM LISTSCDTNET")} +
+                                    FiltroListino(Articolo, Estensione, IDListino) +
+                                    QStringList{QStringLiteral("AND(DATAINIZIOVALIDITA>") + SqlData(Data) +
+                                                    QStringLiteral(")"),
+                                                QStringLiteral("ORDER BY DATAINIZIOVALIDITA")},
+                                -1);
     return DataFine;
 }
 

@@ -235,30 +235,34 @@ void TDataModuleMagF::CalcoloQtaDaMovOrd(const QString& Magazzino, const QDate&,
 // Last dates and price (whole history)
 // ---------------------------------------------------------------------------
 
+// The latest value of Colonna among the movements whose reason has Flag set.
+QDate TDataModuleMagF::UltimaDataMovimenti(const QString& Colonna, const QString& Flag, const QString& RigaMagazzino,
+                                           const QString& Magazzino, const QString& Articolo,
+                                           const QString& Estensione)
+{
+    QStringList r{QStringLiteral("SELECT MAX(") + Colonna + QStringLiteral(") AS ULTIMADATA"), QStringLiteral("FROM MOVMAG"),
+                  QStringLiteral("WHERE CAUSALE IN"), QStringLiteral("(SELECT CODICE FROM CAUMAG1"),
+                  QStringLiteral("WHERE ") + Flag + QStringLiteral("='1')"),
+                  RigaMagazzino + SqlTestoQuotato(Magazzino) + QStringLiteral(")")};
+    r += FiltroMovimenti(Magazzino, Articolo, Estensione, QString()).mid(1);
+    ApriAux2(r);
+    const QDate d = QueryAux2.isEmpty() || QueryAux2.field(0)->isNull() ? QDate() : QueryAux2.field(0)->asDate();
+    QueryAux2.close();
+    return d;
+}
+
 void TDataModuleMagF::TrovaUltimaDataVendita(const QString& Magazzino, const QString& Articolo,
                                              const QString& Estensione, QDate& Data)
 {
-    QStringList r{QStringLiteral("SELECT MAX(DATA) AS ULTIMADATAVENDITA"), QStringLiteral("FROM MOVMAG"),
-                  QStringLiteral("WHERE CAUSALE IN"), QStringLiteral("(SELECT CODICE FROM CAUMAG1"),
-                  QStringLiteral("WHERE AGGIORNADATAULTIMAVEND='1')"),
-                  QStringLiteral("AND(MAGAZZINO=") + SqlTestoQuotato(Magazzino) + QStringLiteral(")")};
-    r += FiltroMovimenti(Magazzino, Articolo, Estensione, QString()).mid(1);
-    ApriAux2(r);
-    Data = QueryAux2.isEmpty() || QueryAux2.field(0)->isNull() ? QDate() : QueryAux2.field(0)->asDate();
-    QueryAux2.close();
+    Data = UltimaDataMovimenti(QStringLiteral("DATA"), QStringLiteral("AGGIORNADATAULTIMAVEND"),
+                               QStringLiteral("AND(MAGAZZINO="), Magazzino, Articolo, Estensione);
 }
 
 void TDataModuleMagF::TrovaUltimaDataAcquisto(const QString& Magazzino, const QString& Articolo,
                                               const QString& Estensione, QDate& Data)
 {
-    QStringList r{QStringLiteral("SELECT MAX(RIFDATADOC) AS ULTIMADATAACQUISTO"), QStringLiteral("FROM MOVMAG"),
-                  QStringLiteral("WHERE CAUSALE IN"), QStringLiteral("(SELECT CODICE FROM CAUMAG1"),
-                  QStringLiteral("WHERE AGGIORNADATAULTIMOACQ='1')"),
-                  QStringLiteral("AND (MAGAZZINO=") + SqlTestoQuotato(Magazzino) + QStringLiteral(")")};
-    r += FiltroMovimenti(Magazzino, Articolo, Estensione, QString()).mid(1);
-    ApriAux2(r);
-    Data = QueryAux2.isEmpty() || QueryAux2.field(0)->isNull() ? QDate() : QueryAux2.field(0)->asDate();
-    QueryAux2.close();
+    Data = UltimaDataMovimenti(QStringLiteral("RIFDATADOC"), QStringLiteral("AGGIORNADATAULTIMOACQ"),
+                               QStringLiteral("AND (MAGAZZINO="), Magazzino, Articolo, Estensione);
 }
 
 double TDataModuleMagF::TrovaUltimoPrezzoAcquisto(const QString& Magazzino, const QString& Articolo,
