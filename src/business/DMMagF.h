@@ -246,6 +246,8 @@ private:
     static QStringList FiltroMovimenti(const QString& Magazzino, const QString& Articolo, const QString& Estensione,
                                        const QString& Prefisso);
     static QStringList Finestra(const QDate& Da, const QDate& A);
+    static QStringList SommeOrdini(const QString& Magazzino, const QString& Articolo, const QString& Estensione,
+                                   const QDate& Da, const QDate& A);
     double PrezzoMedio(bool PerMovimento, const QString& Magazzino, const QString& IDApertura, const QDate& DataDa,
                        const QDate& DataA, const QString& Articolo, const QString& Estensione, bool& Negativo,
                        bool ConCriteri);

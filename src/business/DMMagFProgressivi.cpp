@@ -208,13 +208,10 @@ void TDataModuleMagF::CalcoloQtaDaMovMag(const QString& Magazzino, const QString
     QueryAux2.close();
 }
 
-void TDataModuleMagF::CalcoloQtaDaMovOrd(const QString& Magazzino, const QDate&, const QDate& DataA,
-                                         const QString& Articolo, const QString& Estensione, double& OrdiniFor,
-                                         double& OrdiniCli)
+// Supplier (QTAACQ) and customer (QTAVEN) order quantities still open.
+QStringList TDataModuleMagF::SommeOrdini(const QString& Magazzino, const QString& Articolo, const QString& Estensione,
+                                         const QDate& Da, const QDate& A)
 {
-    // Order quantities are not bounded by the opening.
-    const QDate Da(1990, 1, 1);
-    const QDate A = DataA.isValid() ? DataA : fw::platform::Clock::today();
     QStringList r{QStringLiteral("SELECT SUM((COALESCE(A.QUANTITAORDINATA,0)-"),
                   QStringLiteral("COALESCE(A.QUANTITAEVASA,0)-COALESCE(A.QUANTITAANNULLATA,0))*"),
                   QStringLiteral("B.INCORDFORCONQORD) AS QTAACQ,"),
@@ -225,7 +222,17 @@ void TDataModuleMagF::CalcoloQtaDaMovOrd(const QString& Magazzino, const QDate&,
                   QStringLiteral("(A.CAUSALE=B.CODICE)")};
     r += FiltroMovimenti(Magazzino, Articolo, Estensione, QStringLiteral("A."));
     r += Finestra(Da, A);
-    ApriAux2(r);
+    return r;
+}
+
+void TDataModuleMagF::CalcoloQtaDaMovOrd(const QString& Magazzino, const QDate&, const QDate& DataA,
+                                         const QString& Articolo, const QString& Estensione, double& OrdiniFor,
+                                         double& OrdiniCli)
+{
+    // Order quantities are not bounded by the opening.
+    const QDate Da(1990, 1, 1);
+    const QDate A = DataA.isValid() ? DataA : fw::platform::Clock::today();
+    ApriAux2(SommeOrdini(Magazzino, Articolo, Estensione, Da, A));
     OrdiniFor = QueryAux2.isEmpty() ? 0 : Valore(QueryAux2, "QTAACQ");
     OrdiniCli = QueryAux2.isEmpty() ? 0 : Valore(QueryAux2, "QTAVEN");
     QueryAux2.close();
@@ -440,16 +447,8 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
             QStringLiteral(" AS GIAC_INI_DIF,"),
         QStringLiteral("(SELECT FIRST 1 DATAAPERTURA FROM APERTUREMAG WHERE (MAGAZZINO=") + SqlTestoQuotato(Magazzino) +
             QStringLiteral(")") + Uguale(QStringLiteral("IDAPERTURA"), IDApertura) + QStringLiteral(") AS DATAAPERTURA,"),
-        QStringLiteral("O.QTAACQ,O.QTAVEN FROM (SELECT SUM((COALESCE(A.QUANTITAORDINATA,0)-"),
-        QStringLiteral("COALESCE(A.QUANTITAEVASA,0)-COALESCE(A.QUANTITAANNULLATA,0))*"),
-        QStringLiteral("B.INCORDFORCONQORD) AS QTAACQ,"),
-        QStringLiteral("SUM((COALESCE(A.QUANTITAORDINATA,0)-"),
-        QStringLiteral("COALESCE(A.QUANTITAEVASA,0)-COALESCE(A.QUANTITAANNULLATA,0))*"),
-        QStringLiteral("B.INCORDCLICONQORD) AS QTAVEN"),
-        QStringLiteral("FROM MOVORD A LEFT JOIN CAUORD B ON"),
-        QStringLiteral("(A.CAUSALE=B.CODICE)")};
-    r += FiltroMovimenti(Magazzino, Articolo, Estensione, QStringLiteral("A."));
-    r += Finestra(QDate(1990, 1, 1), A);
+        QStringLiteral("O.QTAACQ,O.QTAVEN FROM (")};
+    r += SommeOrdini(Magazzino, Articolo, Estensione, QDate(1990, 1, 1), A);
     r << QStringLiteral(") O");
     ApriAux2(r);
     QString ID = QueryAux2.fieldByName(QStringLiteral("ID"))->asString();
