@@ -27,6 +27,21 @@ void InModifica(fw::DataSet& d)
     if (!Modifica(d)) d.edit();
 }
 
+// Description, unit, VAT code, prices and discounts of an ANAMAG row.
+void DescrizioneEPrezzi(TArticolo& Articolo, fw::Query& q)
+{
+    auto f = [&q](const char* n) { return q.fieldByName(QString::fromLatin1(n)); };
+    Articolo.Descrizione1 = f("DESCRIZIONE1")->asString();
+    Articolo.Udm = f("UDM")->asString();
+    Articolo.CodIva = f("CODIVA")->asInteger();
+    Articolo.PrezzoListinoFornitore = Numero(f("PREZZOLISTINOFORNITORE"));
+    Articolo.Sconto1 = Numero(f("SCONTO1"));
+    Articolo.Sconto2 = Numero(f("SCONTO2"));
+    Articolo.Sconto3 = Numero(f("SCONTO3"));
+    Articolo.PrezzoAcquistoNetto = Numero(f("PREZZOACQUISTONETTO"));
+    Articolo.PrezzoVendita = Numero(f("PREZZOVENDITA"));
+}
+
 } // namespace
 
 bool TDataModuleDocF::DecodificaArticolo(TArticolo& Articolo, QString& Messaggio)
@@ -66,15 +81,7 @@ bool TDataModuleDocF::DecodificaArticolo(TArticolo& Articolo, QString& Messaggio
     QueryAux3.first();
     auto f = [this](const char* n) { return QueryAux3.fieldByName(QString::fromLatin1(n)); };
     Articolo.Codice2 = f("CODICE2")->asString();
-    Articolo.Descrizione1 = f("DESCRIZIONE1")->asString();
-    Articolo.Udm = f("UDM")->asString();
-    Articolo.CodIva = f("CODIVA")->asInteger();
-    Articolo.PrezzoListinoFornitore = Numero(f("PREZZOLISTINOFORNITORE"));
-    Articolo.Sconto1 = Numero(f("SCONTO1"));
-    Articolo.Sconto2 = Numero(f("SCONTO2"));
-    Articolo.Sconto3 = Numero(f("SCONTO3"));
-    Articolo.PrezzoAcquistoNetto = Numero(f("PREZZOACQUISTONETTO"));
-    Articolo.PrezzoVendita = Numero(f("PREZZOVENDITA"));
+    DescrizioneEPrezzi(Articolo, QueryAux3);
     Articolo.Note = f("NOTE")->asString();
     Articolo.Bloccato = f("STATUS")->asString() == QLatin1String("1");
     Articolo.QuantitaPresente = static_cast<double>(Numero(f("QUANTITAPRESENTE")));
@@ -117,15 +124,7 @@ bool TDataModuleDocF::DecodificaArticoloCod2(TArticolo& Articolo, QString& Messa
     }
     Articolo.Codice = f("CODICE")->asString();
     Articolo.Estensione = f("ESTENSIONE")->asString();
-    Articolo.Descrizione1 = f("DESCRIZIONE1")->asString();
-    Articolo.Udm = f("UDM")->asString();
-    Articolo.CodIva = f("CODIVA")->asInteger();
-    Articolo.PrezzoListinoFornitore = Numero(f("PREZZOLISTINOFORNITORE"));
-    Articolo.Sconto1 = Numero(f("SCONTO1"));
-    Articolo.Sconto2 = Numero(f("SCONTO2"));
-    Articolo.Sconto3 = Numero(f("SCONTO3"));
-    Articolo.PrezzoAcquistoNetto = Numero(f("PREZZOACQUISTONETTO"));
-    Articolo.PrezzoVendita = Numero(f("PREZZOVENDITA"));
+    DescrizioneEPrezzi(Articolo, QueryAux3);
     QueryAux3.close();
     return true;
 }

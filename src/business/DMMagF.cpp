@@ -419,6 +419,8 @@ bool TDataModuleMagF::DiagnosticaApertureMag()
                  QStringLiteral("PREZZOMEDIO Decimal(15,3),"),
                  QStringLiteral("STATUSNEGATIVITA Smallint,")});
             for (const QString& r : ColonneComuniCoda) QueryAux1.sql().add(r);
+            // Defective stock at the opening, read by the stock rebuild.
+            QueryAux1.sql().add(QStringLiteral("GIACENZAINIZIALEDIF Decimal(15,2),"));
             QueryAux1.sql().add(QStringLiteral("CONSTRAINT PROGMAG_CHIAVEPRIMARIA PRIMARY KEY (ID));"));
             ok = EseguiPasso(MsgCreazione);
 

@@ -217,9 +217,13 @@ private:
     bool RigheTutteIn(const QString& Origine, const QString& Destinazione, const QString& Messaggio);
 
     // Prices
-    void FiltroListino(QStringList& Righe, const QString& Articolo, const QString& Estensione,
-                       const QString& IDListino);
-    void FiltroAnaMag(QStringList& Righe, const QString& Articolo, const QString& Estensione, bool SoloConEstensione);
+    static QStringList FiltroListino(const QString& Articolo, const QString& Estensione, const QString& IDListino);
+    static QStringList ValidoAl(const QDate& Data);
+    static QStringList FiltroAnaMag(const QString& Articolo, const QString& Estensione);
+    void ApriAux1(const QStringList& Righe);
+    // The date in the first row of a look-up on LISTSCDTNET ("dd/mm/yyyy"),
+    // moved by Giorni; empty when none.
+    QString PrimaDataListino(const QStringList& Righe, int Giorni);
     enum class Storico { Vendita, VenditaForza, AssegnaVendita, Pubblico };
     bool AggiornaStorico(Storico Tipo, const QString& Articolo, const QString& Estensione, const QString& IDListino,
                          const QString& Prezzo, bool Conferma);
@@ -227,17 +231,36 @@ private:
     bool SincStorico(Sinc Tipo, const QString& Articolo, const QString& Estensione, const QString& Prezzo,
                      const QString& IDListino, bool Commit);
     bool InserisciArticoloDaListino(const QString& Codice, const QString& Estensione, const QString& TipoArticolo,
-                                    QString& ID);
+                                    QString& ID, QString& Messaggio);
 
     // Stock progressives
+    struct ImpostazioniProgressivi {
+        QString CausaleApertura, CausaleChiusura, MetodoCalcoloPrezzoMedio, CriteriCalcoloPrMedPonderato,
+            RecuperoUbicazioni;
+    };
+    ImpostazioniProgressivi LeggiImpostazioniProgressivi();
+    void ApriAux2(const QStringList& Righe);
+    void RiavviaTransazione2();
     QDate DataApertura(const QString& Magazzino, const QString& IDApertura);
+    // Whether PROGMAG has GIACENZAINIZIALEDIF (tables upgraded by older
+    // versions lack it).
+    bool ColonnaGiacenzaDifettosi();
+    bool GiacenzaDifettosiNota = false;
+    bool ConGiacenzaDifettosi = false;
     void FinestraMovimenti(const QString& Magazzino, const QString& IDApertura, const QDate& DataDa,
                            const QDate& DataA, QDate& Da, QDate& A);
-    void Movimenti(const QString& Magazzino, const QString& IDApertura, const QDate& DataDa, const QDate& DataA,
-                   const QString& Articolo, const QString& Estensione, bool PerMovimento, bool ConCriteri, double& Q0,
-                   double& P0, QVector<TMovimentoCosto>& Righe);
+    static QStringList FiltroMovimenti(const QString& Magazzino, const QString& Articolo, const QString& Estensione,
+                                       const QString& Prefisso);
+    static QStringList Finestra(const QDate& Da, const QDate& A);
+    static QStringList SommeOrdini(const QString& Magazzino, const QString& Articolo, const QString& Estensione,
+                                   const QDate& Da, const QDate& A);
+    double PrezzoMedio(bool PerMovimento, const QString& Magazzino, const QString& IDApertura, const QDate& DataDa,
+                       const QDate& DataA, const QString& Articolo, const QString& Estensione, bool& Negativo,
+                       bool ConCriteri);
     double ValoreIniziale(const QString& Colonna, const QString& Articolo, const QString& Estensione,
                           const QString& Magazzino, const QString& IDApertura, const QDate& DataApertura);
-    double SommaQuantitaPresente(const QString& Magazzino, const QString& Articolo, const QString& Estensione,
-                                 const QString& Ubicazione, const QDate& Da, const QDate& A, bool ConFinestra);
+    QDate UltimaDataMovimenti(const QString& Colonna, const QString& Flag, const QString& RigaMagazzino,
+                              const QString& Magazzino, const QString& Articolo, const QString& Estensione);
+    QDate UltimaDataUbicazione(const QString& Magazzino, const QString& Ubicazione, const QString& Articolo,
+                               const QString& Estensione, bool Carico);
 };

@@ -77,6 +77,10 @@ QString TDataModuleMagF::CreaCodiceRandom(int Lunghezza)
 
 QString TDataModuleMagF::GeneraCodiceRandom(int Lunghezza)
 {
+    // A fresh snapshot: codes handed out by other programs since count too.
+    QueryAux2.close();
+    Transazione2.setActive(false);
+    Transazione2.setActive(true);
     QString Codice;
     for (;;) {
         Codice = CreaCodiceRandom(Lunghezza);

@@ -252,4 +252,22 @@ TEST_F(MagFAggiornamento, RowCommittedElsewhereStopsTheDrop)
     EXPECT_EQ(leggi(archivio, QStringLiteral("SELECT COUNT(*) FROM PROGMAG")), QStringList{"5"});
 }
 
+TEST_F(MagFAggiornamento, UpgradedTableServesTheStockRebuild)
+{
+    schemaVecchio();
+    auto& m = creaMagF();
+    ASSERT_TRUE(m.DiagnosticaApertureMag());
+    // The rebuild reads the defective stock at the opening; the upgraded
+    // table has the column, empty until the business system fills it.
+    EXPECT_EQ(leggi(archivio, QStringLiteral("SELECT COALESCE(GIACENZAINIZIALEDIF,-1) FROM PROGMAG WHERE ID=1")),
+              QStringList{"-1"});
+    esegui1(QStringLiteral("UPDATE PROGMAG SET GIACENZAINIZIALEDIF=2 WHERE ID=1"));
+    tabx->IBTransaction1->commitRetaining();
+    QString msg;
+    ASSERT_TRUE(m.RicalcoloProgMag(QStringLiteral("1"), QStringLiteral("0"), QDate(), QDate(), QStringLiteral("A001"),
+                                   QString(), msg))
+        << msg.toStdString();
+    EXPECT_EQ(leggi(archivio, QStringLiteral("SELECT QUANTITADIFETT FROM PROGMAG WHERE ID=1")), QStringList{"2"});
+}
+
 } // namespace

@@ -82,10 +82,16 @@ TEST_F(MagFCodici, RandomCodeSkipsCodesAlreadyHandedOut)
     EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT ID FROM RANDOMCODE WHERE CODICE='C0D3X'")), "3");
     EXPECT_TRUE(messaggi->boxes.isEmpty());
 
+    // A code another program registered after the module started.
+    esegui(archivio, {QStringLiteral("INSERT INTO RANDOMCODE (ID,CODICE) VALUES (90,'D4E5F')")});
+    estrai({QStringLiteral("D4E5F"), QStringLiteral("G6H7J")});
+    EXPECT_EQ(m.GeneraCodiceRandom(5), "G6H7J");
+
     // Unseeded: many codes in a row, all registered, none twice.
     TDataModuleMagF::SettaGeneratoreCasuale({});
     for (int i = 0; i < 30; ++i) m.GeneraCodiceRandom(2);
-    EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT COUNT(DISTINCT CODICE) FROM RANDOMCODE")), "33");
+    EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT COUNT(DISTINCT CODICE) FROM RANDOMCODE")), "35");
+    EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT COUNT(*) FROM RANDOMCODE")), "35");
 }
 
 TEST_F(MagFCodici, ThirdCodeKeptCreatedOrRefusedByModel)
