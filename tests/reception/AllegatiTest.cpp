@@ -78,6 +78,25 @@ INSTANTIATE_TEST_SUITE_P(
                      {QStringLiteral("3||listino.xls|1|1")},
                      {link(1, QStringLiteral("listino.xls"))},
                      {}},
+        // A user with an own path may still pick the file under the common one.
+        CasoAllegati{"percorso_comune",
+                     [](AllegatiFixture&, TAllegatiForm& f) {
+                         AllegatiFixture::aggiungi(f, QStringLiteral("\\\\srv\\Archivio\\Ordini\\a.pdf"));
+                     },
+                     {QStringLiteral("1|Ordini|a.pdf|1|1")},
+                     {link(1, QStringLiteral("a.pdf"))},
+                     {}},
+        // The same folder and name under two base folders are two files.
+        CasoAllegati{"stesso_nome_altra_base",
+                     [](AllegatiFixture&, TAllegatiForm& f) {
+                         AllegatiFixture::aggiungi(f, QStringLiteral("D:\\Doc\\Schede\\x.pdf"));
+                         AllegatiFixture::aggiungi(f, QStringLiteral("D:\\Doc\\Clienti\\Schede\\x.pdf"));
+                         EXPECT_EQ(AllegatiFixture::lista(f).value(1),
+                                   QStringLiteral("2|Ordine 0001/W|D:\\Doc\\Clienti\\Schede\\x.pdf|<NULL>"));
+                     },
+                     {QStringLiteral("2|Schede|x.pdf|1|1"), QStringLiteral("3|Schede|x.pdf|1|1")},
+                     {link(1, QStringLiteral("x.pdf")), link(2, QStringLiteral("x.pdf"))},
+                     {}},
         // The same line saved twice: one link, updated; one file row, also for
         // a file right in its base folder.
         CasoAllegati{"stessa_riga_due_volte",
