@@ -10,6 +10,7 @@
 
 class QObject;
 class QWidget;
+class QAbstractButton;
 
 namespace fw {
 class Database;
@@ -131,8 +132,40 @@ public:
     // The user's INI file (modes 1 and SettaFileIni).
     QString FileIniUtente() const;
 
+    // ---- Editing helpers for a table-maintenance form ----
+    // Dataset: a database query or table whose key is its first field.
+    // Posizione: saved record number; Riposiziona: 1 when one was saved.
+    // Pulsante: the status button (property "Tag" 1 = unsaved changes; its
+    // icon loaded from the red or the green glyph file). It may be null.
+    void ChiudiTransazione(fw::DataSet* Dataset, int& Posizione, QAbstractButton* Pulsante, quint8& Riposiziona);
+    void AggiornaTabella(fw::DataSet* Dataset, int Posizione, quint8 Riposiziona);
+    void ChiudiTransEAggiorna(fw::DataSet* Dataset, int& Posizione, QAbstractButton* Pulsante, quint8& Riposiziona);
+    void NuovoIntSuLast(fw::DataSet* Dataset, int& Posizione, QAbstractButton* Pulsante, quint8& Riposiziona);
+    // Tabella: the table whose key maximum is read.
+    void NuovoIntSuMax(fw::DataSet* Dataset, const QString& Tabella, int& Posizione, QAbstractButton* Pulsante,
+                       quint8& Riposiziona);
+    void NuovoIntSuGeneratore(fw::DataSet* Dataset, const QString& Generatore, int& Posizione,
+                              QAbstractButton* Pulsante, quint8& Riposiziona);
+    void NuovoIntSuGenSQL(fw::DataSet* Dataset, const QString& Generatore, const QString& Tabella, int& Posizione,
+                          QAbstractButton* Pulsante, quint8& Riposiziona);
+    void Annulla(fw::DataSet* Dataset, int& Posizione, QAbstractButton* Pulsante, quint8& Riposiziona);
+    bool Elimina(fw::DataSet* Dataset, int& Posizione, QAbstractButton* Pulsante, quint8& Riposiziona);
+    void Azzera(fw::DataSet* Dataset, const QString& Tabella, int& Posizione, QAbstractButton* Pulsante,
+                quint8& Riposiziona);
+    void Chiudi(fw::DataSet* Dataset, QAbstractButton* Pulsante);
+    void AggiornamentoDaPulsante(fw::DataSet* Dataset, int& Posizione, QAbstractButton* Pulsante, quint8& Riposiziona);
+    // Before-edit probe: takes the record's write lock; another connection
+    // editing it makes the edit fail with a warning (fw::AbortError).
+    void EventoBeforeEditDataSet(fw::DataSet* Dataset, QAbstractButton* Pulsante, const QString& Tabella);
+    // Generators of the company database (IBDatabase1).
+    bool CreaGeneratore(const QString& Nome);
+    bool SetGeneratore(const QString& Nome, const QString& Valore);
+    bool CheckGeneratore(const QString& Nome);
+    static int TagPulsante(const QAbstractButton* Pulsante);
+
 private:
     bool ConnettiDatabase(fw::Database& Db, const QString& Nome);
+    void SegnaPulsante(QAbstractButton* Pulsante, bool Modificato);
     bool TrovaVoce(const QString& Nome);
     void CaricaUtentiIni(QStringList& List);
     QString CartellaEseguibile() const;

@@ -168,6 +168,38 @@ int DataSet::nextVisible(int from, int step) const
     return -1;
 }
 
+QVector<int> DataSet::visibleRecords() const
+{
+    QVector<int> out;
+    if (!active()) return out;
+    const int n = int(m_records.size());
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        if (recordVisible(i)) out.append(i);
+    return out;
+}
+
+QVariant DataSet::recordFieldValue(int physIndex, int fieldIndex) const
+{
+    if (physIndex < 0 || physIndex >= int(m_records.size()) || fieldIndex < 0) return QVariant();
+    return recordValue(m_records[size_t(physIndex)], fieldIndex);
+}
+
+void DataSet::moveToRecord(int physIndex)
+{
+    checkActive();
+    const qint64 id = physIndex >= 0 && physIndex < int(m_records.size()) ? m_records[size_t(physIndex)].id : 0;
+    checkBrowseMode();
+    // ending the edit may have posted or dropped a record before this one
+    int at = physIndex;
+    for (int d : {0, 1, -1})
+        if (at + d >= 0 && at + d < int(m_records.size()) && m_records[size_t(at + d)].id == id) { at += d; break; }
+    if (at < 0 || at >= int(m_records.size()) || m_records[size_t(at)].id != id)
+        throw DbError(QStringLiteral("Record not found"));
+    if (at != m_cur) moveTo(at);
+    m_bof = m_eof = false;
+}
+
 int DataSet::visibleIndexOf(int phys) const
 {
     if (phys < 0) return -1;
@@ -364,7 +396,9 @@ void DataSet::requireBrowseOrEditable() const { checkActive(); }
 void DataSet::checkBrowseMode()
 {
     checkActive();
-    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) post();
+    // A new record that nobody filled in is dropped, not written as an empty row.
+    if (m_state == DataSetState::Insert && !m_modified) cancel();
+    else if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) post();
 }
 
 void DataSet::append()
@@ -377,6 +411,7 @@ void DataSet::append()
     m_modified = false;
     setState(DataSetState::Insert);
     onNewRecord(*this);
+    m_modified = false;   // default values alone do not make the record worth posting
     afterInsert(*this);
 }
 
@@ -390,6 +425,7 @@ void DataSet::insert()
     m_modified = false;
     setState(DataSetState::Insert);
     onNewRecord(*this);
+    m_modified = false;
     afterInsert(*this);
 }
 
@@ -417,7 +453,8 @@ void DataSet::post()
         if ((f->required || f->def().required) && !f->calculated() && m_buffer.values[f->index()].isNull())
             throw DbError(QStringLiteral("Field '%1' must have a value").arg(f->fieldName()));
     }
-    if (m_state == DataSetState::Insert) {
+    const bool inserting = m_state == DataSetState::Insert;
+    if (inserting) {
         Record rec = m_buffer;
         rec.id = nextRecordId();
         internalPost(rec, true, nullptr);
@@ -431,10 +468,12 @@ void DataSet::post()
     }
     m_buffer = Record();
     m_insertAt = -1;
-    setState(DataSetState::Browse);
+    m_modified = false;
+    m_state = DataSetState::Browse;
     m_bof = m_eof = false;
     recalc(m_cur);
-    notifyChanged();
+    notifyEach(inserting ? &DataSetObserver::recordInserted : &DataSetObserver::recordUpdated, m_cur);
+    notifyState();
     afterPost(*this);
 }
 
@@ -443,11 +482,13 @@ void DataSet::cancel()
     checkActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert) return;
     beforeCancel(*this);
+    const bool editing = m_state == DataSetState::Edit;
     m_buffer = Record();
     m_insertAt = -1;
     m_modified = false;
-    setState(DataSetState::Browse);
-    notifyChanged();
+    m_state = DataSetState::Browse;
+    if (editing && m_cur >= 0) notifyEach(&DataSetObserver::recordUpdated, m_cur);
+    notifyState();
     afterCancel(*this);
 }
 
@@ -462,12 +503,14 @@ void DataSet::deleteRecord()
     if (m_cur < 0) throw DbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     beforeDelete(*this);
     internalDelete(m_records[size_t(m_cur)]);
+    const int gone = m_cur;
     m_records.erase(m_records.begin() + m_cur);
     int n = nextVisible(m_cur, 1);
     if (n < 0) n = nextVisible(m_cur - 1, -1);
     m_cur = n;
     m_eof = m_bof = (n < 0);
-    notifyChanged();
+    notifyEach(&DataSetObserver::recordDeleted, gone);
+    notifyScrolled();
     afterDelete(*this);
     afterScroll(*this);
 }
@@ -627,6 +670,13 @@ void DataSet::notifyState()
     if (m_disable > 0) { m_pendingChange = true; return; }
     const auto obs = m_observers;
     for (DataSetObserver* o : obs) o->stateChanged(this);
+}
+
+void DataSet::notifyEach(void (DataSetObserver::*event)(DataSet*, int), int index)
+{
+    if (m_disable > 0) { m_pendingChange = true; return; }
+    const auto obs = m_observers;
+    for (DataSetObserver* o : obs) (o->*event)(this, index);
 }
 
 void DataSet::notifyRecord(Field* f)

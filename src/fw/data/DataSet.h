@@ -29,11 +29,16 @@ class DataSetObserver {
 public:
     virtual ~DataSetObserver() = default;
     virtual void activeChanged(DataSet*) {}     // opened/closed (fields may differ)
-    virtual void dataSetChanged(DataSet*) {}    // records changed (post, delete, sort, reload)
+    virtual void dataSetChanged(DataSet*) {}    // records changed as a whole (sort, filter, reload)
     virtual void recordChanged(DataSet*, Field*) {} // a field of the edit buffer changed
     virtual void scrolled(DataSet*) {}          // current record moved
-    virtual void stateChanged(DataSet*) {}
+    virtual void stateChanged(DataSet*) {}      // sent after the record events below
     virtual void dataSetDestroyed(DataSet*) {}
+    // Single-record changes; an observer that does not follow them sees a
+    // change of the whole dataset. Indexes are physical positions.
+    virtual void recordInserted(DataSet* ds, int) { dataSetChanged(ds); }  // an insert was posted
+    virtual void recordUpdated(DataSet* ds, int) { dataSetChanged(ds); }   // an edit was posted or cancelled
+    virtual void recordDeleted(DataSet* ds, int) { dataSetChanged(ds); }   // the record was at that index
 };
 
 class DataSet {
@@ -93,7 +98,8 @@ public:
     void post();
     void cancel();
     void deleteRecord();
-    void checkBrowseMode();                          // posts a pending edit
+    // Ends a pending edit: posts it, or cancels an insert that nobody modified.
+    void checkBrowseMode();
     void appendRecord(const QVariantList& values);
     bool modified() const { return m_modified; }
 
@@ -131,6 +137,17 @@ public:
     int physicalCount() const { return int(m_records.size()); }
     const Record& physicalRecord(int i) const { return m_records[size_t(i)]; }
     int currentIndex() const { return m_cur; }
+    // The stored value of a field of a record; null when either is out of range.
+    QVariant recordFieldValue(int physIndex, int fieldIndex) const;
+    // Whether the record passes the filter (every record when not filtering).
+    bool recordVisible(int i) const;
+    // Physical positions of the records that pass the filter, in order; reads
+    // them without moving the dataset.
+    QVector<int> visibleRecords() const;
+    // Where the record being inserted will go (a physical position); -1 when not inserting.
+    int insertPosition() const { return m_state == DataSetState::Insert ? m_insertAt : -1; }
+    // Makes the record at that physical position current (a pending edit ends first).
+    void moveToRecord(int physIndex);
 
     virtual void transactionGone(Transaction*) {}
 
@@ -151,7 +168,7 @@ protected:
     void notifyScrolled();
     void notifyState();
     void notifyRecord(Field* f);
-    bool recordVisible(int i) const;
+    void notifyEach(void (DataSetObserver::*event)(DataSet*, int), int index);
     void moveTo(int index);                          // with scroll events
     void setState(DataSetState s);
     void checkActive() const;

@@ -186,9 +186,10 @@ QString Field::textOf(const QVariant& v) const
 
 QString Field::asString() const { return textOf(value()); }
 
-QString Field::displayText() const
+QString Field::displayText() const { return displayTextOf(value()); }
+
+QString Field::displayTextOf(const QVariant& v) const
 {
-    QVariant v = value();
     if (v.isNull()) return QString();
     if (!displayFormat.isEmpty() && (isFloatType(m_def.type) || isIntegerType(m_def.type))) {
         int dot = displayFormat.indexOf(QLatin1Char('.'));

@@ -77,6 +77,7 @@ public:
     bool isNull() const;
     QString asString() const;       // NULL gives ""
     QString displayText() const;    // asString with displayFormat applied
+    QString displayTextOf(const QVariant& v) const;   // the same for a value of this field
     int asInteger() const;
     qint64 asLargeInt() const;
     double asFloat() const;

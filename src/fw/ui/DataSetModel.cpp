@@ -1,4 +1,7 @@
 #include "fw/ui/DataSetModel.h"
+#include "fw/ui/Messages.h"
+#include <QMetaMethod>
+#include <algorithm>
 
 namespace fw::ui {
 
@@ -25,60 +28,104 @@ void DataSetModel::dataSetDestroyed(DataSet*)
 
 void DataSetModel::rebuild()
 {
+    if (m_rebuilding) return;
+    m_rebuilding = true;
     beginResetModel();
     m_rows.clear();
     m_cols.clear();
-    if (m_ds && m_ds->active()) {
-        for (Field* f : m_ds->fields())
-            if (f->visible) m_cols.append(f);
-        for (int i = 0; i < m_ds->physicalCount(); ++i) {
-            // visibility under a filter is decided by the dataset
-            m_rows.append(i);
+    m_insertRow = -1;
+    try {
+        if (m_ds && m_ds->active()) {
+            for (Field* f : m_ds->fields())
+                if (f->visible) m_cols.append(f);
+            m_rows = m_ds->visibleRecords();
+            const int at = m_ds->insertPosition();
+            if (at >= 0) m_insertRow = rowForInsertAt(at);
         }
-        if (m_ds->filtered() && m_ds->onFilterRecord) {
-            QVector<int> vis;
-            int n = m_ds->recordCount();
-            (void)n;
-            // walk the records the way the dataset would, keeping its position
-            Bookmark b = m_ds->bookmark();
-            m_ds->disableControls();
-            for (m_ds->first(); !m_ds->eof(); m_ds->next()) vis.append(m_ds->currentIndex());
-            if (!b.isNull() && m_ds->bookmarkValid(b)) m_ds->gotoBookmark(b);
-            m_ds->enableControls();
-            m_rows = vis;
-        }
+    } catch (...) {
+        // a filter handler that throws leaves the view empty rather than half built
+        m_rows.clear();
+        m_insertRow = -1;
     }
     endResetModel();
+    m_rebuilding = false;
 }
 
 Field* DataSetModel::fieldAt(int column) const { return column >= 0 && column < m_cols.size() ? m_cols[column] : nullptr; }
 
+int DataSetModel::columnOf(const Field* f) const { return m_cols.indexOf(const_cast<Field*>(f)); }
+
+int DataSetModel::listIndex(int phys) const
+{
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), phys);
+    return it != m_rows.end() && *it == phys ? int(it - m_rows.begin()) : -1;
+}
+
+int DataSetModel::rowForInsertAt(int phys) const
+{
+    return int(std::lower_bound(m_rows.begin(), m_rows.end(), phys) - m_rows.begin());
+}
+
+int DataSetModel::physicalRow(int row) const
+{
+    if (row < 0 || row == m_insertRow) return -1;
+    if (m_insertRow >= 0 && row > m_insertRow) --row;
+    return row < m_rows.size() ? m_rows[row] : -1;
+}
+
+int DataSetModel::rowOfPhysical(int phys) const
+{
+    int i = listIndex(phys);
+    if (i < 0) return -1;
+    return m_insertRow >= 0 && i >= m_insertRow ? i + 1 : i;
+}
+
 int DataSetModel::rowOfCurrent() const
 {
     if (!m_ds) return -1;
-    return m_rows.indexOf(m_ds->currentIndex());
+    if (m_insertRow >= 0) return m_insertRow;
+    return rowOfPhysical(m_ds->currentIndex());
 }
 
-int DataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.size(); }
-int DataSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols.size(); }
+void DataSetModel::moveToRow(int row)
+{
+    if (!m_ds || row == m_insertRow) return;
+    int phys = physicalRow(row);
+    if (phys >= 0) m_ds->moveToRecord(phys);
+}
+
+int DataSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size()) + (m_insertRow >= 0 ? 1 : 0);
+}
+
+int DataSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_cols.size()); }
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
-    if (!m_ds || !index.isValid() || index.row() >= m_rows.size() || index.column() >= m_cols.size()) return QVariant();
+    if (!m_ds || !m_ds->active() || !index.isValid() || index.row() >= rowCount() || index.column() >= m_cols.size())
+        return QVariant();
     Field* f = m_cols[index.column()];
-    int phys = m_rows[index.row()];
-    bool editingThis = (m_ds->state() == DataSetState::Edit && phys == m_ds->currentIndex());
-    QVariant v = editingThis ? f->value() : m_ds->physicalRecord(phys).values.value(f->index());
-    if (role == Qt::DisplayRole) {
-        if (v.isNull()) return QString();
-        return f->textOf(v);
-    }
-    if (role == Qt::EditRole) return v;
     if (role == Qt::TextAlignmentRole) {
-        if (isIntegerType(f->dataType()) || isFloatType(f->dataType()))
-            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (isIntegerType(f->dataType()) || isFloatType(f->dataType())) return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
     }
-    return QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
+    QVariant v;
+    const bool insertRow = index.row() == m_insertRow;
+    const int phys = physicalRow(index.row());
+    if (insertRow) {
+        if (m_ds->state() != DataSetState::Insert) return QVariant();
+        v = f->value();
+    } else {
+        if (phys < 0 || phys >= m_ds->physicalCount()) return QVariant();
+        const bool editingThis = m_ds->state() == DataSetState::Edit && phys == m_ds->currentIndex();
+        v = editingThis ? f->value() : m_ds->recordFieldValue(phys, f->index());
+    }
+    if (f->dataType() == FieldType::Blob || f->dataType() == FieldType::Graphic)
+        return v.isNull() || v.toByteArray().isEmpty() ? QString() : blobPlaceholder();
+    if (role == Qt::DisplayRole) return f->displayTextOf(v);
+    return f->textOf(v);   // edited as text, read back through the field's conversion
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) const
@@ -91,10 +138,138 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) cons
     return section + 1;
 }
 
-void DataSetModel::recordChanged(DataSet*, Field*)
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
 {
-    int r = rowOfCurrent();
-    if (r >= 0) emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    Field* f = index.isValid() ? fieldAt(index.column()) : nullptr;
+    if (!f || index.row() >= rowCount()) return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const bool binary = f->dataType() == FieldType::Blob || f->dataType() == FieldType::Graphic;
+    if (!readOnly && !f->readOnly && !f->calculated() && !binary) fl |= Qt::ItemIsEditable;
+    return fl;
+}
+
+bool DataSetModel::reportFailure(const std::exception& e)
+{
+    const QString text = QString::fromUtf8(e.what());
+    if (isSignalConnected(QMetaMethod::fromSignal(&DataSetModel::editFailed))) emit editFailed(text);
+    else Messages::error(text);
+    return false;
+}
+
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !m_ds || !(flags(index) & Qt::ItemIsEditable)) return false;
+    Field* f = m_cols[index.column()];
+    try {
+        if (index.row() != m_insertRow) {
+            const int phys = physicalRow(index.row());
+            if (phys < 0) return false;
+            if (phys != m_ds->currentIndex() || m_ds->state() == DataSetState::Insert) m_ds->moveToRecord(phys);
+            m_ds->edit();
+        }
+        if (value.typeId() == QMetaType::QString) f->setAsString(value.toString());
+        else f->setValue(value);
+    } catch (const std::exception& e) {
+        return reportFailure(e);
+    }
+    return true;
+}
+
+bool DataSetModel::submit()
+{
+    if (!m_ds || !m_ds->active()) return true;
+    try {
+        if (m_ds->state() == DataSetState::Edit || m_ds->state() == DataSetState::Insert) m_ds->post();
+    } catch (const std::exception& e) {
+        return reportFailure(e);
+    }
+    return true;
+}
+
+void DataSetModel::revert()
+{
+    if (m_ds && m_ds->active()) m_ds->cancel();
+}
+
+void DataSetModel::rowChanged(int row)
+{
+    if (row >= 0 && row < rowCount() && !m_cols.isEmpty()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DataSetModel::recordChanged(DataSet*, Field*) { rowChanged(rowOfCurrent()); }
+
+void DataSetModel::stateChanged(DataSet*)
+{
+    if (!m_ds) return;
+    const int at = m_ds->insertPosition();
+    if (at >= 0 && m_insertRow < 0) {
+        const int row = rowForInsertAt(at);
+        beginInsertRows(QModelIndex(), row, row);
+        m_insertRow = row;
+        endInsertRows();
+    } else if (at < 0 && m_insertRow >= 0) {
+        // the insert ended without a record (a posted one arrives through recordInserted first)
+        const int row = m_insertRow;
+        beginRemoveRows(QModelIndex(), row, row);
+        m_insertRow = -1;
+        endRemoveRows();
+    }
+    emit currentChanged(rowOfCurrent());
+}
+
+void DataSetModel::recordInserted(DataSet*, int phys)
+{
+    for (int& p : m_rows)
+        if (p >= phys) ++p;
+    const bool visible = m_ds->recordVisible(phys);
+    if (m_insertRow >= 0) {
+        const int row = m_insertRow;
+        if (visible && rowForInsertAt(phys) == row) {
+            // the new row becomes the record, in place
+            m_rows.insert(row, phys);
+            m_insertRow = -1;
+            rowChanged(row);
+            return;
+        }
+        beginRemoveRows(QModelIndex(), row, row);
+        m_insertRow = -1;
+        endRemoveRows();
+    }
+    if (!visible) return;
+    const int row = rowForInsertAt(phys);
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.insert(row, phys);
+    endInsertRows();
+}
+
+void DataSetModel::recordUpdated(DataSet*, int phys)
+{
+    const int row = rowOfPhysical(phys);
+    if (row < 0) return;
+    if (m_ds->recordVisible(phys)) {
+        rowChanged(row);
+        return;
+    }
+    // an edit that takes the record out of the filter takes it out of the view
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.remove(listIndex(phys));
+    endRemoveRows();
+}
+
+void DataSetModel::recordDeleted(DataSet*, int phys)
+{
+    const int i = listIndex(phys);
+    if (i >= 0) {
+        const int row = rowOfPhysical(phys);
+        beginRemoveRows(QModelIndex(), row, row);
+        m_rows.remove(i);
+        for (int& p : m_rows)
+            if (p > phys) --p;
+        endRemoveRows();
+    } else {
+        for (int& p : m_rows)
+            if (p > phys) --p;
+    }
 }
 
 } // namespace fw::ui

@@ -1,6 +1,10 @@
 #pragma once
 // A Qt table model over any DataSet, kept current by the dataset's observer
-// notifications. Rows are the dataset's visible records; columns its visible fields.
+// notifications. Rows are the dataset's visible records (those passing its
+// filter) plus, while the dataset inserts, the new record where it will go;
+// columns are its visible fields. The model reads records without moving the
+// dataset; editing a cell edits the record through the dataset, submit()
+// posts and revert() cancels.
 #include "fw/data/DataSet.h"
 #include <QAbstractTableModel>
 
@@ -14,28 +18,57 @@ public:
     void setDataSet(DataSet* ds);
     DataSet* dataSet() const { return m_ds; }
     Field* fieldAt(int column) const;
-    int physicalRow(int row) const { return row >= 0 && row < m_rows.size() ? m_rows[row] : -1; }
-    int rowOfCurrent() const;
+    int columnOf(const Field* f) const;          // -1 when hidden or not ours
+    // Physical record shown at a row; -1 for the insert row and out of range.
+    int physicalRow(int row) const;
+    int rowOfPhysical(int phys) const;           // -1 when not shown
+    int rowOfCurrent() const;                    // the insert row while inserting
+    int insertRow() const { return m_insertRow; }
+    // Makes the record shown at row current (ends a pending edit first).
+    void moveToRow(int row);
+    // Rebuilds rows and columns (after fields were shown or hidden).
+    void reset() { rebuild(); }
+    bool readOnly = false;                       // no cell is editable
+
+    // Text shown for binary blobs that hold data.
+    static QString blobPlaceholder() { return QStringLiteral("(BLOB)"); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool submit() override;
+    void revert() override;
 
+    // DataSetObserver
     void activeChanged(DataSet*) override { rebuild(); }
     void dataSetChanged(DataSet*) override { rebuild(); }
     void recordChanged(DataSet*, Field*) override;
     void scrolled(DataSet*) override { emit currentChanged(rowOfCurrent()); }
+    void stateChanged(DataSet*) override;
     void dataSetDestroyed(DataSet*) override;
+    void recordInserted(DataSet*, int phys) override;
+    void recordUpdated(DataSet*, int phys) override;
+    void recordDeleted(DataSet*, int phys) override;
 
 signals:
     void currentChanged(int row);
+    // A database or conversion error while editing through the model.
+    void editFailed(const QString& message);
 
 private:
     void rebuild();
+    int rowForInsertAt(int phys) const;          // row where a record at phys would show
+    int listIndex(int phys) const;               // index in m_rows, -1 when absent
+    bool reportFailure(const std::exception& e);
+    void rowChanged(int row);
     DataSet* m_ds = nullptr;
-    QVector<int> m_rows;       // physical record per row
+    QVector<int> m_rows;       // physical record per row, ascending; the insert row apart
+    int m_insertRow = -1;      // row of the record being inserted
     QList<Field*> m_cols;
+    bool m_rebuilding = false;
 };
 
 } // namespace fw::ui

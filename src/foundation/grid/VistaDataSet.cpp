@@ -1,0 +1,25 @@
+#include "foundation/grid/VistaDataSet.h"
+#include "fw/ui/DataSetModel.h"
+#include <QItemSelectionModel>
+#include <QTableView>
+
+void CollegaVistaDataSet(QTableView* Vista, fw::ui::DataSetModel* Modello)
+{
+    auto allineaVista = [Vista, Modello](int riga) {
+        if (riga < 0 || Vista->model() != Modello) return;
+        const QModelIndex ora = Vista->currentIndex();
+        if (ora.isValid() && ora.row() == riga) return;
+        const int col = ora.isValid() ? ora.column() : 0;
+        Vista->selectionModel()->setCurrentIndex(Modello->index(riga, col), QItemSelectionModel::NoUpdate);
+    };
+    QObject::connect(Modello, &fw::ui::DataSetModel::currentChanged, Vista, allineaVista);
+    QObject::connect(Modello, &QAbstractItemModel::modelReset, Vista,
+                     [Modello, allineaVista] { allineaVista(Modello->rowOfCurrent()); });
+    QObject::connect(Vista->selectionModel(), &QItemSelectionModel::currentRowChanged, Vista,
+                     [Modello](const QModelIndex& i) {
+                         fw::DataSet* ds = Modello->dataSet();
+                         if (!i.isValid() || !ds || !ds->active() || i.row() == Modello->rowOfCurrent()) return;
+                         const int fisica = Modello->physicalRow(i.row());
+                         if (fisica >= 0) ds->gotoBookmark(QVariant::fromValue(ds->physicalRecord(fisica).id));
+                     });
+}

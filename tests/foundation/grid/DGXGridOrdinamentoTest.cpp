@@ -1,0 +1,239 @@
+#include "GridFixture.h"
+#include <QHeaderView>
+#include <QTest>
+
+using namespace gridtest;
+
+namespace {
+
+class GridOrdinamento : public GridDb {};
+
+TEST_F(GridOrdinamento, FirstOpenWithNothingStoredOrdersByPrimaryKey)
+{
+    grigliaQuery();
+    EXPECT_EQ(testoQuery().last(), "ORDER BY GRIGLIA.DITTA,GRIGLIA.CODICE");
+    EXPECT_EQ(valori("CODICE"), QStringList({"001", "003", "004", "002"}));
+    // Reopening the same text does not stack a second ORDER BY.
+    query->close();
+    query->open();
+    EXPECT_EQ(testoQuery().size(), 2);
+    EXPECT_EQ(griglia->StatoOrdinamento().Modo, 1);
+
+    // An aliased table cannot be named in ORDER BY: the rows come unordered, but they come.
+    griglia.reset();
+    query.reset();
+    grigliaQuery("SELECT G.* FROM GRIGLIA G");
+    EXPECT_EQ(testoQuery().size(), 1);
+    EXPECT_EQ(valori("CODICE").size(), 4);
+}
+
+TEST_F(GridOrdinamento, TitleDoubleClickTogglesAndCtrlCollectsColumns)
+{
+    TDGXGrid& g = grigliaQuery();
+    const int codice = colonnaDi("CODICE"), ditta = colonnaDi("DITTA");
+
+    g.DblClickTitolo(codice, false);
+    EXPECT_EQ(ordinamenti().value("CODICE"), QVariant(1));
+    EXPECT_EQ(testoQuery().last(), "ORDER BY GRIGLIA.CODICE");
+    EXPECT_EQ(valori("CODICE"), QStringList({"001", "002", "003", "004"}));
+    EXPECT_EQ(g.ColonnaCorrente(), codice);
+    EXPECT_EQ(g.ColoreTitolo(codice), g.ColoreCampoOrd());
+    EXPECT_EQ(g.ColoreTitolo(ditta), g.ColoreCampiIndic());
+
+    g.DblClickTitolo(codice, false);
+    EXPECT_EQ(ordinamenti().value("CODICE"), QVariant(2));
+    EXPECT_EQ(testoQuery().last(), "ORDER BY GRIGLIA.CODICE DESC");
+
+    g.DblClickTitolo(ditta, false);
+    EXPECT_EQ(ordinamenti().value("DITTA"), QVariant(1));
+    EXPECT_TRUE(ordinamenti().value("CODICE").isNull());
+
+    // Ctrl: DITTA stays first, CODICE joins; again on CODICE turns it descending.
+    g.DblClickTitolo(codice, true);
+    EXPECT_EQ(ordinamenti().value("DITTA"), QVariant(10));
+    EXPECT_EQ(ordinamenti().value("CODICE"), QVariant(20));
+    EXPECT_EQ(testoQuery().mid(1), QStringList({"ORDER BY GRIGLIA.DITTA", ",GRIGLIA.CODICE"}));
+    g.DblClickTitolo(codice, true);
+    EXPECT_EQ(ordinamenti().value("CODICE"), QVariant(-20));
+    EXPECT_EQ(testoQuery().mid(1), QStringList({"ORDER BY GRIGLIA.DITTA", ",GRIGLIA.CODICE DESC"}));
+    EXPECT_EQ(valori("CODICE"), QStringList({"004", "003", "001", "002"}));
+    EXPECT_EQ(g.ColoreTitolo(ditta), g.ColoreCampoOrd());
+    EXPECT_EQ(g.ColoreTitolo(codice), 0x00B4B4F3);
+
+    // A plain double-click goes back to a single sort.
+    g.DblClickTitolo(ditta, false);
+    EXPECT_EQ(g.StatoOrdinamento().Modo, 1);
+    EXPECT_EQ(ordinamenti().value("DITTA"), QVariant(2));
+    EXPECT_TRUE(ordinamenti().value("CODICE").isNull());
+}
+
+TEST_F(GridOrdinamento, NonIndexedTitleWarnsAndStoresNothing)
+{
+    TDGXGrid& g = grigliaQuery();
+    g.DblClickTitolo(colonnaDi("NOME"), false);
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_EQ(messaggi->boxes[0].text, QString::fromUtf8("Attenzione: Non è possibile eseguire la ricerca su un campo non "
+                                                         "indicizzato di una tabella di grandi dimensioni"));
+    EXPECT_TRUE(righe("SELECT * FROM STOASP1").isEmpty());
+    g.TabellaPiccola = true;
+    g.DblClickTitolo(colonnaDi("NOME"), false);
+    EXPECT_EQ(ordinamenti().value("NOME"), QVariant(2));   // the unstored first click still counted
+}
+
+TEST_F(GridOrdinamento, StoredSortsBecomeOrderBy)
+{
+    const QString ins = QStringLiteral("INSERT INTO STOASP1 (CodiceSituazione, CodiceUtente, CodiceProgetto, NomeCampo, "
+                                       "Origine, Posizione, Larghezza, NomeColonna, ColoreColonna, Visibile, Ordinamento) "
+                                       "VALUES (1,1,1,'%1','%2',%3,80,'%1',0,1,%4)");
+    esegui(ins.arg("CODICE", "GRIGLIA.CODICE").arg(1).arg("10"));
+    esegui(ins.arg("NOME", "").arg(2).arg("-20"));
+    esegui(ins.arg("DITTA", "GRIGLIA.DITTA").arg(0).arg("NULL"));
+    grigliaQuery();
+    EXPECT_EQ(griglia->StatoOrdinamento().Modo, 2);
+    EXPECT_EQ(testoQuery().mid(1), QStringList({"ORDER BY GRIGLIA.CODICE", ",NOME DESC"}));
+
+    // A stored field the answer no longer has adds no ORDER BY for it.
+    griglia.reset();
+    query.reset();
+    esegui("DELETE FROM STOASP1");
+    esegui(ins.arg("SPARITO", "GRIGLIA.SPARITO").arg(0).arg("2"));
+    grigliaQuery("SELECT CODICE, NOME FROM \"GRIGLIA\"");
+    EXPECT_EQ(griglia->StatoOrdinamento().Singolo.Campo, "SPARITO");
+    EXPECT_EQ(testoQuery().size(), 1);
+
+    // With OrderBy off nothing is added.
+    griglia.reset();
+    query.reset();
+    esegui("DELETE FROM STOASP1");
+    tr = std::make_unique<fw::Transaction>(db.get());
+    query = std::make_unique<fw::Query>(db.get(), tr.get());
+    griglia = std::make_unique<TDGXGrid>();
+    griglia->SQLIniziale = QStringList{"SELECT * FROM \"GRIGLIA\""};
+    griglia->OrderBy = false;
+    griglia->Loaded();
+    query->sql().setLines(griglia->SQLIniziale);
+    griglia->SetSorgenteDati(query.get());
+    query->open();
+    EXPECT_EQ(testoQuery().size(), 1);
+}
+
+TEST_F(GridOrdinamento, SaveIsANoOpWhenNothingChangedAndLoadAppliesTheLayout)
+{
+    TDGXGrid& g = grigliaQuery();
+    g.SalvaAspettoGriglia();
+    ASSERT_EQ(righe("SELECT * FROM STOASP1").size(), 6);
+    // A caption changed behind the grid's back survives a save that finds nothing changed.
+    esegui("UPDATE STOASP1 SET NomeColonna='Ragione sociale', ColoreColonna=255, Visibile=0 WHERE NomeCampo='NOME'");
+    esegui("UPDATE STOASP1 SET Posizione=0, Larghezza=111 WHERE NomeCampo='NOTE'");
+    esegui("UPDATE STOASP1 SET Posizione=5 WHERE NomeCampo='DITTA'");
+    esegui("INSERT INTO STOASP1 (CodiceSituazione, CodiceUtente, CodiceProgetto, NomeCampo, Posizione, Larghezza, "
+           "NomeColonna, Visibile) VALUES (1,1,1,'',3,5,'vuota',1)");
+    esegui("INSERT INTO STOASP1 (CodiceSituazione, CodiceUtente, CodiceProgetto, NomeCampo, Posizione, Larghezza, "
+           "NomeColonna, Visibile) VALUES (1,1,1,'QTA',40,5,'fuori',1)");
+
+    g.CaricaAspettoGriglia();
+    const auto c = g.Colonne();
+    QStringList ordine;
+    for (const auto& x : c) ordine << x.NomeCampo;
+    EXPECT_EQ(ordine, QStringList({"NOTE", "CODICE", "NOME", "QTA", "DATA", "DITTA"}));
+    EXPECT_EQ(c[0].Larghezza, 111);
+    EXPECT_EQ(g.horizontalHeader()->sectionSize(g.horizontalHeader()->logicalIndex(0)), 111);
+    EXPECT_EQ(c[2].Titolo, "Ragione sociale");
+    EXPECT_EQ(c[2].Colore, 255);
+    EXPECT_FALSE(c[2].Visibile);
+    EXPECT_TRUE(g.isColumnHidden(g.horizontalHeader()->logicalIndex(2)));
+    EXPECT_EQ(c[3].Titolo, "QTA");   // rows naming no field or a position out of range are skipped
+    EXPECT_EQ(g.model()->headerData(g.horizontalHeader()->logicalIndex(2), Qt::Horizontal).toString(), "Ragione sociale");
+}
+
+TEST_F(GridOrdinamento, FailedSaveKeepsTheStoredLayout)
+{
+    TDGXGrid& g = grigliaQuery();
+    g.SalvaAspettoGriglia();
+    const auto prima = righe("SELECT NomeCampo, Larghezza FROM STOASP1 ORDER BY Posizione");
+    // A caption too long for the table makes the insert fail after the delete.
+    esegui("ALTER TABLE STOASP1 ADD CONTROLLO INTEGER CHECK (Larghezza <> 33)");
+    g.horizontalHeader()->resizeSection(g.horizontalHeader()->logicalIndex(0), 33);
+    EXPECT_THROW(g.SalvaAspettoGriglia(), fw::DbError);
+    EXPECT_EQ(righe("SELECT NomeCampo, Larghezza FROM STOASP1 ORDER BY Posizione"), prima);
+    griglia.reset();
+    query.reset();
+    tr.reset();
+    esegui("ALTER TABLE STOASP1 DROP CONTROLLO");
+}
+
+TEST_F(GridOrdinamento, ClosedQueryGetsTheSearchConditionOnce)
+{
+    TDGXGrid& g = grigliaQuery();
+    g.TabellaPiccola = true;
+    TDGXGrid::SetEsecuzioneDialogo([](QDialog& d) {
+        auto& r = dynamic_cast<TRDGXGridForm&>(d);
+        r.EditStringa->setText("ross");
+        QTest::keyClick(r.EditStringa, Qt::Key_Return);
+    });
+    g.SetColonnaCorrente(colonnaDi("NOME"));
+    g.RicercaCampoCorrente();
+    const QString condizione = g.CondizioneRicerca();
+    ASSERT_FALSE(condizione.isEmpty());
+    query->close();
+    query->sql().setLines(g.SQLIniziale);
+    g.CaricaAspettoGriglia();
+    g.CaricaAspettoGriglia();
+    EXPECT_EQ(testoQuery(), QStringList({g.SQLIniziale.first(), condizione}));
+}
+
+TEST_F(GridOrdinamento, SettingsRowAndItsDefaults)
+{
+    TDGXGrid& g = grigliaQuery();
+    EXPECT_EQ(g.ColoreCampiIndic(), 0x0000FFFF);
+    EXPECT_EQ(g.ColoreCampoOrd(), 0x000000FF);
+    EXPECT_EQ(g.ColoreRecordSelezionato(), 0x80000001);
+    EXPECT_TRUE(g.AbilitaTimerRic());
+    EXPECT_FALSE(g.AbilitaRicF5Sempre());
+    esegui("INSERT INTO SETGRID VALUES (1, 1, 0, 65280, 0, 2, 1)");
+    g.SetSorgenteDati(query.get());
+    EXPECT_EQ(g.ColoreRecordSelezionato(), 0x80000001);
+    EXPECT_EQ(g.ColoreCampiIndic(), 65280);
+    EXPECT_EQ(g.ColoreCampoOrd(), 0x000000FF);
+    EXPECT_FALSE(g.AbilitaTimerRic());
+    EXPECT_TRUE(g.AbilitaRicF5Sempre());
+    // With the guard off every title sorts.
+    g.DblClickTitolo(colonnaDi("NOME"), false);
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+    EXPECT_EQ(testoQuery().last(), "ORDER BY GRIGLIA.NOME");
+}
+
+TEST_F(GridOrdinamento, RealDoubleClickOnTheTitleRow)
+{
+    TDGXGrid& g = grigliaQuery();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QHeaderView* h = g.horizontalHeader();
+    auto centro = [h](int visuale) {
+        const int l = h->logicalIndex(visuale);
+        return QPoint(h->sectionViewportPosition(l) + h->sectionSize(l) / 2, h->height() / 2);
+    };
+    QTest::mouseDClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, centro(colonnaDi("CODICE")));
+    EXPECT_EQ(testoQuery().last(), "ORDER BY GRIGLIA.CODICE");
+    QTest::mouseDClick(h->viewport(), Qt::LeftButton, Qt::ControlModifier, centro(colonnaDi("DITTA")));
+    EXPECT_EQ(testoQuery().mid(1), QStringList({"ORDER BY GRIGLIA.CODICE", ",GRIGLIA.DITTA"}));
+}
+
+TEST_F(GridOrdinamento, CommandsOnAClosedDatasetDoNothing)
+{
+    TDGXGrid& g = grigliaQuery("SELECT * FROM \"GRIGLIA\"", false);
+    int dialoghi = 0;
+    TDGXGrid::SetEsecuzioneDialogo([&](QDialog&) { ++dialoghi; });
+    g.RicercaCampoCorrente();
+    g.AnnullaRicerca();
+    g.DimezzaLarghezzaColonna();
+    g.PersonalizzaGriglia();
+    g.DblClickTitolo(0, false);
+    g.DblClickTitolo(3, true);
+    g.Query();
+    g.RicercaTuttiICampi();
+    EXPECT_EQ(dialoghi, 0);
+    EXPECT_FALSE(query->active());
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+}
+
+} // namespace
