@@ -35,6 +35,7 @@ const QString MsgFuoriPercorsiBase = QStringLiteral(
     "correttezza del percorso. ");
 const QString MsgFileInesistente = QStringLiteral("Attenzione: Il file non esiste");
 const QString MsgConfermaCancellazione = QStringLiteral("Vuoi cancellare il record selezionato?");
+const QString OrdinePredefinito = QStringLiteral("ORDER BY NRIGA");
 
 void avviso(const QString& testo) { Messages::show(testo, QString(), fw::ui::Icon::Warning, fw::ui::Buttons::Ok); }
 
@@ -92,6 +93,7 @@ TAllegatiForm::TAllegatiForm(QObject* /*AOwner*/, TTabXForm* PTabX_) : PTabX(PTa
         q->setTransaction(&Transazione2);
     }
     TableAllegati.afterScroll += [this](fw::DataSet&) { DBEditNRigaChange(); };
+    InstallaOrdinePredefinito();
     Pagina = TPagina::Consultazione;
 }
 
@@ -106,9 +108,20 @@ QString TAllegatiForm::Utente() const { return QString::number(PTabX->GetNumUser
 
 QStringList TAllegatiForm::TestoLista() const
 {
-    QStringList l = SQLIniziale;
-    if (m_ordineDallaLista) l << QStringLiteral("ORDER BY NRIGA");
-    return l;
+    return SQLIniziale + QStringList{OrdinePredefinito};
+}
+
+void TAllegatiForm::AggiungiOrdinePredefinito()
+{
+    for (const QString& l : TableAllegati.sql().lines())
+        if (l.trimmed().startsWith(QLatin1String("ORDER BY"), Qt::CaseInsensitive)) return;
+    TableAllegati.sql().add(OrdinePredefinito);
+}
+
+void TAllegatiForm::InstallaOrdinePredefinito()
+{
+    TableAllegati.beforeOpen = [this](fw::DataSet&) { AggiungiOrdinePredefinito(); };
+    TableAllegati.afterOpen.clear();
 }
 
 void TAllegatiForm::ApriLista()
@@ -126,7 +139,8 @@ void TAllegatiForm::ApriLista()
             + tipo,
     };
     TableAllegati.close();
-    TableAllegati.sql().setLines(TestoLista());
+    if (m_view) m_view->listaDaAprire();
+    TableAllegati.sql().setLines(SQLIniziale);
     TableAllegati.open();
 }
 
@@ -249,6 +263,7 @@ void TAllegatiForm::DBEditNRigaChange()
         EditNRiga = riga;
         EditNRigaChange();
     }
+    if (m_view) m_view->aggiorna();
 }
 
 void TAllegatiForm::EditNRigaChange()

@@ -31,6 +31,9 @@ public:
     static constexpr int CodiceProgetto = 7;
     static constexpr int ColonnaLarga = 3;       // list column (from 0) made wider
     static constexpr int LarghezzaColonnaLarga = 200;
+    // The list grid's own key for its layout and its search dialog, apart
+    // from the window's position.
+    static constexpr int SituazioneGriglia = 22;
 
     // Own transaction (concurrency, nowait) on the parameter form's company
     // database; caption with the user and the company; browse page.
@@ -83,8 +86,14 @@ public:
                              const QString& Fornitore, const QString& Descr);
     int GeneraNRiga();
     void Decodifica();
-    // SQLIniziale followed by the list's own order (line number).
+    // SQLIniziale followed by the list's default order (line number).
     QStringList TestoLista() const;
+    // The default order, added when the list opens with a text that has no
+    // order of its own. A grid that hosts the list adds its order first
+    // (every search and sort starts again from SQLIniziale).
+    void AggiungiOrdinePredefinito();
+    // The list's opening handlers as the form has them without a grid.
+    void InstallaOrdinePredefinito();
     // The file of each row of an open list, in its order: the user's own
     // path when there is one; rows without a file are left out.
     static QStringList FileDellaLista(fw::DataSet& Lista);
@@ -117,8 +126,5 @@ private:
     QString NRigaCorrente() const;
     QString Utente() const;
     bool EseguiScrittura(fw::Query& q, const QString& Messaggio);
-    void ApplicaOrdine(bool DallaLista) { m_ordineDallaLista = DallaLista; }
-
-    bool m_ordineDallaLista = true;  // false when the hosting grid orders the list
     std::unique_ptr<TAllegatiView> m_view;
 };

@@ -1,4 +1,7 @@
 #include "reception/AllegatiView.h"
+#include "foundation/TabX.h"
+#include "foundation/grid/DGXGrid.h"
+#include "fw/db/Database.h"
 #include "fw/ui/DataSetModel.h"
 #include "reception/Allegati.h"
 #include <QCloseEvent>
@@ -11,7 +14,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -145,59 +147,92 @@ TAllegatiView::TAllegatiView(TAllegatiForm* form, QWidget* parent) : QWidget(par
     });
 
     resize(640, 480);
+    // An open list is opened again through the grid, which adds its order
+    // and its layout.
+    if (form->TableAllegati.active()) {
+        const QString riga = form->NRigaCorrente();
+        form->RiapriLista(riga.isEmpty() ? QVariant() : QVariant(riga.toInt()));
+    }
     aggiorna();
 }
 
 TAllegatiView::~TAllegatiView()
 {
-    if (m_modello) m_modello->setDataSet(nullptr);
+    // The grid gives the list back its own handlers; those that reach this
+    // view go as well.
+    delete DGXGrid1;
+    DGXGrid1 = nullptr;
+    m_form->InstallaOrdinePredefinito();
 }
 
-// The list shown read-only over the form's list query.
+// The list in the data grid: read-only, sorted by a title double-click, its
+// layout and search dialog kept per user.
 void TAllegatiView::creaGriglia()
 {
-    DGXGrid1 = new QTableView(this);
+    TAllegatiForm& f = *m_form;
+    DGXGrid1 = new TDGXGrid(this);
     DGXGrid1->setObjectName(QStringLiteral("DGXGrid1"));
-    m_modello = new fw::ui::DataSetModel(&m_form->TableAllegati, this);
-    DGXGrid1->setModel(m_modello);
+    DGXGrid1->Modello()->readOnly = true;
     DGXGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DGXGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DGXGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     QFont titoli = DGXGrid1->horizontalHeader()->font();
     titoli.setFamily(QStringLiteral("Tahoma"));
     DGXGrid1->horizontalHeader()->setFont(titoli);
-    connect(m_modello, &QAbstractItemModel::modelReset, this, &TAllegatiView::listaAperta);
-    connect(m_modello, &fw::ui::DataSetModel::currentChanged, this, [this](int riga) {
-        if (riga >= 0) DGXGrid1->selectRow(riga);
-        aggiorna();
-    });
-    connect(DGXGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rigaScelta(); });
-    listaAperta();
+    // One record's attachments: searching and sorting on every column.
+    DGXGrid1->TabellaPiccola = true;
+    DGXGrid1->DatabaseImpostazioni = f.PTabX->IBDatabase1.get();
+    DGXGrid1->Situazione = TAllegatiForm::SituazioneGriglia;
+    DGXGrid1->Utente = f.PTabX->GetNumUser();
+    DGXGrid1->CodiceProgetto = TAllegatiForm::CodiceProgetto;
+    // Searches and sorts name each column by its SQL: the link table is
+    // aliased and the two paths are expressions.
+    DGXGrid1->CampiPersonalizzati = {QStringLiteral("NRIGA"), QStringLiteral("DESCRIZIONE"), QStringLiteral("FILE"),
+                                     QStringLiteral("FILEUTENTE"), QStringLiteral("NOTE")};
+    DGXGrid1->CampiPersonalizzatiDecodifica = {
+        QStringLiteral("B.NRIGA"), QStringLiteral("B.DESCRIZIONE"),
+        QStringLiteral("(C.PERCORSO || '\\' || PERCORSOPARZIALE || '\\' || NOMEFILE)"),
+        QStringLiteral("(D.PERCORSO || '\\' || PERCORSOPARZIALE || '\\' || NOMEFILE)"), QStringLiteral("B.NOTE")};
+    DGXGrid1->SQLIniziale = f.SQLIniziale;
+    DGXGrid1->Loaded();
+
+    fw::DataSet& lista = f.TableAllegati;
+    lista.beforeOpen.clear();
+    lista.afterOpen = [this](fw::DataSet&) { TableAllegatiAfterOpen(); };
+    DGXGrid1->SetSorgenteDati(&lista);
+    lista.beforeOpen += [this](fw::DataSet&) { m_form->AggiungiOrdinePredefinito(); };
+
+    connect(DGXGrid1->Modello(), &QAbstractItemModel::modelReset, this, &TAllegatiView::colonneDellaLista);
+    connect(DGXGrid1->Modello(), &fw::ui::DataSetModel::currentChanged, this, [this] { aggiorna(); });
+    colonneDellaLista();
 }
 
-// Column appearance after each opening of the list.
-void TAllegatiView::listaAperta()
+void TAllegatiView::listaDaAprire()
 {
-    for (int c = 0; c < m_modello->columnCount(); ++c) {
-        fw::Field* f = m_modello->fieldAt(c);
+    if (DGXGrid1) DGXGrid1->SQLIniziale = m_form->SQLIniziale;
+}
+
+// The FILE column shows the file name only, wherever the layout puts it.
+void TAllegatiView::colonneDellaLista()
+{
+    fw::ui::DataSetModel* m = DGXGrid1->Modello();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        fw::Field* f = m->fieldAt(c);
         const bool file = f && f->fieldName().compare(QLatin1String("FILE"), Qt::CaseInsensitive) == 0;
-        DGXGrid1->setItemDelegateForColumn(c, file ? new NomeFileDelegate(DGXGrid1) : nullptr);
+        QAbstractItemDelegate* prima = DGXGrid1->itemDelegateForColumn(c);
+        if (file && !prima) DGXGrid1->setItemDelegateForColumn(c, new NomeFileDelegate(DGXGrid1));
+        if (!file && prima) {
+            DGXGrid1->setItemDelegateForColumn(c, nullptr);
+            prima->deleteLater();
+        }
     }
-    if (m_modello->columnCount() > TAllegatiForm::ColonnaLarga)
-        DGXGrid1->setColumnWidth(TAllegatiForm::ColonnaLarga, TAllegatiForm::LarghezzaColonnaLarga);
-    const int riga = m_modello->rowOfCurrent();
-    if (riga >= 0) DGXGrid1->selectRow(riga);
 }
 
-// A row picked in the list becomes the list's current row.
-void TAllegatiView::rigaScelta()
+// Before the grid applies a stored layout: the fourth column is made wider.
+void TAllegatiView::TableAllegatiAfterOpen()
 {
-    if (m_aggiornando) return;
-    const int phys = m_modello->physicalRow(DGXGrid1->currentIndex().row());
-    fw::DataSet& lista = m_form->TableAllegati;
-    if (phys < 0 || !lista.active() || phys == lista.currentIndex()) return;
-    lista.setRecNo(DGXGrid1->currentIndex().row() + 1);
-    aggiorna();
+    QHeaderView* h = DGXGrid1->horizontalHeader();
+    if (h->count() > TAllegatiForm::ColonnaLarga)
+        h->resizeSection(h->logicalIndex(TAllegatiForm::ColonnaLarga), TAllegatiForm::LarghezzaColonnaLarga);
 }
 
 void TAllegatiView::aggiorna()

@@ -9,9 +9,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class QTableView;
 class TAllegatiForm;
-namespace fw::ui { class DataSetModel; }
+class TDGXGrid;
 
 class TAllegatiView : public QWidget {
 public:
@@ -19,8 +18,10 @@ public:
     ~TAllegatiView() override;
     // Copies the form's state into the controls.
     void aggiorna();
+    // The list is about to open with the form's current statement.
+    void listaDaAprire();
 
-    QTableView* DGXGrid1 = nullptr;
+    TDGXGrid* DGXGrid1 = nullptr;
     QPushButton* ButtonApri = nullptr;
     QStackedWidget* Notebook1 = nullptr;
     QWidget* PaginaConsultazione = nullptr;
@@ -50,10 +51,9 @@ protected:
 
 private:
     void creaGriglia();
-    void listaAperta();
-    void rigaScelta();
+    void colonneDellaLista();
+    void TableAllegatiAfterOpen();
     TAllegatiForm* m_form;
-    fw::ui::DataSetModel* m_modello = nullptr;
     bool m_aggiornando = false;
     bool m_posizioneCaricata = false;
 };
