@@ -71,6 +71,7 @@ TAllegatiView::TAllegatiView(TAllegatiForm* form, QWidget* parent) : QWidget(par
     DBMemoNote = new QPlainTextEdit(PaginaConsultazione);
     DBMemoNote->setObjectName(QStringLiteral("DBMemoNote"));
     DBMemoNote->setReadOnly(true);
+    DBMemoNote->setMaximumHeight(90);
     EditFile = campo(PaginaConsultazione, "EditFile", true);
     {
         auto* g = new QGridLayout(PaginaConsultazione);
@@ -96,6 +97,7 @@ TAllegatiView::TAllegatiView(TAllegatiForm* form, QWidget* parent) : QWidget(par
     EditNomeFile = campo(PaginaInserimento, "EditNomeFile", false);
     MemoNote = new QPlainTextEdit(PaginaInserimento);
     MemoNote->setObjectName(QStringLiteral("MemoNote"));
+    MemoNote->setMaximumHeight(90);
     SpeedButtonNote = bottone(PaginaInserimento, "SpeedButtonNote", QStringLiteral("Note"));
     SpeedButtonFile = bottone(PaginaInserimento, "SpeedButtonFile", QStringLiteral("File"));
     {

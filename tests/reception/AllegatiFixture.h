@@ -30,6 +30,28 @@ struct AllegatiFixture : stordc::StOrdCFixture {
         tr.commit();
     }
 
+    // Two files: 10 under base folder 1 (which user 1 sees under his own
+    // path), 11 under base folder 2.
+    void dueFile()
+    {
+        scrivi(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) VALUES (10, 1, 'Ordini', 'disegno.dwg', 1)"));
+        scrivi(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) VALUES (11, 2, 'Schede', 'scheda.pdf', 1)"));
+    }
+    // A link row written directly (file 0: none); empty texts are NULL.
+    void collega(int id, int file, int riga, const QString& tipo, int rif, const QString& descrizione = QString(),
+                 const QString& cliente = QString(), const QString& fornitore = QString(), const QString& nota = QString())
+    {
+        auto t = [](const QString& v) { return v.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + v + QLatin1Char('\''); };
+        scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO, "
+                              "DESCRIZIONE, CODICECLIENTE, CODICEFORNITORE, NOTE) VALUES (%1, %2, %3, '%4', %5, %6, %7, %8, %9)")
+                   .arg(id)
+                   .arg(file ? QString::number(file) : QStringLiteral("NULL"))
+                   .arg(riga)
+                   .arg(tipo)
+                   .arg(rif)
+                   .arg(t(descrizione), t(cliente), t(fornitore), t(nota)));
+    }
+
     // The form for order 1 as the attachments of an order are managed.
     std::unique_ptr<TAllegatiForm> creaAllegati(const QString& descrizione = QStringLiteral("Ordine 0001/W"))
     {

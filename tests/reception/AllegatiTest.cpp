@@ -235,13 +235,12 @@ TEST_F(AllegatiFixture, DocumentoNonScrittoNessunCollegamento)
 // link without a file shows no path.
 TEST_F(AllegatiFixture, ListaDelRiferimento)
 {
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) VALUES (10, 1, 'Ordini', 'disegno.dwg', 1)"));
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) VALUES (11, 2, 'Schede', 'scheda.pdf', 1)"));
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO, DESCRIZIONE) VALUES (1, 11, 2, 'ORDC', 1, 'b')"));
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO, DESCRIZIONE) VALUES (2, 10, 1, 'ORDC', 1, 'a')"));
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO, DESCRIZIONE) VALUES (3, NULL, 3, 'ORDC', 1, 'c')"));
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO, DESCRIZIONE) VALUES (4, 10, 1, 'DDT', 1, 'altro tipo')"));
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO, DESCRIZIONE) VALUES (5, 10, 4, 'ORDC', 2, 'altro ordine')"));
+    dueFile();
+    collega(1, 11, 2, QStringLiteral("ORDC"), 1, QStringLiteral("b"));
+    collega(2, 10, 1, QStringLiteral("ORDC"), 1, QStringLiteral("a"));
+    collega(3, 0, 3, QStringLiteral("ORDC"), 1, QStringLiteral("c"));
+    collega(4, 10, 1, QStringLiteral("DDT"), 1, QStringLiteral("altro tipo"));
+    collega(5, 10, 4, QStringLiteral("ORDC"), 2, QStringLiteral("altro ordine"));
     TAllegatiForm f(nullptr, tabX.get());
     f.ImpostaRiferimento(1, QStringLiteral("ORDC"), QStringLiteral("C002"), QString(), QString(), false);
     EXPECT_EQ(lista(f), (QStringList{QStringLiteral("1|a|\\\\srv\\Archivio\\Ordini\\disegno.dwg|Z:\\Archivio\\Ordini\\disegno.dwg"),
@@ -270,8 +269,8 @@ TEST_F(AllegatiFixture, ListaDelRiferimento)
 // record's links of that kind; a reader that only lists them leaves them.
 TEST_F(AllegatiFixture, RiferimentiDeiCollegamenti)
 {
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, NRIGA, TIPOCOLLEGAMENTO, CODICECLIENTE, CODICEFORNITORE, RIFCOLLEGAMENTO, DESCRIZIONE) VALUES (1, 1, 'ORDC', 'C001', 'F01', 1, 'Scritta a mano')"));
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, NRIGA, TIPOCOLLEGAMENTO, CODICECLIENTE, CODICEFORNITORE, RIFCOLLEGAMENTO, DESCRIZIONE) VALUES (2, 1, 'DDT', 'C001', 'F01', 1, 'Altro tipo')"));
+    collega(1, 0, 1, QStringLiteral("ORDC"), 1, QStringLiteral("Scritta a mano"), QStringLiteral("C001"), QStringLiteral("F01"));
+    collega(2, 0, 1, QStringLiteral("DDT"), 1, QStringLiteral("Altro tipo"), QStringLiteral("C001"), QStringLiteral("F01"));
     const QStringList prima = collegamenti();
     {
         TAllegatiForm f(nullptr, tabX.get());
@@ -290,7 +289,7 @@ TEST_F(AllegatiFixture, AggiornaRestaSullaRiga)
     auto f = creaAllegati();
     for (int i = 0; i < 3; ++i) aggiungi(*f, Scheda);
     vaiARiga(*f, 2);
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO) VALUES (99, 7, 'ORDC', 1)"));
+    collega(99, 0, 7, QStringLiteral("ORDC"), 1);
     EXPECT_EQ(lista(*f).size(), 3);
     f->ButtonAggiornaClick();
     EXPECT_EQ(lista(*f).size(), 4);
@@ -388,12 +387,12 @@ TEST_F(AllegatiFixture, DialogoFile)
 // path when there is one, in line order; the links keep what a person wrote.
 TEST_F(AllegatiFixture, MailConPdfElencoAllegati)
 {
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) VALUES (10, 1, 'Ordini', 'disegno.dwg', 1)"));
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) VALUES (11, 2, 'Schede', 'scheda.pdf', 1)"));
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, CODICECLIENTE, CODICEFORNITORE, RIFCOLLEGAMENTO, DESCRIZIONE) VALUES (1, 11, 2, 'ORDC', 'C002', NULL, 1, 'Scheda prodotto')"));
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, CODICECLIENTE, CODICEFORNITORE, RIFCOLLEGAMENTO, DESCRIZIONE) VALUES (2, 10, 1, 'ORDC', 'C002', 'F01', 1, 'Disegno del fornitore')"));
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO) VALUES (3, NULL, 3, 'ORDC', 1)"));
-    scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO) VALUES (4, 11, 1, 'DDT', 1)"));
+    dueFile();
+    collega(1, 11, 2, QStringLiteral("ORDC"), 1, QStringLiteral("Scheda prodotto"), QStringLiteral("C002"));
+    collega(2, 10, 1, QStringLiteral("ORDC"), 1, QStringLiteral("Disegno del fornitore"), QStringLiteral("C002"),
+            QStringLiteral("F01"));
+    collega(3, 0, 3, QStringLiteral("ORDC"), 1);
+    collega(4, 11, 1, QStringLiteral("DDT"), 1);
     const QStringList prima = collegamenti();
     auto form = creaForm();
     const QString testo = form->TestoParametri(TStOrdCForm::TAzione::MailConPdf);

@@ -18,10 +18,9 @@ namespace {
 // Two lines of order 1, stored out of line order; the first under a user's own path.
 void dueAllegati(AllegatiFixture& t)
 {
-    t.scrivi(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) VALUES (10, 1, 'Ordini', 'disegno.dwg', 1)"));
-    t.scrivi(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) VALUES (11, 2, 'Schede', 'scheda.pdf', 1)"));
-    t.scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO, DESCRIZIONE, NOTE) VALUES (101, 11, 2, 'ORDC', 1, 'A scheda', 'Da stampare')"));
-    t.scrivi(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO, DESCRIZIONE, NOTE) VALUES (102, 10, 1, 'ORDC', 1, 'B disegno', 'Ultima revisione')"));
+    t.dueFile();
+    t.collega(101, 11, 2, QStringLiteral("ORDC"), 1, QStringLiteral("A scheda"), {}, {}, QStringLiteral("Da stampare"));
+    t.collega(102, 10, 1, QStringLiteral("ORDC"), 1, QStringLiteral("B disegno"), {}, {}, QStringLiteral("Ultima revisione"));
 }
 
 QString cella(TDGXGrid* g, int riga, const QString& campo)
