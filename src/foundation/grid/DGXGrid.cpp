@@ -5,6 +5,7 @@
 #include "foundation/grid/RDGXGrid.h"
 #include "foundation/grid/RadioGroup.h"
 #include "foundation/grid/VistaDataSet.h"
+#include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
 #include "fw/ui/DataSetModel.h"
@@ -76,7 +77,7 @@ TDGXGrid::TDGXGrid(QWidget* Owner) : QTableView(Owner)
 {
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &TDGXGrid::EseguiRicerca);
+    connect(m_timer, &QTimer::timeout, this, [this] { protetto(&TDGXGrid::EseguiRicerca); });
     m_model = new ModelloGriglia(this);
     setModel(m_model);
     CollegaVistaDataSet(this, m_model);
@@ -138,7 +139,7 @@ void TDGXGrid::costruisciMenu()
             a->setShortcut(tasto);
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         }
-        if (azione) connect(a, &QAction::triggered, this, azione);
+        if (azione) connect(a, &QAction::triggered, this, [this, azione] { protetto(azione); });
         addAction(a);
         m_menu->addAction(a);
         m_voci << a;
@@ -259,11 +260,13 @@ int TDGXGrid::larghezzaBase(fw::Field* f) const
         else car = 10;
     }
     car = qMax(car, int(f->displayLabel().size()));
-    return qMin(car * fontMetrics().averageCharWidth() + 10, 400);
+    return qMin(car * fontMetrics().averageCharWidth() + 16, 400);
 }
 
 void TDGXGrid::allineaColonne()
 {
+    // A closed dataset keeps the layout for its next open.
+    if (m_model->columnCount() == 0) return;
     QStringList nomi;
     for (int i = 0; i < m_model->columnCount(); ++i) nomi << m_model->fieldAt(i)->fieldName().toUpper();
     QStringList nostri;
@@ -379,12 +382,36 @@ bool TDGXGrid::eventFilter(QObject* o, QEvent* e)
         auto* m = static_cast<QMouseEvent*>(e);
         const int logica = horizontalHeader()->logicalIndexAt(m->position().toPoint());
         if (logica >= 0) {
-            DblClickTitolo(horizontalHeader()->visualIndex(logica), m->modifiers() & Qt::ControlModifier);
+            const int colonna = horizontalHeader()->visualIndex(logica);
+            const bool ctrl = m->modifiers() & Qt::ControlModifier;
+            protetto([this, colonna, ctrl] { DblClickTitolo(colonna, ctrl); });
             return true;
         }
     }
     if (m_dialogo && e->type() == QEvent::KeyPress
         && (o == m_dialogo->EditData1 || o == m_dialogo->EditData2 || (o == m_dialogo->EditStringa && m_gestoriTesto)))
-        return tastoRicerca(static_cast<QKeyEvent*>(e));
+    {
+        bool gestito = false;
+        protetto([&] { gestito = tastoRicerca(static_cast<QKeyEvent*>(e)); });
+        return gestito;
+    }
     return QTableView::eventFilter(o, e);
+}
+
+void TDGXGrid::protetto(const std::function<void()>& Comando)
+{
+    // Nothing may escape through Qt's event handling: a failure is told in a box.
+    try {
+        Comando();
+    } catch (const fw::AbortError&) {
+    } catch (const fw::DbError& e) {
+        fw::ui::Messages::error(e.message());
+    } catch (const std::exception& e) {
+        fw::ui::Messages::error(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TDGXGrid::protetto(void (TDGXGrid::*Comando)())
+{
+    protetto([this, Comando] { (this->*Comando)(); });
 }

@@ -29,6 +29,7 @@ class Table;
 class Transaction;
 }
 namespace fw::ui { class DataSetModel; }
+namespace fw::platform { class LocalTable; }
 
 class TDGXGrid;
 // The query tool's entry, registered by the query tool at start-up.
@@ -71,7 +72,7 @@ public:
     void SetSorgenteDati(fw::DataSet* Dataset);
     bool OrderBy = true;
     std::function<void(TDGXGrid*)> OnInizioRicerca, OnFineRicerca;
-    fw::DataSet* TabellaAppoggio = nullptr; // scratch table of the query tool
+    fw::platform::LocalTable* TabellaAppoggio = nullptr; // scratch table of the query tool
     QStringList CampiPersonalizzati, CampiPersonalizzatiDecodifica;
     QMenu* PopupMenu = nullptr;             // the host's menu, set before Loaded()
     // Texts for the query tool (empty unless the host sets them).
@@ -141,6 +142,8 @@ protected:
 private:
     friend class ModelloGriglia;
     void costruisciMenu();
+    void protetto(const std::function<void()>& Comando);
+    void protetto(void (TDGXGrid::*Comando)());
     void staccaDataSet();
     void riavviaTimerRicerca();
     bool tastoRicerca(QKeyEvent* k);
@@ -152,8 +155,9 @@ private:
     bool guardiaIndicizzato(const QString& Campo);
     QString espressioneCampo(const QString& Campo) const;
     QString nomeSQLOrdinamento(fw::Field* f) const;
+    QString nomeSQL(const QString& Campo, const QString& Origine) const;
     bool campoNelRisultato(const QString& Campo, const QStringList& Testo);
-    void coloraTitoliOrdinamento(int ColonnaCliccata);
+    void coloraTitoliOrdinamento();
     void leggiImpostazioni();
     void leggiIndici();
     void eseguiDialogo(QDialog& d);
@@ -192,6 +196,12 @@ private:
     QMetaObject::Connection m_connTesto;    // text edit -> timed search
     bool m_gestoriTesto = true;             // text edit keys handled by the grid
     int m_colonnaCorrente = 0;
+    struct {                                // what the filter handler keeps between records
+        const fw::DataSet* dataset = nullptr;
+        int indice = -1;
+        QString campo, nome, testo, T;
+        bool upper = true;
+    } m_filtro;
     QString m_nomeTabella;
 
     qint64 m_coloreRecordSelez = 0x80000001;

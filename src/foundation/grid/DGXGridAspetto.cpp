@@ -27,10 +27,17 @@ constexpr qint64 kColoreSecondo = 0x00B4B4F3;
 constexpr qint64 kColoreAltri = 0x0077A4FF;
 
 // One access to the settings database: its own transaction and query,
-// committed at the end, rolled back when something fails.
+// committed at the end, rolled back when something fails. A read-only access
+// reads committed data without a snapshot, so its commit costs nothing.
 class Accesso {
 public:
-    explicit Accesso(fw::Database* db) : tr(db), q(db, &tr) {}
+    enum Tipo { Lettura, Scrittura };
+    explicit Accesso(fw::Database* db, Tipo tipo = Scrittura) : tr(db), q(db, &tr)
+    {
+        if (tipo == Lettura)
+            tr.params() = QStringList{QStringLiteral("read"), QStringLiteral("read_committed"),
+                                      QStringLiteral("rec_version"), QStringLiteral("nowait")};
+    }
     ~Accesso()
     {
         q.close();
@@ -74,15 +81,17 @@ QStringList TDGXGrid::righeChiave() const
             QStringLiteral("AND (CodiceProgetto=") + QString::number(CodiceProgetto) + QLatin1Char(')')};
 }
 
-QString TDGXGrid::nomeSQLOrdinamento(fw::Field* f) const
+// What goes into ORDER BY for a field: a custom field's expression, else its
+// origin (table and column), else its name.
+QString TDGXGrid::nomeSQL(const QString& Campo, const QString& Origine) const
 {
-    const QString nome = f->fieldName().toUpper();
     for (int i = 0; i < CampiPersonalizzati.size(); ++i)
-        if (CampiPersonalizzati[i].compare(nome, Qt::CaseInsensitive) == 0)
-            return CampiPersonalizzatiDecodifica.value(i, nome);
-    if (!f->origin().isEmpty()) return f->origin().toUpper();
-    return nome;
+        if (CampiPersonalizzati[i].compare(Campo, Qt::CaseInsensitive) == 0)
+            return CampiPersonalizzatiDecodifica.value(i, Campo);
+    return Origine.isEmpty() ? Campo : Origine.toUpper();
 }
+
+QString TDGXGrid::nomeSQLOrdinamento(fw::Field* f) const { return nomeSQL(f->fieldName().toUpper(), f->origin()); }
 
 // ---------------------------------------------------------------- settings
 
@@ -95,7 +104,7 @@ void TDGXGrid::leggiImpostazioni()
     m_ricF5Sempre = false;
     fw::Database* db = databaseImpostazioni();
     if (!db) return;
-    Accesso a(db);
+    Accesso a(db, Accesso::Lettura);
     a.apri({QStringLiteral("SELECT * FROM \"") + TabellaAspettoGriglie + QLatin1Char('"'),
             QStringLiteral("WHERE (CodiceUtente=") + QString::number(Utente) + QLatin1Char(')'),
             QStringLiteral("AND (CodiceProgetto=") + QString::number(CodiceProgetto) + QLatin1Char(')')});
@@ -118,7 +127,7 @@ void TDGXGrid::leggiIndici()
     if (!m_table) return;
     fw::Database* db = m_table->database();
     if (!db) return;
-    Accesso a(db);
+    Accesso a(db, Accesso::Lettura);
     a.apri({QStringLiteral("SELECT S.RDB$FIELD_NAME"),
             QStringLiteral("FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON (S.RDB$INDEX_NAME=I.RDB$INDEX_NAME)"),
             QStringLiteral("WHERE (I.RDB$RELATION_NAME='") + m_table->tableName().toUpper() + QStringLiteral("')"),
@@ -193,24 +202,27 @@ void TDGXGrid::DblClickTitolo(int Colonna, bool Ctrl)
         m_table->open();
         CaricaAspettoGriglia();
     }
-    coloraTitoliOrdinamento(Colonna);
+    coloraTitoliOrdinamento();
 }
 
-void TDGXGrid::coloraTitoliOrdinamento(int ColonnaCliccata)
+// Title colours: indexed fields, then the sorted ones, found by field name
+// (a stored column index may be stale after the columns moved).
+void TDGXGrid::coloraTitoliOrdinamento()
 {
     for (TColonnaGriglia& c : m_colonne) {
         c.ColoreTitolo = -1;
         if (TipoTabella != 2 && !CampiIndicizzati.isEmpty() && CampoInElenco(c.NomeCampo, CampiIndicizzati))
             c.ColoreTitolo = m_coloreIndic;
     }
-    auto colora = [this](int col, qint64 colore) {
-        if (col >= 0 && col < m_colonne.size()) m_colonne[col].ColoreTitolo = colore;
+    auto colora = [this](const QString& campo, qint64 colore) {
+        for (TColonnaGriglia& c : m_colonne)
+            if (c.NomeCampo.compare(campo, Qt::CaseInsensitive) == 0) c.ColoreTitolo = colore;
     };
     if (m_ordine.Modo == 2) {
         for (int k = 0; k < m_ordine.Multi.size(); ++k)
-            colora(m_ordine.Multi[k].Colonna, k == 0 ? m_coloreOrd : k == 1 ? kColoreSecondo : kColoreAltri);
-    } else if (m_ordine.Modo == 1 && !m_ordine.Singolo.Campo.isEmpty()) {
-        colora(ColonnaCliccata, m_coloreOrd);
+            colora(m_ordine.Multi[k].Campo, k == 0 ? m_coloreOrd : k == 1 ? kColoreSecondo : kColoreAltri);
+    } else if (!m_ordine.Singolo.Campo.isEmpty()) {
+        colora(m_ordine.Singolo.Campo, m_coloreOrd);
     }
     applicaColonne();
 }
@@ -287,7 +299,7 @@ void TDGXGrid::CaricaAspettoGriglia()
     }
     if (m_table && !m_ordine.Singolo.Campo.isEmpty() && !m_dialogo) m_table->orderBy = m_ordine.Singolo.Campo;
     if (fw::Database* db = databaseImpostazioni()) {
-        Accesso a(db);
+        Accesso a(db, Accesso::Lettura);
         QStringList sel{QStringLiteral("SELECT * FROM ") + tabellaAspetto()};
         a.apri(sel << righeChiave());
         for (a.q.first(); !a.q.eof(); a.q.next()) {
@@ -302,7 +314,10 @@ void TDGXGrid::CaricaAspettoGriglia()
         for (a.q.first(); !a.q.eof(); a.q.next()) {
             const int pos = intero(a.q, "Posizione");
             if (pos < 0 || pos >= m_colonne.size()) continue;
-            if (a.q.fieldByName(QStringLiteral("NomeCampo"))->asString().isEmpty()) continue;
+            // Only onto the field the row names: a row of another layout changes nothing.
+            if (m_colonne[pos].NomeCampo.compare(a.q.fieldByName(QStringLiteral("NomeCampo"))->asString(),
+                                                 Qt::CaseInsensitive) != 0)
+                continue;
             TColonnaGriglia& c = m_colonne[pos];
             c.Larghezza = intero(a.q, "Larghezza");
             c.Titolo = a.q.fieldByName(QStringLiteral("NomeColonna"))->asString();
@@ -315,12 +330,12 @@ void TDGXGrid::CaricaAspettoGriglia()
     if (!m_ordine.Singolo.Campo.isEmpty() && m_ordine.Modo != 2) {
         if (m_mem && m_mem->findField(m_ordine.Singolo.Campo))
             m_mem->SortByFields(m_ordine.Singolo.Campo, true, m_ordine.Singolo.Direzione == 2);
-        if (m_ordine.Singolo.Colonna >= 0 && m_ordine.Singolo.Colonna < m_colonne.size())
-            m_colonne[m_ordine.Singolo.Colonna].ColoreTitolo = m_coloreOrd;
+        for (TColonnaGriglia& c : m_colonne)
+            if (c.NomeCampo.compare(m_ordine.Singolo.Campo, Qt::CaseInsensitive) == 0) c.ColoreTitolo = m_coloreOrd;
     }
     if (m_table) {
         leggiIndici();
-        coloraTitoliOrdinamento(m_ordine.Singolo.Colonna);
+        coloraTitoliOrdinamento();
     }
     applicaColonne();
 }
@@ -330,7 +345,7 @@ void TDGXGrid::ApplicaOrdinamento()
     if (m_ds) m_beforeOpenTenuto(*m_ds);
     fw::Database* db = databaseImpostazioni();
     if (db) {
-        Accesso a(db);
+        Accesso a(db, Accesso::Lettura);
         const QStringList chiave = righeChiave();
         if (m_ordine.Modo == 0) {
             QStringList sel{QStringLiteral("SELECT * FROM ") + tabellaAspetto()};
@@ -344,11 +359,7 @@ void TDGXGrid::ApplicaOrdinamento()
             if (!a.q.isEmpty() && intero(a.q, "Ordinamento") != 0) {
                 const QString campo = a.q.fieldByName(QStringLiteral("NomeCampo"))->asString().toUpper();
                 const QString origine = a.q.fieldByName(QStringLiteral("Origine"))->asString();
-                QString nomeSQL = origine.isEmpty() ? campo : origine;
-                for (int i = 0; i < CampiPersonalizzati.size(); ++i)
-                    if (CampiPersonalizzati[i].compare(campo, Qt::CaseInsensitive) == 0)
-                        nomeSQL = CampiPersonalizzatiDecodifica.value(i, campo);
-                m_ordine.Singolo = {campo, nomeSQL, intero(a.q, "Posizione"), intero(a.q, "Ordinamento")};
+                m_ordine.Singolo = {campo, nomeSQL(campo, origine), intero(a.q, "Posizione"), intero(a.q, "Ordinamento")};
             }
         } else {
             QStringList sel{QStringLiteral("SELECT ABS(Ordinamento) AS ORD,Ordinamento,NomeCampo,Origine,Posizione FROM ")
@@ -360,11 +371,7 @@ void TDGXGrid::ApplicaOrdinamento()
                 if (ord == 0) continue;
                 const QString campo = a.q.fieldByName(QStringLiteral("NomeCampo"))->asString().toUpper();
                 const QString origine = a.q.fieldByName(QStringLiteral("Origine"))->asString();
-                QString nomeSQL = origine.isEmpty() ? campo : origine;
-                for (int i = 0; i < CampiPersonalizzati.size(); ++i)
-                    if (CampiPersonalizzati[i].compare(campo, Qt::CaseInsensitive) == 0)
-                        nomeSQL = CampiPersonalizzatiDecodifica.value(i, campo);
-                m_ordine.Multi << TVoceOrdinamento{campo, nomeSQL, intero(a.q, "Posizione"), ord < 1 ? 2 : 1};
+                m_ordine.Multi << TVoceOrdinamento{campo, nomeSQL(campo, origine), intero(a.q, "Posizione"), ord < 1 ? 2 : 1};
             }
         }
         a.conferma();
@@ -382,7 +389,7 @@ void TDGXGrid::ApplicaOrdinamento()
         const QString tabella = NomeTabellaDaSQL(testo.join(QLatin1Char(' ')));
         if (!tabella.isEmpty()) {
             m_nomeTabella = tabella;
-            Accesso a(m_query->database());
+            Accesso a(m_query->database(), Accesso::Lettura);
             a.apri({QStringLiteral("SELECT B.RDB$FIELD_NAME"), QStringLiteral("FROM RDB$RELATION_CONSTRAINTS A LEFT JOIN"),
                     QStringLiteral("RDB$INDEX_SEGMENTS B ON"), QStringLiteral("(A.RDB$INDEX_NAME=B.RDB$INDEX_NAME)"),
                     QStringLiteral("WHERE (A.RDB$RELATION_NAME='") + tabella + QStringLiteral("')"),
@@ -409,7 +416,7 @@ void TDGXGrid::ColoraTitoli()
         for (int i = 0; i < m_colonne.size(); ++i)
             if (m_colonne[i].NomeCampo == m_campoRicerca) SetColonnaCorrente(i);
     if (m_table) leggiIndici();
-    if (m_query || m_table) coloraTitoliOrdinamento(m_ordine.Modo == 1 ? m_ordine.Singolo.Colonna : -1);
+    if (m_query || m_table) coloraTitoliOrdinamento();
 }
 
 // ---------------------------------------------------------------- search dialog position
@@ -419,7 +426,7 @@ void TDGXGrid::CaricaPosizioneFinestra(TRDGXGridForm& Form)
     fw::Database* db = databaseImpostazioni();
     bool trovata = false;
     if (db) {
-        Accesso a(db);
+        Accesso a(db, Accesso::Lettura);
         QStringList sel{QStringLiteral("SELECT * FROM \"") + TabellaPosizioneFinestre + QLatin1Char('"')};
         a.apri(sel << righeChiave());
         if (!a.q.isEmpty()) {
@@ -480,7 +487,7 @@ void TDGXGrid::PersonalizzaGriglia()
     TPDGXGridForm ed(this, TabellaAspettoGriglia, CodiceProgetto, Utente, Situazione, db);
     ed.setFont(font());
     ed.setWindowTitle(QStringLiteral("Personalizzazione Griglia"));
-    connect(ed.ButtonAspettoBase, &QPushButton::clicked, this, &TDGXGrid::AspettoBase);
+    connect(ed.ButtonAspettoBase, &QPushButton::clicked, this, [this] { protetto(&TDGXGrid::AspettoBase); });
     m_editor = &ed;
     eseguiDialogo(ed);
     m_editor = nullptr;

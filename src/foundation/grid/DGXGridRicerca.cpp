@@ -24,13 +24,7 @@ const QString kNonIndicizzato = QStringLiteral(
     "Attenzione: Non è possibile eseguire la ricerca su un campo non indicizzato di una tabella di grandi dimensioni");
 }
 
-QString TDGXGrid::espressioneCampo(const QString& Campo) const
-{
-    for (int i = 0; i < CampiPersonalizzati.size(); ++i)
-        if (CampiPersonalizzati[i].compare(Campo, Qt::CaseInsensitive) == 0)
-            return CampiPersonalizzatiDecodifica.value(i, Campo);
-    return Campo;
-}
+QString TDGXGrid::espressioneCampo(const QString& Campo) const { return nomeSQL(Campo, QString()); }
 
 bool TDGXGrid::guardiaIndicizzato(const QString& Campo)
 {
@@ -47,6 +41,8 @@ std::optional<QStringList> campiDelTesto(fw::Database* db, const QStringList& Te
     try {
         if (!db->connected()) db->connect();
         fw::Transaction tr(db);
+        tr.params() = QStringList{QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                  QStringLiteral("nowait")};
         QStringList nomi;
         {
             fw::Statement st(db->handle(), tr.handle());
@@ -121,10 +117,10 @@ void TDGXGrid::RicercaCampoCorrente()
     }
     dlg.setFont(font());
     dlg.setWindowTitle(QStringLiteral("Ricerca su ") + titolo);
-    m_connTesto = connect(dlg.EditStringa, &QLineEdit::textChanged, this, &TDGXGrid::riavviaTimerRicerca);
+    m_connTesto = connect(dlg.EditStringa, &QLineEdit::textChanged, this, [this] { protetto(&TDGXGrid::riavviaTimerRicerca); });
     dlg.EditStringa->installEventFilter(this);
-    connect(dlg.ButtonAggRete, &QToolButton::clicked, this, &TDGXGrid::riavviaTimerRicerca);
-    connect(dlg.ButtonEsegui, &QToolButton::clicked, this, &TDGXGrid::RicercaTuttiICampi);
+    connect(dlg.ButtonAggRete, &QToolButton::clicked, this, [this] { protetto(&TDGXGrid::riavviaTimerRicerca); });
+    connect(dlg.ButtonEsegui, &QToolButton::clicked, this, [this] { protetto(&TDGXGrid::RicercaTuttiICampi); });
     connect(dlg.EditGenerica, &QCheckBox::clicked, this, &TDGXGrid::cambiaRicercaTuttiICampi);
 
     eseguiDialogo(dlg);
@@ -195,7 +191,7 @@ void TDGXGrid::cambiaRicercaTuttiICampi()
     } else {
         d->setWindowTitle(m_captionTenuta);
         // Back to the search on the field: its typing handlers and, for a date, its date edit.
-        m_connTesto = connect(d->EditStringa, &QLineEdit::textChanged, this, &TDGXGrid::riavviaTimerRicerca);
+        m_connTesto = connect(d->EditStringa, &QLineEdit::textChanged, this, [this] { protetto(&TDGXGrid::riavviaTimerRicerca); });
         m_gestoriTesto = true;
         fw::Field* f = m_ds ? m_ds->findField(m_campoRicerca) : nullptr;
         if (f && TipoTabella == 0 && ClasseCampoRicerca(f->dataType()) == TClasseCampo::Data) {
@@ -293,14 +289,23 @@ void TDGXGrid::FiltraRecord(fw::DataSet& Dataset, bool& Accept)
     }
     Accept = false;
     if (m_campoRicerca.isEmpty()) return;
-    fw::Field* f = Dataset.findField(m_campoRicerca);
-    if (!f) return;
-    QString S = f->asString();
-    QString T = m_testoRicerca;
-    if (m_upper) {
-        S = S.toUpper();
-        T = T.toUpper();
+    // Called for every record: the field and the compared text are kept between calls.
+    fw::Field* f = m_filtro.indice >= 0 && m_filtro.indice < Dataset.fieldCount() ? Dataset.field(m_filtro.indice) : nullptr;
+    if (!f || m_filtro.dataset != &Dataset || m_filtro.campo != m_campoRicerca || f->fieldName() != m_filtro.nome) {
+        f = Dataset.findField(m_campoRicerca);
+        if (!f) return;
+        m_filtro.dataset = &Dataset;
+        m_filtro.campo = m_campoRicerca;
+        m_filtro.indice = f->index();
+        m_filtro.nome = f->fieldName();
     }
+    if (m_filtro.testo != m_testoRicerca || m_filtro.upper != m_upper) {
+        m_filtro.testo = m_testoRicerca;
+        m_filtro.upper = m_upper;
+        m_filtro.T = m_upper ? m_testoRicerca.toUpper() : m_testoRicerca;
+    }
+    const QString S = m_upper ? f->asString().toUpper() : f->asString();
+    const QString& T = m_filtro.T;
     switch (m_tipoRicerca) {
     case 1: Accept = S.contains(T); break;
     case 2: Accept = S.startsWith(T); break;

@@ -113,6 +113,7 @@ void TPDGXGridForm::CaricaGriglia()
     if (fw::Field* f = q.findField(QStringLiteral("Posizione"))) f->visible = false;
     if (fw::Field* f = q.findField(QStringLiteral("NomeCampo"))) f->readOnly = true;
     DataSource1->setDataSet(IBQuery1.get());   // columns follow the hidden field
+    DBGrid1->resizeColumnsToContents();
 }
 
 void TPDGXGridForm::SpeedButton1Click()

@@ -1,5 +1,6 @@
 #include "foundation/grid/VistaDataSet.h"
 #include "fw/ui/DataSetModel.h"
+#include "fw/ui/Messages.h"
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -19,7 +20,9 @@ void CollegaVistaDataSet(QTableView* Vista, fw::ui::DataSetModel* Modello)
                      [Modello](const QModelIndex& i) {
                          fw::DataSet* ds = Modello->dataSet();
                          if (!i.isValid() || !ds || !ds->active() || i.row() == Modello->rowOfCurrent()) return;
-                         const int fisica = Modello->physicalRow(i.row());
-                         if (fisica >= 0) ds->gotoBookmark(QVariant::fromValue(ds->physicalRecord(fisica).id));
+                         Modello->moveToRow(i.row());
                      });
+    // A refused edit is told like any other database error.
+    QObject::connect(Modello, &fw::ui::DataSetModel::editFailed, Vista,
+                     [](const QString& testo) { fw::ui::Messages::error(testo); });
 }

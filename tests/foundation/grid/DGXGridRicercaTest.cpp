@@ -247,3 +247,64 @@ TEST_F(GridRicerca, MenuItemsAndTheQueryCommand)
 }
 
 } // namespace
+
+namespace {
+
+// Keys pressed on the grid itself: arrows move the dataset, F9 halves the
+// column, F5 opens the search, F6 cancels it.
+TEST_F(GridRicerca, FunctionKeysOnTheGrid)
+{
+    TDGXGrid& g = grigliaQuery();
+    g.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g));
+    g.setFocus();
+    g.SetColonnaCorrente(colonnaDi("CODICE"));
+    const int primo = query->recNo();
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(query->recNo(), primo + 1);
+
+    QHeaderView* h = g.horizontalHeader();
+    const int logica = h->logicalIndex(colonnaDi("CODICE"));
+    h->resizeSection(logica, 80);
+    QTest::keyClick(&g, Qt::Key_F9);
+    EXPECT_EQ(h->sectionSize(logica), 40);
+
+    TDGXGrid::SetEsecuzioneDialogo([&](QDialog& d) {
+        auto& r = dynamic_cast<TRDGXGridForm&>(d);
+        QTest::keyClicks(r.EditStringa, "003");
+        QTest::keyClick(r.EditStringa, Qt::Key_Return);
+    });
+    QTest::keyClick(&g, Qt::Key_F5);
+    EXPECT_EQ(valori("CODICE"), QStringList({"003", "004"}));
+    QTest::keyClick(&g, Qt::Key_F6);
+    EXPECT_EQ(valori("CODICE").size(), 4);
+}
+
+} // namespace
+
+namespace {
+
+// A search the server refuses (a custom field whose expression is wrong) is
+// told in an error box; nothing escapes through Qt's event handling.
+TEST_F(GridRicerca, RefusedSearchIsToldInABox)
+{
+    TDGXGrid& g = grigliaQuery();
+    g.TabellaPiccola = true;
+    g.CampiPersonalizzati = QStringList{"NOME"};
+    g.CampiPersonalizzatiDecodifica = QStringList{"NONESISTE"};
+    TDGXGrid::SetEsecuzioneDialogo([&](QDialog& d) {
+        auto& r = dynamic_cast<TRDGXGridForm&>(d);
+        QTest::keyClicks(r.EditStringa, "x");
+        scattaTimer();
+        QTest::keyClick(r.EditStringa, Qt::Key_Escape);
+    });
+    g.SetColonnaCorrente(colonnaDi("NOME"));
+    g.RicercaCampoCorrente();
+    ASSERT_FALSE(messaggi->boxes.isEmpty());
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_TRUE(messaggi->boxes[0].text.contains("NONESISTE"));
+    EXPECT_TRUE(query->active());            // Esc brought the initial text back
+    EXPECT_EQ(valori("CODICE").size(), 4);
+}
+
+} // namespace

@@ -6,6 +6,8 @@
 #include "foundation/grid/DGXGrid.h"
 #include "foundation/Editdat1.h"
 #include "foundation/grid/RDGXGrid.h"
+#include "foundation/grid/AvDGXGr.h"
+#include "foundation/grid/PDGXGrid.h"
 #include "foundation/grid/RadioGroup.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"

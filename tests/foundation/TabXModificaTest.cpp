@@ -1,0 +1,240 @@
+#include "TestDb.h"
+#include "foundation/TabX.h"
+#include "foundation/TransazioneDitta.h"
+#include "fw/db/Database.h"
+#include "fw/db/Query.h"
+#include "fw/db/Table.h"
+#include "fw/db/Transaction.h"
+#include "fw/ui/Messages.h"
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The parameter form's company connection and a second connection to the
+// same database, as two users at two workstations.
+class TabXModifica : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::ensureApp();
+        file = cartella.file("ditta.fdb");
+        {
+            fw::Database crea(file);
+            crea.createDatabase();
+            fw::Transaction t(&crea);
+            crea.executeImmediate("CREATE TABLE PROVA (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))", &t);
+            crea.executeImmediate("CREATE TABLE PROVAT (CODICE VARCHAR(10) NOT NULL PRIMARY KEY, NOME VARCHAR(20))", &t);
+            t.commit();
+            fw::Transaction t2(&crea);
+            crea.executeImmediate("INSERT INTO PROVAT VALUES ('A1', 'primo')", &t2);
+            crea.executeImmediate("INSERT INTO PROVAT VALUES ('B2', 'secondo')", &t2);
+            crea.executeImmediate("INSERT INTO PROVAT VALUES ('C3', 'terzo')", &t2);
+            t2.commit();
+            crea.disconnect();
+        }
+        tabx = std::make_unique<TTabXForm>(nullptr, 3);
+        tabx->IBDatabase1->setDatabaseName(file);
+        tabx->IBDatabase1->connect();
+        altroDb = std::make_unique<fw::Database>(file);
+        altroDb->connect();
+        altraTr = std::make_unique<fw::Transaction>();
+        PreparaTransazioneDitta(*altraTr, altroDb.get(), false);
+        messaggi = std::make_unique<fw::ui::MessageRecorder>();
+    }
+    void TearDown() override
+    {
+        messaggi.reset();
+        tabx.reset();
+        altraTr.reset();
+        altroDb->disconnect();
+    }
+    std::unique_ptr<fw::Query> query(const QString& sql, bool altro = false)
+    {
+        auto q = altro ? std::make_unique<fw::Query>(altroDb.get(), altraTr.get())
+                       : std::make_unique<fw::Query>(tabx->IBDatabase1.get(), tabx->IBTransaction1.get());
+        q->sql().add(sql);
+        q->open();
+        return q;
+    }
+    // A table component (editable), ordered by its key.
+    std::unique_ptr<fw::Table> tabella(const QString& nome, const QString& ordine, bool altro = false)
+    {
+        auto t = altro ? std::make_unique<fw::Table>(altroDb.get(), altraTr.get())
+                       : std::make_unique<fw::Table>(tabx->IBDatabase1.get(), tabx->IBTransaction1.get());
+        t->setTableName(nome);
+        t->orderBy = ordine;
+        t->open();
+        return t;
+    }
+    QStringList chiavi(const QString& sql)
+    {
+        fw::Database db(file);
+        db.connect();
+        fw::Transaction t(&db);
+        QStringList out;
+        {
+            fw::Query q(&db, &t);
+            q.sql().add(sql);
+            q.open();
+            for (q.first(); !q.eof(); q.next()) out << q.field(0)->asString();
+        }
+        t.commit();
+        db.disconnect();
+        return out;
+    }
+
+    testsupport::TempFolder cartella;
+    QString file;
+    std::unique_ptr<TTabXForm> tabx;
+    std::unique_ptr<fw::Database> altroDb;
+    std::unique_ptr<fw::Transaction> altraTr;
+    std::unique_ptr<fw::ui::MessageRecorder> messaggi;
+    int posizione = 0;
+    quint8 riposiziona = 0;
+};
+
+const QString kAltriUtenti = QString::fromUtf8(
+    "Attenzione: altri utenti stanno lavorando su questo record. Provare ad aggiornare la griglia. Nel caso in cui "
+    "questo messaggio riapparisse, provare ad editare il record in un secondo momento.");
+
+TEST_F(TabXModifica, BeforeEditProbeOnATextKeyLocksTheRecordForOthers)
+{
+    QToolButton mio, suo;
+    auto q1 = query("SELECT * FROM PROVAT ORDER BY CODICE");
+    auto q2 = query("SELECT * FROM PROVAT ORDER BY CODICE", true);
+    q1->beforeEdit += [&](fw::DataSet& d) { tabx->EventoBeforeEditDataSet(&d, &mio, "PROVAT"); };
+    q2->beforeEdit += [&](fw::DataSet& d) { tabx->EventoBeforeEditDataSet(&d, &suo, "PROVAT"); };
+
+    q1->edit();
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+    EXPECT_EQ(TTabXForm::TagPulsante(&mio), 1);
+
+    EXPECT_THROW(q2->edit(), fw::AbortError);
+    EXPECT_EQ(q2->state(), fw::DataSetState::Browse);
+    ASSERT_EQ(messaggi->texts(), QStringList({kAltriUtenti}));
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Warning);
+    EXPECT_EQ(TTabXForm::TagPulsante(&suo), 0);
+
+    q2->next();                                   // another record is free
+    q2->edit();
+    EXPECT_EQ(TTabXForm::TagPulsante(&suo), 1);
+}
+
+TEST_F(TabXModifica, DeleteOnEmptyGoneAndLockedRecords)
+{
+    QToolButton btn;
+    auto vuota = query("SELECT * FROM PROVA");
+    EXPECT_FALSE(tabx->Elimina(vuota.get(), posizione, &btn, riposiziona));
+    EXPECT_EQ(messaggi->texts(), QStringList({QString::fromUtf8("La tabella è vuota")}));
+    messaggi->clear();
+
+    // The first user holds A1 (probe); the second cannot delete it.
+    auto q1 = tabella("PROVAT", "CODICE");
+    q1->beforeEdit += [&](fw::DataSet& d) { tabx->EventoBeforeEditDataSet(&d, nullptr, "PROVAT"); };
+    q1->edit();
+    auto q2 = tabella("PROVAT", "CODICE", true);
+    EXPECT_FALSE(tabx->Elimina(q2.get(), posizione, &btn, riposiziona));
+    EXPECT_EQ(messaggi->texts(), QStringList({"Conferma la cacellazione del record?",
+                                              "Impossibile cancellare questo record, altri utenti stanno lavorando su "
+                                              "questo record."}));
+    q1->cancel();
+    tabx->IBTransaction1->rollback();
+    EXPECT_EQ(chiavi("SELECT CODICE FROM PROVAT ORDER BY CODICE"), QStringList({"A1", "B2", "C3"}));
+
+    // B2 deleted by the first user while the second still shows it.
+    messaggi->clear();
+    auto q3 = tabella("PROVAT", "CODICE", true);
+    q3->next();
+    auto q4 = tabella("PROVAT", "CODICE");
+    q4->next();
+    EXPECT_TRUE(tabx->Elimina(q4.get(), posizione, &btn, riposiziona));
+    EXPECT_EQ(chiavi("SELECT CODICE FROM PROVAT ORDER BY CODICE"), QStringList({"A1", "C3"}));
+    EXPECT_FALSE(tabx->Elimina(q3.get(), posizione, &btn, riposiziona));
+    EXPECT_EQ(messaggi->texts().last(), QString::fromUtf8("Questo record è già stato cancellato da un altro utente in "
+                                                          "un'altra sessione di lavoro"));
+
+    // No to the question deletes nothing.
+    messaggi->answer(fw::ui::Button::No);
+    EXPECT_FALSE(tabx->Elimina(q4.get(), posizione, &btn, riposiziona));
+    EXPECT_EQ(chiavi("SELECT CODICE FROM PROVAT ORDER BY CODICE"), QStringList({"A1", "C3"}));
+}
+
+TEST_F(TabXModifica, NewIntegerKeys)
+{
+    QToolButton btn;
+    auto q = tabella("PROVA", "ID");
+    tabx->NuovoIntSuMax(q.get(), "PROVA", posizione, &btn, riposiziona);
+    EXPECT_EQ(chiavi("SELECT ID FROM PROVA"), QStringList({"1"}));
+    tabx->NuovoIntSuLast(q.get(), posizione, &btn, riposiziona);
+    tabx->NuovoIntSuMax(q.get(), "PROVA", posizione, &btn, riposiziona);
+    EXPECT_EQ(chiavi("SELECT ID FROM PROVA ORDER BY ID"), QStringList({"1", "2", "3"}));
+
+    EXPECT_FALSE(tabx->CheckGeneratore("GENPROVA"));
+    EXPECT_TRUE(tabx->CreaGeneratore("GENPROVA"));
+    EXPECT_TRUE(tabx->CheckGeneratore("GENPROVA"));
+    EXPECT_TRUE(tabx->SetGeneratore("GENPROVA", "9"));
+    tabx->NuovoIntSuGenSQL(q.get(), "GENPROVA", "PROVA", posizione, &btn, riposiziona);
+    EXPECT_EQ(chiavi("SELECT ID FROM PROVA ORDER BY ID"), QStringList({"1", "2", "3", "10"}));
+    EXPECT_EQ(q->recNo(), 1);
+
+    tabx->NuovoIntSuGeneratore(q.get(), "GENPROVA", posizione, &btn, riposiziona);
+    EXPECT_EQ(q->state(), fw::DataSetState::Insert);
+    EXPECT_EQ(q->field(0)->asInteger(), 11);
+    EXPECT_EQ(TTabXForm::TagPulsante(&btn), 1);
+    q->fieldByName("NOME")->setAsString("nuovo");
+    tabx->ChiudiTransazione(q.get(), posizione, &btn, riposiziona);
+    EXPECT_EQ(TTabXForm::TagPulsante(&btn), 0);
+    EXPECT_EQ(riposiziona, 1);
+    EXPECT_EQ(chiavi("SELECT NOME FROM PROVA WHERE ID=11"), QStringList({"nuovo"}));
+}
+
+TEST_F(TabXModifica, CommitAndRefreshKeepThePositionCancelAndClose)
+{
+    QToolButton btn;
+    auto q = tabella("PROVAT", "CODICE");
+    q->setRecNo(3);
+    tabx->ChiudiTransEAggiorna(q.get(), posizione, &btn, riposiziona);
+    EXPECT_TRUE(q->active());
+    EXPECT_EQ(q->recNo(), 3);
+
+    // Tag 0: closing asks nothing.
+    tabx->Chiudi(q.get(), &btn);
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+
+    q->beforeEdit += [&](fw::DataSet& d) { tabx->EventoBeforeEditDataSet(&d, &btn, "PROVAT"); };
+    q->edit();
+    q->fieldByName("NOME")->setAsString("cambiato");
+    q->post();
+    messaggi->answer(fw::ui::Button::Yes);
+    tabx->Annulla(q.get(), posizione, &btn, riposiziona);
+    EXPECT_EQ(messaggi->texts(), QStringList({"Conferma l'annullamento delle modifiche apportate?"}));
+    EXPECT_EQ(TTabXForm::TagPulsante(&btn), 0);
+    EXPECT_EQ(chiavi("SELECT NOME FROM PROVAT WHERE CODICE='C3'"), QStringList({"terzo"}));
+
+    q->setRecNo(1);
+    q->edit();
+    q->fieldByName("NOME")->setAsString("salvato");
+    messaggi->clear();
+    messaggi->answer(fw::ui::Button::Yes);
+    tabx->Chiudi(q.get(), &btn);
+    EXPECT_EQ(messaggi->texts(), QStringList({"Salvare le modifiche apportate?"}));
+    EXPECT_EQ(chiavi("SELECT NOME FROM PROVAT WHERE CODICE='A1'"), QStringList({"salvato"}));
+}
+
+TEST_F(TabXModifica, EmptyTheTable)
+{
+    QToolButton btn;
+    auto q = query("SELECT * FROM PROVAT");
+    messaggi->answer(fw::ui::Button::No);
+    tabx->Azzera(q.get(), "PROVAT", posizione, &btn, riposiziona);
+    EXPECT_EQ(chiavi("SELECT CODICE FROM PROVAT").size(), 3);
+    tabx->Azzera(q.get(), "PROVAT", posizione, &btn, riposiziona);
+    EXPECT_TRUE(chiavi("SELECT CODICE FROM PROVAT").isEmpty());
+    EXPECT_TRUE(q->isEmpty());
+    tabx->Azzera(q.get(), "NONCE", posizione, &btn, riposiziona);
+    EXPECT_EQ(messaggi->texts().last(), "Impossibile azzerare la tabella!");
+}
+
+} // namespace
