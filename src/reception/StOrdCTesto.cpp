@@ -1,6 +1,7 @@
 // The tagged parameter text that tells the print library what to do.
 #include "business/DMDocF.h"
 #include "foundation/TabX.h"
+#include "reception/Allegati.h"
 #include "reception/StOrdC.h"
 
 namespace {
@@ -85,6 +86,7 @@ QString TStOrdCForm::TestoMailConPdf()
     t += segmento(QStringLiteral("TitoloStampa"), QStringLiteral("Stampa ordine cliente"));
 
     QString indirizzo;
+    QString cliente;
     QueryAux3.close();
     QueryAux3.sql().clear();
     QueryAux3.sql().add(QStringLiteral("SELECT B.EMAIL,B.MAILFATTURAZIONE,B.MAILORDINI,CODICECLIENTE"));
@@ -101,6 +103,7 @@ QString TStOrdCForm::TestoMailConPdf()
         if (!colonna.isEmpty()) indirizzo = QueryAux3.fieldByName(colonna)->asString();
         const QString copia = PTabX->GetV(QStringLiteral("MailPerConoscenza"));
         if (!copia.isEmpty()) indirizzo = indirizzo.isEmpty() ? copia : indirizzo + QLatin1Char(';') + copia;
+        cliente = QueryAux3.fieldByName(QStringLiteral("CODICECLIENTE"))->asString();
     }
     QueryAux3.close();
 
@@ -120,8 +123,19 @@ QString TStOrdCForm::TestoMailConPdf()
         t += SegmentoFileExport(cartella, PTabX->GetV(QStringLiteral("NomeFilePDF")), CartellaAssoluta(cartella));
     }
 
-    // The order's attachment list ("FileExportArray") comes from the
-    // attachments form, which this program does not have yet.
+    // The order's attachments, from the attachments form used hidden. It
+    // only reads: the links keep the description and supplier a person gave them.
+    QStringList allegati;
+    {
+        TAllegatiForm form(m_owner, PTabX);
+        form.ImpostaRiferimento(IDOrdine.toInt(), QStringLiteral("ORDC"), cliente, QString(), QString(), false);
+        QueryAux3.close();
+        QueryAux3.sql().setLines(form.TestoLista());
+        QueryAux3.open();
+        allegati = TAllegatiForm::FileDellaLista(QueryAux3);
+        QueryAux3.close();
+    }
+    if (!allegati.isEmpty()) t += segmento(QStringLiteral("FileExportArray"), allegati.join(QLatin1Char(';')));
 
     t += segmento(QStringLiteral("TabXInizializzato"), QStringLiteral("1"));
     t += tagAzione(TAzione::MailConPdf);

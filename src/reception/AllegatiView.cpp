@@ -1,0 +1,273 @@
+#include "reception/AllegatiView.h"
+#include "foundation/TabX.h"
+#include "foundation/grid/DGXGrid.h"
+#include "fw/db/Database.h"
+#include "fw/ui/DataSetModel.h"
+#include "reception/Allegati.h"
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+
+// The FILE column shows only the file name of the path.
+class NomeFileDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        return TAllegatiForm::NomeVisualizzato(QStyledItemDelegate::displayText(value, locale));
+    }
+};
+
+QPushButton* bottone(QWidget* padre, const char* nome, const QString& testo)
+{
+    auto* b = new QPushButton(testo, padre);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* campo(QWidget* padre, const char* nome, bool soloLettura)
+{
+    auto* e = new QLineEdit(padre);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setReadOnly(soloLettura);
+    return e;
+}
+
+} // namespace
+
+TAllegatiView::TAllegatiView(TAllegatiForm* form, QWidget* parent) : QWidget(parent, Qt::Window), m_form(form)
+{
+    setObjectName(QStringLiteral("AllegatiForm"));
+    setWindowTitle(form->Caption);
+
+    creaGriglia();
+    ButtonApri = bottone(this, "ButtonApri", QStringLiteral("&Apri file"));
+
+    Notebook1 = new QStackedWidget(this);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+
+    // Browse page
+    PaginaConsultazione = new QWidget(Notebook1);
+    PaginaConsultazione->setObjectName(QStringLiteral("Consultazione"));
+    ButtonChiudi = bottone(PaginaConsultazione, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    ButtonElimina = bottone(PaginaConsultazione, "ButtonElimina", QStringLiteral("&Elimina"));
+    ButtonNuovo = bottone(PaginaConsultazione, "ButtonNuovo", QStringLiteral("&Nuovo"));
+    ButtonEdita = bottone(PaginaConsultazione, "ButtonEdita", QStringLiteral("E&dita"));
+    ButtonAggiorna = bottone(PaginaConsultazione, "ButtonAggiorna", QStringLiteral("A&ggiorna"));
+    DBEditNRiga = campo(PaginaConsultazione, "DBEditNRiga", true);
+    DBNomeFile = campo(PaginaConsultazione, "DBNomeFile", true);
+    DBNomeFile->setVisible(false);
+    DBMemoNote = new QPlainTextEdit(PaginaConsultazione);
+    DBMemoNote->setObjectName(QStringLiteral("DBMemoNote"));
+    DBMemoNote->setReadOnly(true);
+    DBMemoNote->setMaximumHeight(90);
+    EditFile = campo(PaginaConsultazione, "EditFile", true);
+    {
+        auto* g = new QGridLayout(PaginaConsultazione);
+        g->addWidget(new QLabel(QStringLiteral("NRiga"), PaginaConsultazione), 0, 0);
+        g->addWidget(DBEditNRiga, 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("File"), PaginaConsultazione), 1, 0);
+        g->addWidget(EditFile, 1, 1);
+        g->addWidget(new QLabel(QStringLiteral("Note"), PaginaConsultazione), 2, 0, Qt::AlignTop);
+        g->addWidget(DBMemoNote, 2, 1);
+        auto* b = new QHBoxLayout;
+        for (QPushButton* p : {ButtonNuovo, ButtonEdita, ButtonElimina, ButtonAggiorna}) b->addWidget(p);
+        b->addStretch();
+        b->addWidget(ButtonChiudi);
+        g->addLayout(b, 3, 0, 1, 2);
+    }
+
+    // Edit page
+    PaginaInserimento = new QWidget(Notebook1);
+    PaginaInserimento->setObjectName(QStringLiteral("Inserimento"));
+    ButtonMemorizza = bottone(PaginaInserimento, "ButtonMemorizza", QStringLiteral("&Memorizza"));
+    ButtonAnnulla = bottone(PaginaInserimento, "ButtonAnnulla", QStringLiteral("&Annulla"));
+    EditNRiga = campo(PaginaInserimento, "EditNRiga", true);
+    EditNomeFile = campo(PaginaInserimento, "EditNomeFile", false);
+    MemoNote = new QPlainTextEdit(PaginaInserimento);
+    MemoNote->setObjectName(QStringLiteral("MemoNote"));
+    MemoNote->setMaximumHeight(90);
+    SpeedButtonNote = bottone(PaginaInserimento, "SpeedButtonNote", QStringLiteral("Note"));
+    SpeedButtonFile = bottone(PaginaInserimento, "SpeedButtonFile", QStringLiteral("File"));
+    {
+        auto* g = new QGridLayout(PaginaInserimento);
+        g->addWidget(new QLabel(QStringLiteral("NRiga"), PaginaInserimento), 0, 0);
+        g->addWidget(EditNRiga, 0, 1);
+        g->addWidget(SpeedButtonFile, 1, 0);
+        g->addWidget(EditNomeFile, 1, 1);
+        g->addWidget(SpeedButtonNote, 2, 0, Qt::AlignTop);
+        g->addWidget(MemoNote, 2, 1);
+        auto* b = new QHBoxLayout;
+        b->addStretch();
+        b->addWidget(ButtonMemorizza);
+        b->addWidget(ButtonAnnulla);
+        g->addLayout(b, 3, 0, 1, 2);
+    }
+    Notebook1->addWidget(PaginaConsultazione);
+    Notebook1->addWidget(PaginaInserimento);
+
+    auto* principale = new QVBoxLayout(this);
+    principale->addWidget(DGXGrid1, 1);
+    auto* apri = new QHBoxLayout;
+    apri->addWidget(ButtonApri);
+    apri->addStretch();
+    principale->addLayout(apri);
+    principale->addWidget(Notebook1);
+
+    // Each button runs its handler on the form, then shows what changed.
+    auto lega = [this](QPushButton* b, void (TAllegatiForm::*h)()) {
+        connect(b, &QPushButton::clicked, this, [this, h] {
+            (m_form->*h)();
+            aggiorna();
+        });
+    };
+    lega(ButtonApri, &TAllegatiForm::ButtonApriClick);
+    lega(ButtonElimina, &TAllegatiForm::ButtonEliminaClick);
+    lega(ButtonNuovo, &TAllegatiForm::ButtonNuovoClick);
+    lega(ButtonEdita, &TAllegatiForm::ButtonEditaClick);
+    lega(ButtonAggiorna, &TAllegatiForm::ButtonAggiornaClick);
+    lega(ButtonMemorizza, &TAllegatiForm::ButtonMemorizzaClick);
+    lega(ButtonAnnulla, &TAllegatiForm::ButtonAnnullaClick);
+    lega(SpeedButtonNote, &TAllegatiForm::SpeedButton4Click);
+    lega(SpeedButtonFile, &TAllegatiForm::SpeedButton4Click);
+    connect(ButtonChiudi, &QPushButton::clicked, this, &QWidget::close);
+
+    connect(EditNomeFile, &QLineEdit::textEdited, this, [this](const QString& t) { m_form->EditNomeFile = t; });
+    connect(MemoNote, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_aggiornando) m_form->MemoNote = MemoNote->toPlainText();
+    });
+
+    resize(640, 480);
+    // An open list is opened again through the grid, which adds its order
+    // and its layout.
+    if (form->TableAllegati.active()) {
+        const QString riga = form->NRigaCorrente();
+        form->RiapriLista(riga.isEmpty() ? QVariant() : QVariant(riga.toInt()));
+    }
+    aggiorna();
+}
+
+TAllegatiView::~TAllegatiView()
+{
+    // The grid gives the list back its own handlers; those that reach this
+    // view go as well.
+    delete DGXGrid1;
+    DGXGrid1 = nullptr;
+    m_form->InstallaOrdinePredefinito();
+}
+
+// The list in the data grid: read-only, sorted by a title double-click, its
+// layout and search dialog kept per user.
+void TAllegatiView::creaGriglia()
+{
+    TAllegatiForm& f = *m_form;
+    DGXGrid1 = new TDGXGrid(this);
+    DGXGrid1->setObjectName(QStringLiteral("DGXGrid1"));
+    DGXGrid1->Modello()->readOnly = true;
+    DGXGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DGXGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QFont titoli = DGXGrid1->horizontalHeader()->font();
+    titoli.setFamily(QStringLiteral("Tahoma"));
+    DGXGrid1->horizontalHeader()->setFont(titoli);
+    // One record's attachments: searching and sorting on every column.
+    DGXGrid1->TabellaPiccola = true;
+    DGXGrid1->DatabaseImpostazioni = f.PTabX->IBDatabase1.get();
+    DGXGrid1->Situazione = TAllegatiForm::SituazioneGriglia;
+    DGXGrid1->Utente = f.PTabX->GetNumUser();
+    DGXGrid1->CodiceProgetto = TAllegatiForm::CodiceProgetto;
+    // Searches and sorts name each column by its SQL: the link table is
+    // aliased and the two paths are expressions.
+    DGXGrid1->CampiPersonalizzati = {QStringLiteral("NRIGA"), QStringLiteral("DESCRIZIONE"), QStringLiteral("FILE"),
+                                     QStringLiteral("FILEUTENTE"), QStringLiteral("NOTE")};
+    DGXGrid1->CampiPersonalizzatiDecodifica = {
+        QStringLiteral("B.NRIGA"), QStringLiteral("B.DESCRIZIONE"),
+        QStringLiteral("(C.PERCORSO || '\\' || PERCORSOPARZIALE || '\\' || NOMEFILE)"),
+        QStringLiteral("(D.PERCORSO || '\\' || PERCORSOPARZIALE || '\\' || NOMEFILE)"), QStringLiteral("B.NOTE")};
+    DGXGrid1->SQLIniziale = f.SQLIniziale;
+    DGXGrid1->Loaded();
+
+    fw::DataSet& lista = f.TableAllegati;
+    lista.beforeOpen.clear();
+    lista.afterOpen = [this](fw::DataSet&) { TableAllegatiAfterOpen(); };
+    DGXGrid1->SetSorgenteDati(&lista);
+    lista.beforeOpen += [this](fw::DataSet&) { m_form->AggiungiOrdinePredefinito(); };
+
+    connect(DGXGrid1->Modello(), &QAbstractItemModel::modelReset, this, &TAllegatiView::colonneDellaLista);
+    connect(DGXGrid1->Modello(), &fw::ui::DataSetModel::currentChanged, this, [this] { aggiorna(); });
+    colonneDellaLista();
+}
+
+void TAllegatiView::listaDaAprire()
+{
+    if (DGXGrid1) DGXGrid1->SQLIniziale = m_form->SQLIniziale;
+}
+
+// The FILE column shows the file name only, wherever the layout puts it.
+void TAllegatiView::colonneDellaLista()
+{
+    fw::ui::DataSetModel* m = DGXGrid1->Modello();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        fw::Field* f = m->fieldAt(c);
+        const bool file = f && f->fieldName().compare(QLatin1String("FILE"), Qt::CaseInsensitive) == 0;
+        QAbstractItemDelegate* prima = DGXGrid1->itemDelegateForColumn(c);
+        if (file && !prima) DGXGrid1->setItemDelegateForColumn(c, new NomeFileDelegate(DGXGrid1));
+        if (!file && prima) {
+            DGXGrid1->setItemDelegateForColumn(c, nullptr);
+            prima->deleteLater();
+        }
+    }
+}
+
+// Before the grid applies a stored layout: the fourth column is made wider.
+void TAllegatiView::TableAllegatiAfterOpen()
+{
+    QHeaderView* h = DGXGrid1->horizontalHeader();
+    if (h->count() > TAllegatiForm::ColonnaLarga)
+        h->resizeSection(h->logicalIndex(TAllegatiForm::ColonnaLarga), TAllegatiForm::LarghezzaColonnaLarga);
+}
+
+void TAllegatiView::aggiorna()
+{
+    m_aggiornando = true;
+    TAllegatiForm& f = *m_form;
+    Notebook1->setCurrentWidget(f.Pagina == TAllegatiForm::TPagina::Consultazione ? PaginaConsultazione
+                                                                                  : PaginaInserimento);
+    DGXGrid1->setEnabled(f.GrigliaAbilitata);
+    fw::DataSet& lista = f.TableAllegati;
+    const bool riga = lista.active() && !lista.isEmpty();
+    DBEditNRiga->setText(riga ? lista.fieldByName(QStringLiteral("NRIGA"))->asString() : QString());
+    DBNomeFile->setText(riga ? lista.fieldByName(QStringLiteral("FILE"))->asString() : QString());
+    const QString note = riga ? lista.fieldByName(QStringLiteral("NOTE"))->asString() : QString();
+    if (DBMemoNote->toPlainText() != note) DBMemoNote->setPlainText(note);
+    EditFile->setText(f.EditFile);
+    EditNRiga->setText(f.EditNRiga);
+    if (EditNomeFile->text() != f.EditNomeFile) EditNomeFile->setText(f.EditNomeFile);
+    if (MemoNote->toPlainText() != f.MemoNote) MemoNote->setPlainText(f.MemoNote);
+    m_aggiornando = false;
+}
+
+void TAllegatiView::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_posizioneCaricata) {
+        m_posizioneCaricata = true;
+        m_form->FormActivate();
+    }
+}
+
+void TAllegatiView::closeEvent(QCloseEvent* e)
+{
+    m_form->FormClose();
+    e->accept();
+}
