@@ -11,6 +11,7 @@
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Terminazione.h"
 #include "reception/Letterali.h"
 #include "reception/StOrdC.h"
 
@@ -77,10 +78,12 @@ void TOrdiniWebForm::FormCreate()
     bool ok = false;
     try {
         QString Ditta;
-        ok = LeggiParametriIni(Ditta);
-        if (ok) ok = CambiaDitta(Ditta);
-        if (ok) ok = CreaContesto();
-        if (ok) ok = CaricaImpostazioniWeb();
+        // A SIGTERM or SIGINT ends the run at the next of these points.
+        auto avanti = [](bool passo) { return passo && !fw::ui::terminazioneRichiesta(); };
+        ok = avanti(LeggiParametriIni(Ditta));
+        if (ok) ok = avanti(CambiaDitta(Ditta));
+        if (ok) ok = avanti(CreaContesto());
+        if (ok) ok = avanti(CaricaImpostazioniWeb());
         if (ok) ScaricaOrdini();
     } catch (const fw::DbError& e) {
         erroreBox(e.message());
@@ -502,6 +505,7 @@ bool TOrdiniWebForm::ImportaOrdini(QString& Risultato)
 bool TOrdiniWebForm::RiceviOrdini()
 {
     QString Risultato;
+    if (fw::ui::terminazioneRichiesta()) return false;
     bool ok = ImportaOrdini(Risultato);
     if (!ok || !(StampaOrdini || ImpegnaOrdini)) return ok;
 
@@ -524,7 +528,7 @@ bool TOrdiniWebForm::RiceviOrdini()
     for (; !QueryAux1.eof(); QueryAux1.next()) ids << QueryAux1.fieldByName(QStringLiteral("ID"))->asString();
 
     for (const QString& ID : ids) {
-        if (!ok) break;
+        if (!ok || fw::ui::terminazioneRichiesta()) break;
         if (StampaOrdini) StampaOrdine(ID);
         if (ImpegnaOrdini) ok = ImpegnaOrdine(ID);
     }

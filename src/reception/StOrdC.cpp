@@ -12,6 +12,7 @@
 #include "fw/platform/Profile.h"
 #include "fw/platform/Win1252.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Terminazione.h"
 #include "reception/Letterali.h"
 #include "reception/StOrdCView.h"
 #include <QDir>
@@ -338,4 +339,9 @@ TStOrdCView* TStOrdCForm::CreaView()
 
 void TStOrdCForm::Show() { CreaView()->show(); }
 
-int TStOrdCForm::ShowModal() { return CreaView()->exec(); }
+int TStOrdCForm::ShowModal()
+{
+    // Nobody to close it: the window would wait for ever.
+    if (!fw::ui::dialoghiInterattivi()) return QDialog::Rejected;
+    return CreaView()->exec();
+}
