@@ -280,7 +280,24 @@ TEST_F(SemaforoTest, DueRigheSonoUnSoloSemaforo)
     EXPECT_FALSE(erroreSql());
 }
 
-class SemaforoRunTest : public RicezioneBase {};
+class SemaforoRunTest : public RicezioneBase {
+protected:
+    // The demo with a fake import that imports nothing; its calls counted.
+    const int& importCheContaLeChiamate()
+    {
+        prog->preparaDemo();
+        fw::platform::Clock::setFixed(kAdesso);
+        static int chiamate = 0;
+        chiamate = 0;
+        fw::platform::FakeLibrary web;
+        web.exports["ImportOrdiniWebE"] = reinterpret_cast<void*>(+[](int32_t, char*) -> int32_t {
+            ++chiamate;
+            return 0;
+        });
+        fw::platform::Library::registerFake(QStringLiteral("VelkoWeb.dll"), web);
+        return chiamate;
+    }
+};
 
 TEST_F(SemaforoRunTest, RilasciatoAncheDopoUnErroreSfuggito)
 {
@@ -303,17 +320,7 @@ TEST_F(SemaforoRunTest, RilasciatoAncheDopoUnErroreSfuggito)
 // shows the error and imports nothing, instead of ending silently each time.
 TEST_F(SemaforoRunTest, TabellaSemaforiGuastaMostraLErrore)
 {
-    prog->preparaDemo();
-    fw::platform::Clock::setFixed(kAdesso);
-    int chiamate = 0;
-    static int* contatore = nullptr;
-    contatore = &chiamate;
-    fw::platform::FakeLibrary web;
-    web.exports["ImportOrdiniWebE"] = reinterpret_cast<void*>(+[](int32_t, char*) -> int32_t {
-        ++*contatore;
-        return 0;
-    });
-    fw::platform::Library::registerFake(QStringLiteral("VelkoWeb.dll"), web);
+    const int& chiamate = importCheContaLeChiamate();
     esegui(prog->fileDitta, {QStringLiteral("DROP TABLE SEMAFORI")});
     eseguiForm();
     ASSERT_EQ(messaggi->boxes.size(), 1);
@@ -326,17 +333,7 @@ TEST_F(SemaforoRunTest, TabellaSemaforiGuastaMostraLErrore)
 
 TEST_F(SemaforoRunTest, OccupatoTerminaInSilenzio)
 {
-    prog->preparaDemo();
-    fw::platform::Clock::setFixed(kAdesso);
-    int chiamate = 0;
-    static int* contatore = nullptr;
-    contatore = &chiamate;
-    fw::platform::FakeLibrary web;
-    web.exports["ImportOrdiniWebE"] = reinterpret_cast<void*>(+[](int32_t, char*) -> int32_t {
-        ++*contatore;
-        return 0;
-    });
-    fw::platform::Library::registerFake(QStringLiteral("VelkoWeb.dll"), web);
+    const int& chiamate = importCheContaLeChiamate();
     esegui(prog->fileDitta, {QStringLiteral("INSERT INTO SEMAFORI (DLL, OPERAZIONE, DATAORA, STATO) VALUES "
                                             "('VelkoWeb.dll', 'Scarica ordini', '2026-03-05 09:50:00', '1')")});
     eseguiForm();
