@@ -59,10 +59,25 @@ struct Ambiente {
                           .toUtf8();
         }
     }
-    // A fresh demo company: printing off, nothing imported yet.
-    void nuovaDitta() const
+    // A fresh demo company: printing off, nothing imported yet. Each one in
+    // a file of its own, named to the user as "Archivio": the warehouse
+    // library keeps its attachment to the previous one, as it does for the
+    // life of a program.
+    int ditte = 0;
+    void nuovaDitta()
     {
+        fileDitta = programma + QStringLiteral("/archivio%1.fdb").arg(++ditte);
         testsupport::createDatabase(fileDitta, {QStringLiteral("company_db.sql"), QStringLiteral("demo_data.sql")});
+        {
+            fw::Database utenti(fileUser);
+            utenti.connect();
+            fw::Transaction tu(&utenti);
+            utenti.executeImmediate(QStringLiteral("UPDATE TABQUINDAL SET VALORE='") + fileDitta
+                                        + QStringLiteral("' WHERE PARAMETRO='Archivio'"),
+                                    &tu);
+            tu.commit();
+            utenti.disconnect();
+        }
         fw::Database db(fileDitta);
         db.connect();
         fw::Transaction tr(&db);

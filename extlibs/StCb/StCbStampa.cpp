@@ -118,9 +118,20 @@ int disegna(QPainter& p, QPagedPaintDevice& dev, const Ordine& o)
         riga(normale, unisci({t.value(QStringLiteral("INDIRIZZO")), t.value(QStringLiteral("CAP")) + QLatin1Char(' ') + t.value(QStringLiteral("CITTA")),
                               t.value(QStringLiteral("PROVINCIA"))},
                              QStringLiteral(", ")));
-        const QString dest = unisci({t.value(QStringLiteral("RAGSOCDEST")), t.value(QStringLiteral("INDIRIZZODEST")),
-                                     t.value(QStringLiteral("CAPDEST")) + QLatin1Char(' ') + t.value(QStringLiteral("CITTADEST"))},
-                                    QStringLiteral(", "));
+        auto indirizzo = [&t](const QString& suffisso) {
+            auto v = [&](const char* c) { return t.value(QLatin1String(c) + suffisso); };
+            return unisci({v("RAGSOCDEST"), v("INDIRIZZODEST"), v("CAPDEST") + QLatin1Char(' ') + v("CITTADEST")},
+                          QStringLiteral(", "));
+        };
+        // The standard layout keeps the invoice holder in the ...DEST columns
+        // and the order's goods destination in the ...DESTMERCE ones; the
+        // size-grid layout has only the goods destination, in ...DEST.
+        const bool conMerce = t.contains(QStringLiteral("RAGSOCDESTMERCE"));
+        if (conMerce) {
+            const QString intestatario = indirizzo(QString());
+            if (!intestatario.isEmpty()) riga(normale, QStringLiteral("Intestatario fattura: ") + intestatario);
+        }
+        const QString dest = indirizzo(conMerce ? QStringLiteral("MERCE") : QString());
         if (!dest.isEmpty()) riga(normale, QStringLiteral("Destinazione: ") + dest);
         y += QFontMetrics(normale, &dev).height();
 

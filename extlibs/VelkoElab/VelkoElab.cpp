@@ -17,14 +17,28 @@
 //       transaction, committed at the end. 1 on success (also when there was
 //       nothing to do), 0 when the order is unknown or on any failure.
 //       Calls for one order are expected one at a time.
+//
+// Every failure is appended to "VelkoElab.log" beside the library (the
+// program folder), one line each: "yyyy-mm-dd hh:mm:ss;user;order ID;reason".
+//
+// The library stays in memory once loaded (linked "nodelete") and keeps one
+// attachment to the user database and one to the company database across
+// calls, so that a caller that loads, calls and releases it per order does
+// not pay for two new attachments each time. They are dropped after a
+// failure and closed at process exit.
 #include "fw/db/Database.h"
+#include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
 #include "fw/platform/Paths.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <memory>
 
 namespace {
 
@@ -44,18 +58,83 @@ QString quoted(const QString& v)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
+// A failure that ends the call; its text goes to the log.
+struct Fallimento {
+    QString motivo;
+};
+
+// One attachment kept across calls, reopened when the file changes or the
+// connection was lost.
+struct Attacco {
+    QString file;
+    std::unique_ptr<fw::Database> db;
+    fw::Database& apri(const QString& nome)
+    {
+        if (!db || file != nome || !db->connected()) {
+            chiudi();
+            db = std::make_unique<fw::Database>(nome);
+            file = nome;
+            db->connect();
+        }
+        return *db;
+    }
+    void chiudi()
+    {
+        if (db) {
+            try {
+                db->disconnect();
+            } catch (...) {
+            }
+        }
+        db.reset();
+        file.clear();
+    }
+};
+
+// Never destroyed by the runtime: chiudiAttacchi closes them at exit,
+// while the database client is still there.
+Attacco& attaccoUtenti()
+{
+    static Attacco* a = new Attacco;
+    return *a;
+}
+Attacco& attaccoDitta()
+{
+    static Attacco* a = new Attacco;
+    return *a;
+}
+void chiudiAttacchi()
+{
+    attaccoDitta().chiudi();
+    attaccoUtenti().chiudi();
+}
+void registraChiusura()
+{
+    // Registered after the database client's own clean-up, so it runs before it.
+    static const bool registrata = std::atexit(chiudiAttacchi) == 0;
+    (void)registrata;
+}
+
+void registraFallimento(int utente, int id, const QString& motivo)
+{
+    QFile f(ownFolder() + QStringLiteral("/VelkoElab.log"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+    QString m = motivo.simplified();
+    f.write((QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QLatin1Char(';')
+             + QString::number(utente) + QLatin1Char(';') + QString::number(id) + QLatin1Char(';') + m + QLatin1Char('\n'))
+                .toUtf8());
+}
+
 // Company database file and current warehouse of the user.
-bool userContext(int utente, QString& archivio, QString& magazzino)
+void userContext(int utente, QString& archivio, QString& magazzino)
 {
     const QString userDb = fw::platform::findCaseInsensitive(ownFolder() + QStringLiteral("/user/user.fdb"));
-    if (!QFileInfo::exists(userDb)) return false;
-    fw::Database db(userDb);
-    db.connect();
+    if (!QFileInfo::exists(userDb)) throw Fallimento{QStringLiteral("database utenti non trovato: ") + userDb};
+    fw::Database& db = attaccoUtenti().apri(userDb);
     // Read-only and read-committed: nothing to write when it ends.
     fw::Transaction tr(&db);
     tr.params() << QStringLiteral("read") << QStringLiteral("read_committed") << QStringLiteral("rec_version");
     const QString user = QString::number(utente);
-    // One statement: a fresh connection pays for every new one.
     fw::Query q(&db, &tr);
     q.sql() << QStringLiteral("SELECT T.PARAMETRO,T.VALORE FROM UTENTI U")
             << QStringLiteral("JOIN TABQUINDAL T ON (T.UTENTE=") + quoted(user) + QStringLiteral(")AND(T.INTESTAZIONE=U.DITTA)")
@@ -69,21 +148,20 @@ bool userContext(int utente, QString& archivio, QString& magazzino)
     }
     q.close();
     tr.commit();
-    db.disconnect();
     if (magazzino.isEmpty()) magazzino = QStringLiteral("0");
-    return !archivio.isEmpty();
+    if (archivio.isEmpty()) throw Fallimento{QStringLiteral("parametro Archivio mancante per l'utente")};
 }
 
 int impegna(int utente, int id)
 {
+    registraChiusura();
     QString archivio, magazzino;
-    if (!userContext(utente, archivio, magazzino)) return 0;
+    userContext(utente, archivio, magazzino);
     bool ok = false;
     const int magazzinoCorrente = magazzino.toInt(&ok);
-    if (!ok) return 0;
+    if (!ok) throw Fallimento{QStringLiteral("magazzino corrente non numerico: ") + magazzino};
 
-    fw::Database db(archivio);
-    db.connect();
+    fw::Database& db = attaccoDitta().apri(archivio);
     fw::Transaction tr(&db);
     tr.params() << QStringLiteral("read_committed") << QStringLiteral("rec_version") << QStringLiteral("wait");
 
@@ -95,7 +173,7 @@ int impegna(int utente, int id)
             << QStringLiteral("FROM ORDC O WHERE O.ID=:ID");
     q.paramByName(QStringLiteral("ID")).setValue(id);
     q.open();
-    if (q.isEmpty()) return 0;
+    if (q.isEmpty()) throw Fallimento{QStringLiteral("ordine non trovato")};
     QString apertura = q.field(1)->asString().trimmed();
     // An order that already has its movements is not committed again.
     const bool giaImpegnato = q.field(2)->asInteger() > 0;
@@ -106,7 +184,7 @@ int impegna(int utente, int id)
     }
     if (apertura.isEmpty()) apertura = QStringLiteral("0");
     const int idApertura = apertura.toInt(&ok);
-    if (!ok) return 0;
+    if (!ok) throw Fallimento{QStringLiteral("apertura corrente non numerica: ") + apertura};
 
     // The lines are committed server-side in one statement: on a fresh
     // connection every statement prepared costs more than its work.
@@ -146,7 +224,6 @@ int impegna(int utente, int id)
            << QStringLiteral("END");
     db.executeImmediate(blocco.join(QLatin1Char('\n')), &tr);
     tr.commit();
-    db.disconnect();
     return 1;
 }
 
@@ -156,11 +233,25 @@ extern "C" {
 
 __attribute__((visibility("default"))) int AnteImpegnoArticoliOrdCAuto(int utente, int id)
 {
+    QString motivo;
     try {
         return impegna(utente, id);
+    } catch (const Fallimento& f) {
+        motivo = f.motivo;
+    } catch (const fw::DbError& e) {
+        motivo = e.message();
+    } catch (const std::exception& e) {
+        motivo = QString::fromUtf8(e.what());
     } catch (...) {
-        return 0;
+        motivo = QStringLiteral("errore non previsto");
     }
+    try {
+        // A failed attachment is not kept for the next call.
+        chiudiAttacchi();
+        registraFallimento(utente, id, motivo);
+    } catch (...) {
+    }
+    return 0;
 }
 
 } // extern "C"

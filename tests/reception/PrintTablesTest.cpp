@@ -42,6 +42,58 @@ QString tipoAtteso(const QString& tipo)
     return r + (notNull ? QStringLiteral("|1") : QStringLiteral("|<NULL>"));
 }
 
+// The columns of the two layouts, written here from the table layouts the
+// print library reads (name, then type as the creating statement writes it).
+const QStringList kTestateStandard = {
+    "NPAGINA Integer NOT NULL", "DATADOCUMENTO Date", "NDOCUMENTO Varchar(8)", "CODICECLIENTE Varchar(10)",
+    "RAGSOCDEST Varchar(64)", "INDIRIZZODEST Varchar(64)", "CAPDEST Varchar(10)", "CITTADEST Varchar(32)",
+    "PROVINCIADEST Varchar(4)", "NAZIONEDEST Varchar(32)", "CAUSALETRASPORTO Varchar(20)", "DATAINIZIOTRASP Date",
+    "ORAINIZIOTRASP Varchar(5)", "TRASPORTOACURA Varchar(15)", "VETTORE Varchar(40)", "DESCRIZIONEPORTO Varchar(10)",
+    "PESO Double precision", "COLLI Smallint", "ASPETTOBENI Varchar(40)", "SPESETRASPORTO Numeric(18,4)",
+    "SPESEIMBALLO Numeric(18,4)", "NOTE1 Blob sub_type 1", "LUOGODIPARTENZA Varchar(40)", "FATTURATO Smallint",
+    "STAMPATO Smallint", "SCARICATO Smallint", "TIPODOCUMENTO Varchar(10)", "CODICEINTESTATARIOFATT Varchar(10)",
+    "STATOCONTOTERZI Smallint", "GENERARENOTEESENZIONE Smallint", "PAGAMENTO Varchar(30)",
+    "DECORRENZAPAGAMENTO Date", "CODICEBANCA Smallint", "BANCA Varchar(55)", "CODICEBANCAABI Varchar(5)",
+    "CODICESPORTELLOCAB Varchar(5)", "NCONTOCORRENTE Varchar(12)", "AGENTE Varchar(20)", "DIVISA Varchar(15)",
+    "CAMBIO Numeric(18,4)", "MOSTRAINVALUTA Smallint", "TOTALEIMPONIBILE Numeric(18,4)", "DATACONSEGNA Date",
+    "SETTIMANACONSEGNA Smallint", "OPERATORE Varchar(10)", "INFO1 Double precision", "INFO2 Double precision",
+    "PERSONARIFERIMENTO Varchar(30)", "TIPORICHIESTA Varchar(15)", "RIFNUMWEB Integer", "RIFDATAWEB Date",
+    "RIFORAWEB Time", "METTIPREZZI Smallint", "METTIUBICAZIONI Smallint", "PI Varchar(11)", "CF Varchar(16)",
+    "RAGSOC Varchar(64)", "INDIRIZZO Varchar(64)", "CAP Varchar(10)", "CITTA Varchar(64)", "PROVINCIA Varchar(2)",
+    "NAZIONE Varchar(32)", "FAX Varchar(20)", "EMAIL Varchar(50)", "NOTE2 Blob sub_type 1", "NOTE3 Blob sub_type 1",
+    "RAGSOCDESTMERCE Varchar(64)", "INDIRIZZODESTMERCE Varchar(64)", "CAPDESTMERCE Varchar(10)",
+    "CITTADESTMERCE Varchar(32)", "PROVINCIADESTMERCE Varchar(4)", "NAZIONEDESTMERCE Varchar(32)"
+};
+const QStringList kRigheStandard = {
+    "NPAGINA Integer NOT NULL", "NRIGA Integer NOT NULL", "CODICEARTICOLO Varchar(20)",
+    "ESTENSIONECODICE Varchar(3)", "CODICEARTICOLOCLIFOR Varchar(20)", "DESCRIZIONE Varchar(50)",
+    "NUMERATA Numeric(18,4)", "UDM Varchar(4)", "QUANTITAINCIFRE Numeric(18,4)", "QUANTITAINLETTERE Varchar(8)",
+    "PREZZOUNITARIO Numeric(18,6)", "SCONTO Numeric(18,4)", "SCONTO2 Numeric(18,4)", "SCONTO3 Numeric(18,4)",
+    "IMPORTO Numeric(18,4)", "CODIVA Smallint", "ALIQUOTA Numeric(18,4)", "QUANTITAINPREPARAZIONE Numeric(18,4)",
+    "QUANTITAINCONSEGNA Numeric(18,4)", "QUANTITAFATTURATA Numeric(18,4)", "QDISPCREAZ Integer",
+    "NOTE4 Blob sub_type 1", "PERCPROVVIGIONE Numeric(18,4)", "AGENTE Integer", "SERIALE Varchar(40)",
+    "UBICAZIONE Varchar(20)", "DATASCADENZA Date"
+};
+const QStringList kTestateTaglie = {
+    "NPAGINA INTEGER NOT NULL", "NDOCUMENTO VARCHAR(8)", "DATADOCUMENTO DATE", "NOTE1 Blob",
+    "DESCRIZIONEVETTORE VARCHAR(40)", "CAUSALETRASPORTO VARCHAR(40)", "DATAINIZIOTRASP DATE",
+    "ORAINIZIOTRASP VARCHAR(5)", "TRASPORTOACURA VARCHAR(15)", "PORTO VARCHAR(10)", "PESO Decimal(10,2)",
+    "COLLI Integer", "ASPETTOBENI VARCHAR(40)", "OPERATORE SMALLINT", "OPERATOREDESCRIZIONE VARCHAR(10)",
+    "INFO1 Double precision", "INFO2 Double precision", "CODICECLIENTE VARCHAR(10)", "PI VARCHAR(11)",
+    "RAGSOC VARCHAR(64)", "INDIRIZZO VARCHAR(64)", "CAP VARCHAR(10)", "CITTA VARCHAR(64)", "PROVINCIA VARCHAR(4)",
+    "NAZIONE VARCHAR(32)", "RAGSOCDEST VARCHAR(64)", "INDIRIZZODEST VARCHAR(64)", "CAPDEST VARCHAR(5)",
+    "CITTADEST VARCHAR(64)", "PROVINCIADEST VARCHAR(4)", "NAZIONEDEST VARCHAR(32)"
+};
+QStringList righeTaglie()
+{
+    QStringList c{"NPAGINA INTEGER NOT NULL", "NRIGA INTEGER NOT NULL", "CODICEARTICOLO VARCHAR(20)", "DESCRIZIONE VARCHAR(50)",
+                  "TAGLIA VARCHAR(4)"};
+    for (int n = 1; n <= 24; ++n)
+        c << QStringLiteral("TAGLIA%1 VARCHAR(10)").arg(n, 2, 10, QLatin1Char('0')) << QStringLiteral("T%1 VARCHAR(5)").arg(n, 2, 10, QLatin1Char('0'));
+    c << "TOTALEPEZZI VARCHAR(5)";
+    return c;
+}
+
 } // namespace
 
 TEST(PrintTablesNames, BaseNameFromUserAndCounter)
@@ -113,19 +165,21 @@ TEST_P(PrintTablesLayouts, CreatedTablesMatchTheLayoutInTheSystemTables)
     auto t = nuoveTabelle();
     const QString base = t->NomeTabelleAppoggio;
     EXPECT_EQ(base, QStringLiteral("TMP_ST_USER1_1"));   // first STCBCOUNTER value of the fixture
-    const auto& def = TStampaOrdCTabelle::DefinizioneLayout(c.layout);
+    const bool standard = c.layout == TStampaOrdCTabelle::Layout::Standard;
 
     for (bool righe : {false, true}) {
         const QString tabella = base + (righe ? QStringLiteral("_R") : QStringLiteral("_T"));
-        const auto& colonne = righe ? def.righe : def.testate;
+        const QStringList colonne = righe ? (standard ? kRigheStandard : righeTaglie())
+                                          : (standard ? kTestateStandard : kTestateTaglie);
         const QStringList db = testi(
             QStringLiteral("SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_SCALE, "
                            "F.RDB$FIELD_PRECISION, F.RDB$CHARACTER_LENGTH, RF.RDB$NULL_FLAG "
                            "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON RF.RDB$FIELD_SOURCE=F.RDB$FIELD_NAME "
                            "WHERE RF.RDB$RELATION_NAME='") + tabella + QStringLiteral("' ORDER BY RF.RDB$FIELD_POSITION"));
-        ASSERT_EQ(size_t(db.size()), colonne.size()) << tabella.toStdString();
-        for (size_t i = 0; i < colonne.size(); ++i)
-            EXPECT_EQ(db[int(i)], colonne[i].nome + QLatin1Char('|') + tipoAtteso(colonne[i].tipo))
+        ASSERT_EQ(db.size(), colonne.size()) << tabella.toStdString();
+        for (int i = 0; i < colonne.size(); ++i)
+            EXPECT_EQ(db[i], colonne[i].section(QLatin1Char(' '), 0, 0) + QLatin1Char('|')
+                                 + tipoAtteso(colonne[i].section(QLatin1Char(' '), 1)))
                 << tabella.toStdString() << " column " << i + 1;
 
         const QStringList chiave = testi(

@@ -156,3 +156,90 @@ TEST_F(ImportazioneTest, SenzaImpostazioniDiDestinazioneNonImportaNulla)
     EXPECT_TRUE(lib.release());
     EXPECT_EQ(file(QStringLiteral("Arrivo")).size(), 3);
 }
+
+// The next number of the line follows the highest one of the year taken as
+// a number: after 9999/W comes 10000/W, every time a new one; numbers of
+// another format do not count.
+TEST_F(ImportazioneTest, NumeriDopo9999ContinuanoInOrdine)
+{
+    auto ordine = [](int id, const QString& numero, const QString& linea = QStringLiteral("WEB")) {
+        return QStringLiteral("INSERT INTO ORDC (ID, LINEA, DATADOCUMENTO, NDOCUMENTO, TIPODOCUMENTO, CODICECLIENTE) "
+                              "VALUES (%1, '%2', CURRENT_DATE, '%3', 'OW', 'C001')")
+            .arg(id)
+            .arg(linea, numero);
+    };
+    esegui(prog->fileDitta, {ordine(50, QStringLiteral("9999/W")), ordine(51, QStringLiteral("0500/W")),
+                             ordine(52, QStringLiteral("99999X")), ordine(53, QStringLiteral("20000/W"), QStringLiteral("OC")),
+                             QStringLiteral("SET GENERATOR IDORDCCOUNTER TO 60")});
+    eseguiForm();
+    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join("\n").toStdString();
+    EXPECT_EQ(righe(prog->fileDitta, QStringLiteral("SELECT NDOCUMENTO FROM ORDC WHERE ID > 60 ORDER BY ID")),
+              (QStringList{"10000/W", "10001/W", "10002/W"}));
+
+    // The next run goes on from there.
+    form.reset();
+    prog->metteOrdine(QStringLiteral("ordine-2004.json"), ordineJson(2004, QStringLiteral("C001"), {{QStringLiteral("ART001"), 1}}));
+    eseguiForm();
+    EXPECT_EQ(righe(prog->fileDitta, QStringLiteral("SELECT NDOCUMENTO FROM ORDC WHERE RIFNUMWEB = 2004")),
+              QStringList{"10003/W"});
+}
+
+namespace {
+
+int32_t chiamaImpegno(int32_t utente, int32_t id)
+{
+    fw::platform::Library lib;
+    if (!lib.load(QStringLiteral("VelkoElab.dll"))) return -1;
+    auto f = lib.function<TAnteImpegnoArticoliOrdCAuto>("AnteImpegnoArticoliOrdCAuto");
+    const int32_t r = f ? f(utente, id) : -1;
+    lib.release();
+    return r;
+}
+
+} // namespace
+
+// A commitment that fails leaves the run as it is (nothing shown, the loop
+// goes on) but leaves its trace: one line per failure in the library's log
+// beside the program, with time, user, order and reason.
+TEST_F(ImportazioneTest, ImpegniFallitiNelRegistroDellaLibreria)
+{
+    esegui(prog->fileDitta, {QStringLiteral("DROP TABLE MOVORD")});
+    eseguiForm();
+    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join("\n").toStdString();
+    const QStringList linee = leggiFile(prog->file(QStringLiteral("VelkoElab.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(linee.size(), 3) << linee.join('\n').toStdString();
+    static const QRegularExpression forma(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d;1;(\\d+);(.*)$"));
+    QStringList ordini;
+    for (const QString& l : linee) {
+        const auto m = forma.match(l);
+        ASSERT_TRUE(m.hasMatch()) << l.toStdString();
+        ordini << m.captured(1);
+        EXPECT_TRUE(m.captured(2).contains(QStringLiteral("MOVORD"))) << l.toStdString();
+    }
+    EXPECT_EQ(ordini, (QStringList{"2", "3", "4"}));
+    EXPECT_TRUE(semaforo().startsWith(QStringLiteral("0|")));
+}
+
+// Loaded, called and released per order, the library keeps one attachment
+// to the company database instead of opening a new one for every call.
+TEST_F(ImportazioneTest, LibreriaDiImpegnoRiusaIlSuoCollegamento)
+{
+    auto collegamenti = [&] {
+        return uno(prog->fileDitta, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID<>CURRENT_CONNECTION"))
+            .toInt();
+    };
+    const int prima = collegamenti();
+    EXPECT_EQ(chiamaImpegno(1, 1), 1);
+    const int dopoUna = collegamenti();
+    EXPECT_EQ(dopoUna, prima + 1);
+    EXPECT_EQ(chiamaImpegno(1, 1), 1);
+    EXPECT_EQ(chiamaImpegno(1, 1), 1);
+    EXPECT_EQ(collegamenti(), dopoUna);
+    EXPECT_FALSE(QFile::exists(prog->file(QStringLiteral("VelkoElab.log"))));
+
+    // An order the company does not have: logged; the next call still works.
+    EXPECT_EQ(chiamaImpegno(1, 999), 0);
+    const QString registro = leggiFile(prog->file(QStringLiteral("VelkoElab.log")));
+    EXPECT_TRUE(registro.endsWith(QStringLiteral(";1;999;ordine non trovato\n"))) << registro.toStdString();
+    EXPECT_EQ(chiamaImpegno(1, 1), 1);
+}

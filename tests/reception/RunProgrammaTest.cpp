@@ -1,6 +1,5 @@
 // The built program, started in a folder laid out as a user would have it,
-// and the demo folder of scripts/run-demo.sh (laid out and summed up by the
-// RunDemo cases when ORDINIWEB_DEMO_DIR names it).
+// and the demo script on this build.
 #include "RunFixture.h"
 
 #include <QDirIterator>
@@ -8,7 +7,7 @@
 #include "fw/db/Database.h"
 #include "fw/db/Transaction.h"
 #include <QProcessEnvironment>
-#include <cstdio>
+#include <QRegularExpression>
 
 using namespace ricezione;
 
@@ -56,21 +55,6 @@ QString riepilogo(const CartellaProgramma& c)
     for (const QString& f : archiviati) out << QStringLiteral("  ") + f;
     return out.join(QLatin1Char('\n'));
 }
-
-// The demo company archives every printed order as a PDF below the demo folder.
-void attivaArchivioPdf(const CartellaProgramma& c)
-{
-    QDir().mkpath(c.file(QStringLiteral("Archivio/Ordini")));
-    fw::Database db(c.fileDitta);
-    db.connect();
-    fw::Transaction tr(&db);
-    db.executeImmediate(QStringLiteral("INSERT INTO PERCORSIBASE (ID, PERCORSO) VALUES (1, '%1')").arg(c.file(QStringLiteral("Archivio"))), &tr);
-    db.executeImmediate(QStringLiteral("UPDATE TABX SET TESTO='1' WHERE NOME='AbilitaGenPDFOrdC'"), &tr);
-    tr.commit();
-    db.disconnect();
-}
-
-QString cartellaDemo() { return qEnvironmentVariable("ORDINIWEB_DEMO_DIR"); }
 
 // Runs the program copied into the folder, as a user would start it there.
 int avvia(const CartellaProgramma& c, QString& uscita)
@@ -125,36 +109,34 @@ TEST_F(RunProgrammaTest, ProgrammaCompilatoImportaStampaEImpegnaGliOrdiniDiEsemp
     EXPECT_TRUE(secondo.contains(QStringLiteral("Semaforo: STATO 0 (libero)"))) << secondo.toStdString();
 }
 
-// Lays out the demo folder named by ORDINIWEB_DEMO_DIR (scripts/run-demo.sh);
-// without it, a temp folder, checked.
-TEST(RunDemo, PreparaCartella)
+// The demo script on this build: two runs in a folder of its own, and what
+// it shows of each.
+TEST(RunDemo, ScriptDellaDemo)
 {
     testsupport::ensureApp();
-    std::unique_ptr<testsupport::TempFolder> temp;
-    QString cartella = cartellaDemo();
-    if (cartella.isEmpty()) {
-        temp = std::make_unique<testsupport::TempFolder>();
-        cartella = temp->path() + QStringLiteral("/demo");
-    } else {
-        QDir(cartella).removeRecursively();
+    testsupport::TempFolder temp;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), {testsupport::fixturePath(QStringLiteral("../../scripts/demo.sh")), testsupport::binDir(),
+                                     temp.path() + QStringLiteral("/demo")});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    const QString uscita = QString::fromLocal8Bit(p.readAll());
+    ASSERT_EQ(p.exitCode(), 0) << uscita.toStdString();
+    const QString prima = uscita.section(QStringLiteral("== Seconda ricezione"), 0, 0);
+    const QString seconda = uscita.section(QStringLiteral("== Seconda ricezione"), 1);
+    static const QRegularExpression ordine(QStringLiteral("\\n\\s+(\\d+) (\\S+)\\s+(\\d+) (\\S+)\\s+(\\d+) (si|no)\\s+(si|no)"));
+    for (const QString& parte : {prima, seconda}) {
+        EXPECT_TRUE(parte.contains(QStringLiteral("uscita del programma: 0"))) << parte.toStdString();
+        QStringList ordini;
+        for (auto it = ordine.globalMatch(parte); it.hasNext();) {
+            const auto m = it.next();
+            ordini << QStringList{m.captured(3), m.captured(4), m.captured(5), m.captured(6), m.captured(7)}.join(QLatin1Char(' '));
+        }
+        EXPECT_EQ(ordini, (QStringList{"1001 C002 3 no no", "2001 C001 2 si si", "2002 C002 2 si si", "2003 C003 1 si si"}))
+            << parte.toStdString();
+        EXPECT_TRUE(parte.contains(QStringLiteral("OrdiniWeb: 0 in arrivo, 3 importati, 0 scartati"))) << parte.toStdString();
+        EXPECT_TRUE(parte.contains(QStringLiteral("Stampe nella cartella StCbSpool: 3"))) << parte.toStdString();
+        EXPECT_EQ(parte.count(QStringLiteral("Archivio/Ordini/")), 3) << parte.toStdString();
     }
-    CartellaProgramma c(cartella);
-    c.preparaCartellaCompleta();
-    if (!cartellaDemo().isEmpty()) attivaArchivioPdf(c);
-    for (const QString& f : {QStringLiteral("ordiniweb"), QStringLiteral("VelkoWeb.so"), QStringLiteral("VelkoElab.so"),
-                             QStringLiteral("PARAMETRI.INI"), QStringLiteral("user/user.fdb"), QStringLiteral("archivio.fdb")})
-        EXPECT_TRUE(QFile::exists(c.file(f))) << f.toStdString();
-    EXPECT_EQ(QDir(c.arrivo()).entryList(QDir::Files, QDir::Name), esempi());
-    EXPECT_EQ(uno(c.fileUser, QStringLiteral("SELECT VALORE FROM TABQUINDAL WHERE PARAMETRO='Archivio'")), c.fileDitta);
-    EXPECT_TRUE(riepilogo(c).startsWith(QStringLiteral("Ordini web in ORDC: 1\n")));
-}
-
-// Prints what the runs left in the demo folder named by ORDINIWEB_DEMO_DIR.
-TEST(RunDemo, Riepilogo)
-{
-    testsupport::ensureApp();
-    if (cartellaDemo().isEmpty()) GTEST_SKIP() << "ORDINIWEB_DEMO_DIR not set";
-    const QString r = riepilogo(CartellaProgramma(cartellaDemo()));
-    std::printf("%s\n", r.toLocal8Bit().constData());
-    EXPECT_FALSE(r.isEmpty());
+    EXPECT_FALSE(uscita.contains(QStringLiteral("[Ricezione Ordini Web]"))) << uscita.toStdString();
 }

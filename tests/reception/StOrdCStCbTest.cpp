@@ -4,6 +4,7 @@
 #include "StOrdCFixture.h"
 #include "fw/platform/Win1252.h"
 #include <QFileInfo>
+#include <QProcess>
 
 using namespace stordc;
 using A = TStOrdCForm::TAzione;
@@ -216,4 +217,24 @@ TEST_F(StOrdCStCb, EsportazioniChiamatePerNome)
     EXPECT_EQ(j.at(5).value(QStringLiteral("funzione")), QStringLiteral("ShowStCb11FormD"));
     EXPECT_EQ(j.at(6).value(QStringLiteral("funzione")), QStringLiteral("ShowStCb11MemFormD"));
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM ORDC")), QStringList{QStringLiteral("1")});
+}
+
+// The printed order shows the invoice holder as such and the order's own
+// goods destination as the destination.
+TEST_F(StOrdCStCb, DestinazioneDellaMerceEIntestatarioFattura)
+{
+    archivioAttivo();
+    exec(QStringLiteral("UPDATE ORDC SET CODICEINTESTATARIOFATT='C003', RAGSOCDEST='Deposito Nord', INDIRIZZODEST='Via Po 1', "
+                        "CAPDEST='10100', CITTADEST='Torino' WHERE ID=1"));
+    tabX->IBTransaction1->commitRetaining();
+    const QString intestatario = committed(QStringLiteral("SELECT RAGSOC FROM CLIENTI WHERE CODICE='C003'")).value(0);
+    ASSERT_FALSE(intestatario.isEmpty());
+    auto form = creaForm();
+    ASSERT_TRUE(form->EseguiAzione(A::Anteprima));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileArchivio(), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString testo = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(testo.contains(QStringLiteral("Destinazione: Deposito Nord, Via Po 1, 10100 Torino"))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QStringLiteral("Intestatario fattura: ") + intestatario)) << testo.toStdString();
 }

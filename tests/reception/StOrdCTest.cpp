@@ -306,3 +306,74 @@ TEST_F(StOrdCFixture, ChiusuraSalvaLeOpzioniEEliminaLeTabelle)
                           + base + QLatin1Char('\''))
                     .isEmpty());
 }
+
+// "SalvaNRigheReport" = "quindal": the rows per page are read from the
+// user's parameter store at start and written back there at closing; the
+// TABX value of the same name is left alone. Any other value: TABX.
+TEST_F(StOrdCFixture, RighePerPaginaNelloStoreDeiParametri)
+{
+    const QString userDb = tmp.file(QStringLiteral("user/user.fdb"));
+    auto valoreQuindal = [&] {
+        fw::Database db(userDb);
+        db.connect();
+        fw::Transaction tr(&db);
+        fw::Query q(&db, &tr);
+        q.sql().add(QStringLiteral("SELECT VALORE FROM TABQUINDAL WHERE UTENTE='1' AND INTESTAZIONE='DEMO' "
+                                   "AND PARAMETRO='NumeroRigheOrdCPerPagina'"));
+        q.open();
+        const QString v = q.isEmpty() ? QStringLiteral("<none>") : q.field(0)->asString();
+        q.close();
+        tr.commit();
+        db.disconnect();
+        return v;
+    };
+    auto mettiQuindal = [&] {
+        fw::Database db(userDb);
+        db.connect();
+        fw::Transaction tr(&db);
+        db.executeImmediate(QStringLiteral("DELETE FROM TABQUINDAL WHERE PARAMETRO='NumeroRigheOrdCPerPagina'"), &tr);
+        db.executeImmediate(QStringLiteral("INSERT INTO TABQUINDAL (UTENTE, INTESTAZIONE, PARAMETRO, VALORE, PROGRESSIVO) "
+                                           "VALUES ('1', 'DEMO', 'NumeroRigheOrdCPerPagina', '33', 90)"),
+                            &tr);
+        tr.commit();
+        db.disconnect();
+    };
+    struct Caso {
+        const char* nome;
+        QString salva;
+        int lette;
+        QString quindalDopo, tabxDopo;
+    };
+    const Caso casi[] = {
+        {"quindal", QStringLiteral("quindal"), 33, QStringLiteral("41"), QStringLiteral("44")},
+        {"maiuscole: TABX", QStringLiteral("Quindal"), 44, QStringLiteral("33"), QStringLiteral("41")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        mettiQuindal();
+        // The parameter form over the user database, as the program has it.
+        tabX = std::make_unique<TTabXForm>(nullptr, 0);
+        tabX->IBDatabase1->setDatabaseName(companyPath);
+        tabX->IBDatabase1->connect();
+        tabX->SetUserPerNum(1);
+        ASSERT_EQ(tabX->GetDitta(), QStringLiteral("DEMO"));
+        cache(QStringLiteral("QDL"), QStringLiteral("BinDir"), binDir);
+        cache(QStringLiteral("LST"), QStringLiteral("StOrdCLST"), binDir + QStringLiteral("Report\\ORDC.LST"));
+        tabxUtente(QStringLiteral("NumeroRigheOrdCPerPagina"), QStringLiteral("44"));
+        tabX->IBTransaction1->commitRetaining();
+        cache(QStringLiteral("SalvaNRigheReport"), c.salva);
+        auto form = creaForm();
+        EXPECT_EQ(form->RighePerPagina, c.lette);
+        form->SettaEditRighePerPag(41);
+        form->ButtonChiudiClick();
+        tabX->IBTransaction1->commitRetaining();
+        EXPECT_EQ(valoreQuindal(), c.quindalDopo);
+        EXPECT_EQ(committed(QStringLiteral("SELECT TESTO FROM TABX WHERE NOME='NumeroRigheOrdCPerPagina' AND UTENTE='1'")),
+                  QStringList{c.tabxDopo});
+        form.reset();
+        docF.reset();
+        dittaF.reset();
+        tabX.reset();
+    }
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->texts().join(QLatin1Char('\n')).toStdString();
+}
