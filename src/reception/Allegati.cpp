@@ -1,4 +1,5 @@
 #include "reception/Allegati.h"
+#include "reception/Letterali.h"
 #include "foundation/QyxClass.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
@@ -39,11 +40,8 @@ const QString OrdinePredefinito = QStringLiteral("ORDER BY NRIGA");
 
 void avviso(const QString& testo) { Messages::show(testo, QString(), fw::ui::Icon::Warning, fw::ui::Buttons::Ok); }
 
-// A value kept as it is between apostrophes (apostrophe doubled); an empty
-// value stays an empty text, as the statements expect.
-QString quotato(const QString& v) { return v.isEmpty() ? QStringLiteral("''") : SqlTestoQuotato(v); }
 // A typed text: apostrophes become "´"; an empty value stays an empty text.
-QString accentato(const QString& v) { return v.isEmpty() ? QStringLiteral("''") : SqlTesto(v); }
+QString accentato(const QString& v) { return SqlTesto(v, SqlVuoto::TestoVuoto); }
 
 bool separatore(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
 
@@ -126,7 +124,7 @@ void TAllegatiForm::InstallaOrdinePredefinito()
 
 void TAllegatiForm::ApriLista()
 {
-    const QString tipo = quotato(TipoCollegamento);
+    const QString tipo = Letterale(TipoCollegamento);
     SQLIniziale = {
         QStringLiteral("SELECT NRIGA,B.DESCRIZIONE,(C.PERCORSO || '\\' || PERCORSOPARZIALE || '\\' || NOMEFILE)AS FILE,"
                        "(D.PERCORSO || '\\' || PERCORSOPARZIALE || '\\' || NOMEFILE)AS FILEUTENTE,NOTE  FROM DOCESTERNICOLL B"),
@@ -185,11 +183,11 @@ void TAllegatiForm::AggiornaRiferimenti(const QString& ID, const QString& Tipo, 
 {
     QueryAux1.close();
     QueryAux1.sql().clear();
-    QueryAux1.sql().add(QStringLiteral("UPDATE DOCESTERNICOLL SET TIPOCOLLEGAMENTO=") + quotato(Tipo) + QLatin1Char(','));
+    QueryAux1.sql().add(QStringLiteral("UPDATE DOCESTERNICOLL SET TIPOCOLLEGAMENTO=") + Letterale(Tipo) + QLatin1Char(','));
     QueryAux1.sql().add(QStringLiteral("CODICECLIENTE=") + SqlTestoQuotato(Cliente) + QLatin1Char(','));
     QueryAux1.sql().add(QStringLiteral("CODICEFORNITORE=") + SqlTestoQuotato(Fornitore) + QLatin1Char(','));
     QueryAux1.sql().add(QStringLiteral("DESCRIZIONE=") + accentato(Descr) + QStringLiteral(" WHERE RIFCOLLEGAMENTO=")
-                        + quotato(ID) + QStringLiteral(" AND TIPOCOLLEGAMENTO=") + quotato(Tipo));
+                        + Letterale(ID) + QStringLiteral(" AND TIPOCOLLEGAMENTO=") + Letterale(Tipo));
     if (EseguiScrittura(QueryAux1, MsgErroreRiferimenti)) Transazione2.commitRetaining();
 }
 
@@ -197,7 +195,7 @@ int TAllegatiForm::GeneraNRiga()
 {
     fw::Query q(PTabX->IBDatabase1.get(), &Transazione2);
     q.sql().add(QStringLiteral("SELECT MAX(NRIGA) FROM DOCESTERNICOLL"));
-    q.sql().add(QStringLiteral("WHERE TIPOCOLLEGAMENTO=") + quotato(TipoCollegamento) + QStringLiteral(" AND RIFCOLLEGAMENTO=")
+    q.sql().add(QStringLiteral("WHERE TIPOCOLLEGAMENTO=") + Letterale(TipoCollegamento) + QStringLiteral(" AND RIFCOLLEGAMENTO=")
                 + QString::number(RifID));
     q.open();
     const int riga = q.isEmpty() || q.field(0)->isNull() ? 1 : q.field(0)->asInteger() + 1;
@@ -214,12 +212,12 @@ void TAllegatiForm::Decodifica()
     QueryAux1.sql().add(QStringLiteral("SELECT (C.PERCORSO || '\\' || PERCORSOPARZIALE || '\\' || NOMEFILE)AS FILE,"
                                        "(D.PERCORSO || '\\' || PERCORSOPARZIALE || '\\' || NOMEFILE)AS FILEUTENTE, NOTE FROM DOCESTERNI A"));
     QueryAux1.sql().add(QStringLiteral("JOIN DOCESTERNICOLL B ON (A.ID=B.IDDOCESTERNO AND B.TIPOCOLLEGAMENTO=")
-                        + quotato(TipoCollegamento) + QLatin1Char(')'));
+                        + Letterale(TipoCollegamento) + QLatin1Char(')'));
     QueryAux1.sql().add(QStringLiteral("JOIN PERCORSIBASE C ON (C.ID=A.PERCORSOBASE)"));
     QueryAux1.sql().add(QStringLiteral("LEFT JOIN PERCORSIUTENTI D ON (D.IDPERCORSO=A.PERCORSOBASE AND D.IDUTENTE='")
                         + Utente() + QStringLiteral("')"));
     QueryAux1.sql().add(QStringLiteral("WHERE B.RIFCOLLEGAMENTO='") + QString::number(RifID) + QStringLiteral("' AND NRIGA=")
-                        + quotato(EditNRiga));
+                        + Letterale(EditNRiga));
     QueryAux1.open();
     if (!QueryAux1.isEmpty()) {
         const QString utente = QueryAux1.fieldByName(QStringLiteral("FILEUTENTE"))->asString();
@@ -282,8 +280,8 @@ void TAllegatiForm::ButtonNuovoClick()
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("INSERT INTO DOCESTERNICOLL(ID,NRIGA,TIPOCOLLEGAMENTO,RIFCOLLEGAMENTO)"));
     QueryAux1.sql().add(QStringLiteral("VALUES('") + PTabX->ValoreGeneratore(QStringLiteral("IDDOCESTERNICOLLCOUNTER"))
-                        + QStringLiteral("',") + (EditNRiga.isEmpty() ? QStringLiteral("'1'") : quotato(EditNRiga))
-                        + QLatin1Char(',') + quotato(TipoCollegamento) + QStringLiteral(",'") + QString::number(RifID)
+                        + QStringLiteral("',") + (EditNRiga.isEmpty() ? QStringLiteral("'1'") : Letterale(EditNRiga))
+                        + QLatin1Char(',') + Letterale(TipoCollegamento) + QStringLiteral(",'") + QString::number(RifID)
                         + QStringLiteral("')"));
     if (EseguiScrittura(QueryAux1, MsgErroreCollegamento)) Transazione2.commitRetaining();
     // The new line becomes the current one, whatever order the list shows.
@@ -307,8 +305,8 @@ void TAllegatiForm::ButtonAnnullaClick()
         QueryAux1.sql().clear();
         QueryAux1.sql().add(QStringLiteral("DELETE FROM DOCESTERNICOLL"));
         QueryAux1.sql().add(QStringLiteral("WHERE (RIFCOLLEGAMENTO='") + QString::number(RifID) + QStringLiteral("')"));
-        QueryAux1.sql().add(QStringLiteral("AND (NRIGA=") + quotato(EditNRiga) + QStringLiteral(") AND TIPOCOLLEGAMENTO=")
-                            + quotato(TipoCollegamento));
+        QueryAux1.sql().add(QStringLiteral("AND (NRIGA=") + Letterale(EditNRiga) + QStringLiteral(") AND TIPOCOLLEGAMENTO=")
+                            + Letterale(TipoCollegamento));
         if (EseguiScrittura(QueryAux1, MsgErroreCancellazione)) Transazione2.commitRetaining();
         ButtonAggiornaClick();
     } else {
@@ -328,7 +326,7 @@ void TAllegatiForm::ButtonEliminaClick()
     const QString riga = NRigaCorrente();
     const QStringList condizione = {
         QStringLiteral("WHERE (RIFCOLLEGAMENTO='") + QString::number(RifID) + QStringLiteral("')"),
-        QStringLiteral("AND (NRIGA=") + quotato(riga) + QStringLiteral(") AND TIPOCOLLEGAMENTO=") + quotato(TipoCollegamento)
+        QStringLiteral("AND (NRIGA=") + Letterale(riga) + QStringLiteral(") AND TIPOCOLLEGAMENTO=") + Letterale(TipoCollegamento)
             + QLatin1Char(' '),
     };
     try {
@@ -349,7 +347,7 @@ void TAllegatiForm::ButtonEliminaClick()
         // The file's own row goes with its last link.
         if (!idDocumento.isEmpty()) {
             QueryAux1.sql().clear();
-            QueryAux1.sql().add(QStringLiteral("SELECT ID FROM DOCESTERNICOLL WHERE (IDDOCESTERNO=") + quotato(idDocumento)
+            QueryAux1.sql().add(QStringLiteral("SELECT ID FROM DOCESTERNICOLL WHERE (IDDOCESTERNO=") + Letterale(idDocumento)
                                 + QLatin1Char(')'));
             QueryAux1.open();
             const bool usato = !QueryAux1.isEmpty();
@@ -357,7 +355,7 @@ void TAllegatiForm::ButtonEliminaClick()
             if (!usato) {
                 QueryAux1.sql().clear();
                 QueryAux1.sql().add(QStringLiteral("DELETE FROM DOCESTERNI"));
-                QueryAux1.sql().add(QStringLiteral("WHERE (ID=") + quotato(idDocumento) + QLatin1Char(')'));
+                QueryAux1.sql().add(QStringLiteral("WHERE (ID=") + Letterale(idDocumento) + QLatin1Char(')'));
                 QueryAux1.execSQL();
                 Transazione2.commitRetaining();
             }
@@ -435,9 +433,9 @@ void TAllegatiForm::ButtonMemorizzaClick()
         const QString composto = s.base + QLatin1Char('\\') + s.parziale + QLatin1Char('\\') + s.nomeFile;
         QueryAux1.sql().clear();
         QueryAux1.sql().add(QStringLiteral("SELECT A.ID FROM DOCESTERNI A"));
-        QueryAux1.sql().add(QStringLiteral("WHERE (") + quotato(s.base)
-                            + QStringLiteral(" || '\\' || PERCORSOPARZIALE || '\\' || NOMEFILE)=") + quotato(composto)
-                            + QStringLiteral(" AND A.PERCORSOBASE=") + quotato(s.idBase));
+        QueryAux1.sql().add(QStringLiteral("WHERE (") + Letterale(s.base)
+                            + QStringLiteral(" || '\\' || PERCORSOPARZIALE || '\\' || NOMEFILE)=") + Letterale(composto)
+                            + QStringLiteral(" AND A.PERCORSOBASE=") + Letterale(s.idBase));
         QueryAux1.open();
         if (!QueryAux1.isEmpty()) idDocumento = QueryAux1.field(0)->asString();
         QueryAux1.close();
@@ -447,9 +445,9 @@ void TAllegatiForm::ButtonMemorizzaClick()
             QueryAux1.sql().clear();
             QueryAux1.sql().add(QStringLiteral("INSERT INTO DOCESTERNI(ID,PERCORSOBASE,PERCORSOPARZIALE,NOMEFILE,"
                                                "DATAORAINSERIMENTO,OPERATOREINSERIMENTO,TIPO)"));
-            QueryAux1.sql().add(QStringLiteral("VALUES('") + idDocumento + QStringLiteral("',") + quotato(s.idBase)
-                                + QLatin1Char(',') + quotato(s.parziale) + QLatin1Char(','));
-            QueryAux1.sql().add(quotato(s.nomeFile) + QLatin1Char(',') + SqlDataOra(fw::platform::Clock::now())
+            QueryAux1.sql().add(QStringLiteral("VALUES('") + idDocumento + QStringLiteral("',") + Letterale(s.idBase)
+                                + QLatin1Char(',') + Letterale(s.parziale) + QLatin1Char(','));
+            QueryAux1.sql().add(Letterale(s.nomeFile) + QLatin1Char(',') + SqlDataOra(fw::platform::Clock::now())
                                 + QStringLiteral(",'") + Utente() + QStringLiteral("',1)"));
             // No link to a file row that was not written.
             ok = EseguiScrittura(QueryAux1, MsgErroreDocEsterni);
@@ -462,8 +460,8 @@ void TAllegatiForm::ButtonMemorizzaClick()
                                            "CODICECLIENTE,CODICEFORNITORE,RIFCOLLEGAMENTO,DESCRIZIONE,NOTE)"));
         QueryAux1.sql().add(QStringLiteral("VALUES('") + PTabX->ValoreGeneratore(QStringLiteral("IDDOCESTERNICOLLCOUNTER"))
                             + QStringLiteral("','") + idDocumento + QStringLiteral("',"));
-        QueryAux1.sql().add((EditNRiga.isEmpty() ? QStringLiteral("'1'") : quotato(EditNRiga)) + QLatin1Char(','));
-        QueryAux1.sql().add(quotato(TipoCollegamento) + QLatin1Char(','));
+        QueryAux1.sql().add((EditNRiga.isEmpty() ? QStringLiteral("'1'") : Letterale(EditNRiga)) + QLatin1Char(','));
+        QueryAux1.sql().add(Letterale(TipoCollegamento) + QLatin1Char(','));
         QueryAux1.sql().add(SqlTestoQuotato(CodiceCliente) + QLatin1Char(','));
         QueryAux1.sql().add(SqlTestoQuotato(CodiceFornitore) + QLatin1Char(','));
         QueryAux1.sql().add(QLatin1Char('\'') + QString::number(RifID) + QStringLiteral("',") + accentato(Descrizione)

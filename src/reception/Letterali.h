@@ -8,5 +8,5 @@
 // empty text ('') where the statement compares or stores it as text.
 inline QString Letterale(const QString& v)
 {
-    return v.isEmpty() ? QStringLiteral("''") : SqlTestoQuotato(v);
+    return SqlTestoQuotato(v, SqlVuoto::TestoVuoto);
 }
