@@ -31,6 +31,15 @@ QString Uguale(const QString& Colonna, const QString& v)
 // Rounded to Decimali and between apostrophes, decimal point.
 QString Arrotondato(int Decimali, double v) { return QLatin1Char('\'') + SqlNumero(ArrotondaDecimali(Decimali, v)) + QLatin1Char('\''); }
 
+// The closing reason never counts as a movement.
+QStringList CausaliContate(const QString& CausaleChiusura)
+{
+    QStringList r;
+    if (!CausaleChiusura.isEmpty())
+        r << QStringLiteral("AND(A.CAUSALE<>") + SqlTestoQuotato(CausaleChiusura) + QStringLiteral(")");
+    return r;
+}
+
 } // namespace
 
 // The settings of the stock rebuild in one read (the first row of each name).
@@ -147,8 +156,7 @@ double TDataModuleMagF::CalcolaQuantitaPresente(const QString& Magazzino, const 
     QStringList r{QStringLiteral("SELECT SUM(A.QUANTITA*"), QStringLiteral("COALESCE(B.MOVIMENTAQPRESENTE,0)) AS QTAPRES"),
                   JoinCausali1, JoinCausali2};
     r += FiltroMovimenti(Magazzino, Articolo, Estensione, QStringLiteral("A."));
-    if (!imp.CausaleChiusura.isEmpty())
-        r << QStringLiteral("AND(A.CAUSALE<>") + SqlTestoQuotato(imp.CausaleChiusura) + QStringLiteral(")");
+    r += CausaliContate(imp.CausaleChiusura);
     r += Finestra(Da, A);
     r << FiltroCausaliVive << FiltroCausaliVive2;
     RiavviaTransazione2();
@@ -191,8 +199,7 @@ void TDataModuleMagF::CalcoloQtaDaMovMag(const QString& Magazzino, const QString
                   QStringLiteral(",SUM(A.QUANTITA*B.MOVIMENTAQDIFETTOSA) AS QTADIFETT"),
                   JoinCausali1, JoinCausali2};
     r += FiltroMovimenti(Magazzino, Articolo, Estensione, QStringLiteral("A."));
-    if (!imp.CausaleChiusura.isEmpty())
-        r << QStringLiteral("AND(A.CAUSALE<>") + SqlTestoQuotato(imp.CausaleChiusura) + QStringLiteral(")");
+    r += CausaliContate(imp.CausaleChiusura);
     r += Finestra(Da, A);
     r << FiltroCausaliVive << FiltroCausaliVive2;
     ApriAux2(r);
@@ -700,8 +707,7 @@ bool TDataModuleMagF::CalcoloUbicazioneGiacenze(const QString& Magazzino, const 
                   JoinCausali1, JoinCausali2};
     r += FiltroMovimenti(Magazzino, Articolo, Estensione, QStringLiteral("A."));
     r << Uguale(QStringLiteral("A.UBICAZIONE"), Ubicazione);
-    if (!imp.CausaleChiusura.isEmpty())
-        r << QStringLiteral("AND(A.CAUSALE<>") + SqlTestoQuotato(imp.CausaleChiusura) + QStringLiteral(")");
+    r += CausaliContate(imp.CausaleChiusura);
     r << FiltroCausaliVive << FiltroCausaliVive2;
     ApriAux2(r);
     const double Presente = QueryAux2.isEmpty() ? 0 : Valore(QueryAux2, "QTAPRES");
