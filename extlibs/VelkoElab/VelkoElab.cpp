@@ -17,6 +17,10 @@
 //       transaction, committed at the end. 1 on success (also when there was
 //       nothing to do), 0 when the order is unknown or on any failure.
 //       Calls for one order are expected one at a time.
+//
+// Every call is written to "VelkoElabJournal.txt" beside the library (see
+// Traccia.h): "funzione=...  fase=inizio|fine  id=...  esito=...".
+#include "../Traccia.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
@@ -145,6 +149,7 @@ int impegna(int utente, int id)
            << QStringLiteral("  END")
            << QStringLiteral("END");
     db.executeImmediate(blocco.join(QLatin1Char('\n')), &tr);
+    traccia::pausa("VelkoElab");   // written, not yet committed
     tr.commit();
     db.disconnect();
     return 1;
@@ -156,11 +161,21 @@ extern "C" {
 
 __attribute__((visibility("default"))) int AnteImpegnoArticoliOrdCAuto(int utente, int id)
 {
+    int esito = 0;
     try {
-        return impegna(utente, id);
+        const QString cartella = ownFolder();
+        const QString campi = QStringLiteral("id=%1").arg(id);
+        traccia::scrivi(cartella, "VelkoElab", {QStringLiteral("funzione=AnteImpegnoArticoliOrdCAuto"), QStringLiteral("fase=inizio"), campi});
+        try {
+            esito = impegna(utente, id);
+        } catch (...) {
+            esito = 0;
+        }
+        traccia::scrivi(cartella, "VelkoElab", {QStringLiteral("funzione=AnteImpegnoArticoliOrdCAuto"), QStringLiteral("fase=fine"), campi,
+                                                QStringLiteral("esito=%1").arg(esito)});
     } catch (...) {
-        return 0;
     }
+    return esito;
 }
 
 } // extern "C"

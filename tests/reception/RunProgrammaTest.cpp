@@ -4,10 +4,8 @@
 #include "RunFixture.h"
 
 #include <QDirIterator>
-#include <QProcess>
 #include "fw/db/Database.h"
 #include "fw/db/Transaction.h"
-#include <QProcessEnvironment>
 #include <cstdio>
 
 using namespace ricezione;
@@ -71,27 +69,6 @@ void attivaArchivioPdf(const CartellaProgramma& c)
 }
 
 QString cartellaDemo() { return qEnvironmentVariable("ORDINIWEB_DEMO_DIR"); }
-
-// Runs the program copied into the folder, as a user would start it there.
-int avvia(const CartellaProgramma& c, QString& uscita)
-{
-    QProcess p;
-    p.setWorkingDirectory(c.programma);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(c.file(QStringLiteral("ordiniweb")), {});
-    if (!p.waitForStarted(10000)) return -1000;
-    // A box would wait for a click that never comes.
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return -2000;
-    }
-    uscita = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3000;
-}
 
 } // namespace
 
