@@ -18,7 +18,10 @@ struct Corsa {
 
 void PrintTo(const Corsa& c, std::ostream* os) { *os << c.copie << " copie, " << c.giri << " giri"; }
 
-class RunCorsa : public RicezioneServer, public ::testing::WithParamInterface<Corsa> {};
+class RunCorsa : public RicezioneServer, public ::testing::WithParamInterface<Corsa> {
+protected:
+    QList<QPair<qint64, qint64>> finestre();
+};
 
 // Starts the programs of every folder at once and waits for all of them.
 QStringList avviaInsieme(const std::vector<std::unique_ptr<CartellaProgramma>>& copie)
@@ -52,6 +55,28 @@ QStringList avviaInsieme(const std::vector<std::unique_ptr<CartellaProgramma>>& 
     return esiti;
 }
 
+// Per program folder, the first and last journal times of the libraries
+// working inside the lock during the round just ended (one run per folder),
+// in time order; the journals are emptied for the next round.
+QList<QPair<qint64, qint64>> RunCorsa::finestre()
+{
+    QList<QPair<qint64, qint64>> out;
+    for (const auto& c : copie) {
+        QList<VoceTraccia> voci;
+        for (const char* libreria : {"VelkoWeb", "VelkoElab"}) {
+            const QString file = c->file(QLatin1String(libreria) + QStringLiteral("Journal.txt"));
+            voci << leggiTraccia(file);
+            QFile::remove(file);
+        }
+        if (voci.isEmpty()) continue;   // busy: ended without a library call
+        QPair<qint64, qint64> w{voci[0].t, voci[0].t};
+        for (const VoceTraccia& v : voci) w = {qMin(w.first, v.t), qMax(w.second, v.t)};
+        out << w;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 } // namespace
 
 TEST_P(RunCorsa, OgniOrdineImportatoImpegnatoEStampatoUnaVoltaSola)
@@ -59,6 +84,7 @@ TEST_P(RunCorsa, OgniOrdineImportatoImpegnatoEStampatoUnaVoltaSola)
     const Corsa corsa = GetParam();
     for (int i = 0; i < corsa.copie; ++i) aggiungiCopia();
 
+    int conSemaforo = 0, sovrapposte = 0;
     const qint64 primoNumero = 5001;
     qint64 numero = primoNumero;
     for (int giro = 0; giro < corsa.giri; ++giro) {
@@ -66,7 +92,16 @@ TEST_P(RunCorsa, OgniOrdineImportatoImpegnatoEStampatoUnaVoltaSola)
             metteOrdine(numero, QStringLiteral("C00%1").arg(1 + numero % 3),
                         {{QStringLiteral("ART00%1").arg(1 + numero % 4), 2}, {QStringLiteral("ART005"), 1}});
         const QStringList esiti = avviaInsieme(copie);
-        ASSERT_TRUE(esiti.isEmpty()) << "giro " << giro << ": " << esiti.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(esiti.isEmpty()) << "giro " << giro << ": " << esiti.join(QLatin1Char('\n')).toStdString();
+        // No two runs inside the lock at once: from its first to its last
+        // library call, each run's window is apart from every other's.
+        const QList<QPair<qint64, qint64>> f = finestre();
+        conSemaforo += int(f.size());
+        qint64 fine = f.isEmpty() ? 0 : f[0].second;
+        for (int i = 1; i < f.size(); ++i) {
+            if (f[i].first <= fine) ++sovrapposte;
+            fine = qMax(fine, f[i].second);
+        }
     }
     const int attesi = corsa.giri * corsa.ordini;
 
@@ -96,29 +131,15 @@ TEST_P(RunCorsa, OgniOrdineImportatoImpegnatoEStampatoUnaVoltaSola)
               QString::number(attesi));
     EXPECT_EQ(stampe(), attesi);
 
-    // No two runs inside the lock at once: from its first to its last
-    // library call, each run's window is apart from every other's.
-    QMap<qint64, QPair<qint64, qint64>> finestre;   // pid -> first, last
-    for (const char* libreria : {"VelkoWeb", "VelkoElab"})
-        for (const VoceTraccia& v : traccia(libreria)) {
-            auto it = finestre.find(v.pid);
-            if (it == finestre.end()) finestre.insert(v.pid, {v.t, v.t});
-            else it->first = qMin(it->first, v.t), it->second = qMax(it->second, v.t);
-        }
-    QList<QPair<qint64, qint64>> ordinate = finestre.values();
-    std::sort(ordinate.begin(), ordinate.end());
-    int sovrapposte = 0;
-    for (int i = 1; i < ordinate.size(); ++i)
-        if (ordinate[i].first <= ordinate[i - 1].second) ++sovrapposte;
     EXPECT_EQ(sovrapposte, 0);
-    EXPECT_GE(finestre.size(), corsa.giri);   // at least one run per round got the lock
+    EXPECT_GE(conSemaforo, corsa.giri);   // at least one run per round got the lock
 
     // The lock is one row, released.
     EXPECT_EQ(semaforo(), QStringLiteral("0"));
 
     std::printf("[ corsa ] %d giri, %d programmi per giro, %d ordini, %d esecuzioni con il semaforo, "
                 "%d doppi in ORDC, %d movimenti doppi, %d stampe, %d finestre sovrapposte\n",
-                corsa.giri, corsa.copie, attesi, int(finestre.size()), int(doppi.size()), movimentiDoppi, stampe(), sovrapposte);
+                corsa.giri, corsa.copie, attesi, conSemaforo, int(doppi.size()), movimentiDoppi, stampe(), sovrapposte);
 }
 
 // 52 rounds in all, split so that each case stays well under a minute.
