@@ -7,17 +7,6 @@ using namespace ricezione;
 
 namespace {
 
-const QString kFinestra = QStringLiteral("[Ricezione Ordini Web] ");
-
-// The boxes a run without a display wrote to its error stream, in order.
-QStringList riquadri(const QString& uscita)
-{
-    QStringList out;
-    for (const QString& r : uscita.split(QLatin1Char('\n')))
-        if (r.startsWith(kFinestra)) out << r.mid(kFinestra.size());
-    return out;
-}
-
 class RunFileErrati : public RicezioneServer {
 protected:
     QString dittaUtente(const CartellaProgramma& c) const { return uno(c.fileUser, QStringLiteral("SELECT DITTA FROM UTENTI WHERE CODICE=1")); }

@@ -80,6 +80,10 @@ TEST_F(RunTestoOstile, NessunaIstruzioneCambiaSensoETestiRiletti)
 
     QString uscita;
     ASSERT_EQ(avvia(c, uscita), 0) << uscita.toStdString();
+    // Only the warning that the configured printer is not installed.
+    EXPECT_EQ(riquadri(uscita), QStringList{QStringLiteral("Attenzione! E' stata impostata una stampante non valida."
+                                                           "Verrà utilizzata la stampante predefinita di sistema")})
+        << uscita.toStdString();
     for (const char* dump : {"errore.sql", "Errore.sql", "Launcher.CambioDitta.sql"})
         EXPECT_FALSE(QFile::exists(c.file(QLatin1String(dump)))) << dump << ":\n" << leggiFile(c.file(QLatin1String(dump))).toStdString();
 
@@ -124,7 +128,7 @@ TEST_F(RunTestoOstile, CodiceUtenteNonAllargaIlCambioDitta)
         c.scriviParametri("UTENTE=" + utente + "\r\nDITTA=NUOVA\r\n");
         QString uscita;
         ASSERT_EQ(avvia(c, uscita), 0) << uscita.toStdString();
-        EXPECT_TRUE(uscita.contains(QStringLiteral("[Ricezione Ordini Web] "))) << uscita.toStdString();
+        EXPECT_EQ(riquadri(uscita).size(), 1) << uscita.toStdString();
         EXPECT_EQ(righe(c.fileUser, QStringLiteral("SELECT CODICE, DITTA FROM UTENTI ORDER BY CODICE")),
                   (QStringList{QStringLiteral("1|DEMO"), QStringLiteral("2|ALTRA")}));
         EXPECT_EQ(semaforo(), QString());
