@@ -125,7 +125,6 @@ void ChiediServerDatabase(QString& Server, QString& Lettera, const QString& Cart
         dlg.Label1->move(dlg.Label1->x(), dlg.Label1->y() - 10);
         dlg.Edit1->clear();
         if (esecuzioneDialogo()) esecuzioneDialogo()(dlg);
-        else if (fw::ui::senzaDisplay()) dlg.Risultato = 2;   // nobody to answer: cancelled
         else dlg.exec();
         if (dlg.Risultato == 1) {
             Server = dlg.Edit1->text();

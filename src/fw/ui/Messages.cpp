@@ -41,18 +41,12 @@ bool Messages::askOkCancel(const QString& text, const QString& caption, Icon ico
     return show(text, caption, icon, Buttons::OkCancel) == Button::Ok;
 }
 
-bool senzaDisplay()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-}
-
 Button QtMessageService::show(const MessageBox& box)
 {
     const Button first = box.buttons == Buttons::YesNo || box.buttons == Buttons::YesNoCancel ? Button::Yes : Button::Ok;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return first;
-    if (senzaDisplay()) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
         // No one can answer a window here: the box goes to the error stream
         // and takes its first button, so an unattended run never hangs.
         std::fprintf(stderr, "[%s] %s\n", qPrintable(box.caption.isEmpty() ? QApplication::applicationDisplayName() : box.caption),

@@ -8,10 +8,6 @@
 
 namespace fw::ui {
 
-// True when no one can answer a window (no display: "offscreen", "minimal"):
-// boxes and dialogs that ask then take their default answer at once.
-bool senzaDisplay();
-
 enum class Icon { None, Error, Warning, Information, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Button { None, Ok, Cancel, Yes, No };
