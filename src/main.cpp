@@ -3,6 +3,7 @@
 #include "business/DMDocF.h"
 #include "business/DMMagF.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Terminazione.h"
 #include "reception/OrdiniWeb.h"
 
 #include <QApplication>
@@ -20,6 +21,10 @@ int main(int argc, char** argv)
     }
     static fw::ui::QtMessageService messaggi;
     fw::ui::Messages::install(&messaggi);
+    // The run never asks a question; SIGTERM and SIGINT end it cleanly, the
+    // run lock given back as on every other way out.
+    fw::ui::setNonPresidiato(true);
+    fw::ui::installaGestoreTerminazione();
 
     {
         // Its creation is the whole run; it closes itself and asks the

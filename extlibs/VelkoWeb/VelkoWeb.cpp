@@ -40,6 +40,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 #include <cstring>
@@ -221,7 +222,9 @@ QVariant nullSeVuoto(const QString& s) { return s.isEmpty() ? QVariant() : QVari
 double arrotonda2(double v) { return std::round(v * 100.0) / 100.0; }
 
 // Next document numbers of the line in the year: the width and suffix of
-// LINEE, then one more than the highest number of the year (text order).
+// LINEE, then one more than the highest number of the year. Numbers are
+// compared as numbers ("10000/W" after "9999/W"); a number in another
+// format (another suffix than the line's) does not count.
 class Numeratore {
 public:
     Numeratore(fw::Database& db, fw::Transaction& tr, const QString& linea, const QDate& data)
@@ -236,17 +239,23 @@ public:
         }
         q.close();
         if (m_cifre < 4) m_cifre = 4;
+        const bool suffissoDellaLinea = !m_suffisso.isEmpty();
         q.sql().clear();
-        q.sql() << QStringLiteral("SELECT FIRST 1 NDOCUMENTO FROM ORDC")
+        q.sql() << QStringLiteral("SELECT NDOCUMENTO FROM ORDC")
                 << QStringLiteral("WHERE (LINEA=") + quoted(linea) + QStringLiteral(")")
                 << QStringLiteral("AND(DATADOCUMENTO>='") + data.toString(QStringLiteral("01/01/yyyy")) + QStringLiteral("')")
-                << QStringLiteral("AND(DATADOCUMENTO<='") + data.toString(QStringLiteral("12/31/yyyy")) + QStringLiteral("')")
-                << QStringLiteral("ORDER BY NDOCUMENTO DESC");
+                << QStringLiteral("AND(DATADOCUMENTO<='") + data.toString(QStringLiteral("12/31/yyyy")) + QStringLiteral("')");
         q.open();
-        if (!q.isEmpty()) {
-            const QString p = q.field(0)->asString();
-            m_ultimo = p.left(m_cifre).toLongLong();
-            if (m_suffisso.isEmpty()) m_suffisso = p.mid(m_cifre);
+        static const QRegularExpression forma(QStringLiteral("^(\\d+)(.*)$"));
+        for (q.first(); !q.eof(); q.next()) {
+            const QRegularExpressionMatch m = forma.match(q.field(0)->asString());
+            if (!m.hasMatch()) continue;
+            if (suffissoDellaLinea && m.captured(2) != m_suffisso) continue;
+            bool ok = false;
+            const qint64 n = m.captured(1).toLongLong(&ok);
+            if (!ok || n <= m_ultimo) continue;
+            m_ultimo = n;
+            if (!suffissoDellaLinea) m_suffisso = m.captured(2);
         }
         q.close();
     }

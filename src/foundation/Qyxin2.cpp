@@ -1,4 +1,5 @@
 #include "foundation/Qyxin2.h"
+#include "fw/ui/Terminazione.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -53,6 +54,16 @@ TQyxIn2Form::TQyxIn2Form(QWidget* Owner)
 
     connect(OKBtn, &QPushButton::clicked, this, &TQyxIn2Form::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TQyxIn2Form::CancelBtnClick);
+}
+
+int TQyxIn2Form::exec()
+{
+    if (!fw::ui::dialoghiInterattivi()) {
+        Risultato = 2;
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
 }
 
 void TQyxIn2Form::OKBtnClick()

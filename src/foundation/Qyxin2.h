@@ -23,6 +23,10 @@ public:
     // 1 = OK, 2 = Cancel, 0 = closed any other way.
     qint16 Risultato = 0;
 
+    // Modal show. When nobody can answer (no display, an unattended program,
+    // the end asked) it returns at once as cancelled: Risultato 2.
+    int exec() override;
+
 public slots:
     void OKBtnClick();
     void CancelBtnClick();

@@ -11,6 +11,8 @@
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Terminazione.h"
+#include "reception/Letterali.h"
 #include "reception/StOrdC.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <ibase.h>
+#include <optional>
 #include <stdexcept>
 
 using fw::ui::Messages;
@@ -34,15 +37,6 @@ const QString kFileCambioDitta = QStringLiteral("Launcher.CambioDitta.sql");
 
 void erroreBox(const QString& testo) { Messages::error(testo); }
 void avviso(const QString& testo) { Messages::warning(testo); }
-
-// A value put between apostrophes as it is; an apostrophe inside is
-// doubled so that it can neither end the literal nor change the statement.
-QString Quotato(const QString& v)
-{
-    QString s = v;
-    s.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
-}
 
 // The conversion the user code goes through; its error is the one shown.
 int InteroDaTesto(const QString& testo)
@@ -84,10 +78,12 @@ void TOrdiniWebForm::FormCreate()
     bool ok = false;
     try {
         QString Ditta;
-        ok = LeggiParametriIni(Ditta);
-        if (ok) ok = CambiaDitta(Ditta);
-        if (ok) ok = CreaContesto();
-        if (ok) ok = CaricaImpostazioniWeb();
+        // A SIGTERM or SIGINT ends the run at the next of these points.
+        auto avanti = [](bool passo) { return passo && !fw::ui::terminazioneRichiesta(); };
+        ok = avanti(LeggiParametriIni(Ditta));
+        if (ok) ok = avanti(CambiaDitta(Ditta));
+        if (ok) ok = avanti(CreaContesto());
+        if (ok) ok = avanti(CaricaImpostazioniWeb());
         if (ok) ScaricaOrdini();
     } catch (const fw::DbError& e) {
         erroreBox(e.message());
@@ -179,8 +175,8 @@ bool TOrdiniWebForm::CambiaDitta(const QString& Ditta)
         tr.setActive(false);
         tr.setActive(true);
         q.sql().clear();
-        q.sql() << QStringLiteral("UPDATE UTENTI SET DITTA=") + Quotato(Ditta) + QStringLiteral(" WHERE")
-                << QStringLiteral("CODICE=") + Quotato(Utente);
+        q.sql() << QStringLiteral("UPDATE UTENTI SET DITTA=") + Letterale(Ditta) + QStringLiteral(" WHERE")
+                << QStringLiteral("CODICE=") + Letterale(Utente);
         q.execSQL();
         tr.commit();
         return true;
@@ -260,7 +256,7 @@ bool TOrdiniWebForm::CaricaImpostazioniWeb()
     } else {
         QueryAux1.close();
         QueryAux1.sql().clear();
-        QueryAux1.sql() << QStringLiteral("SELECT * FROM LINEE WHERE NOME=") + Quotato(Linea);
+        QueryAux1.sql() << QStringLiteral("SELECT * FROM LINEE WHERE NOME=") + Letterale(Linea);
         QueryAux1.open();
         if (QueryAux1.isEmpty()) {
             Result = false;
@@ -277,8 +273,8 @@ bool TOrdiniWebForm::CaricaImpostazioniWeb()
         QueryAux1.close();
         QueryAux1.sql().clear();
         QueryAux1.sql() << QStringLiteral("SELECT * FROM TIPIDOC")
-                        << QStringLiteral("WHERE (TIPODOCUMENTO=") + Quotato(TipoDoc) + QStringLiteral(")")
-                        << QStringLiteral("AND(LINEA=") + Quotato(Linea) + QStringLiteral(")");
+                        << QStringLiteral("WHERE (TIPODOCUMENTO=") + Letterale(TipoDoc) + QStringLiteral(")")
+                        << QStringLiteral("AND(LINEA=") + Letterale(Linea) + QStringLiteral(")");
         QueryAux1.open();
         if (QueryAux1.isEmpty()) {
             Result = false;
@@ -299,51 +295,143 @@ void TOrdiniWebForm::RiavviaTransazione()
     tr->setActive(true);
 }
 
-// One conditional update takes a released ("0") or expired row, so two runs
-// can never both hold the lock; a missing row is inserted. Any other state,
-// unknown or empty included, counts as held until 15 minutes have passed. Whatever conflicts means
-// that another run holds the lock or is taking it right now.
+namespace {
+
+const QString kSemaforoWhere = QStringLiteral("WHERE ((DLL='VelkoWeb.dll')");
+const QString kSemaforoAnd = QStringLiteral("AND(OPERAZIONE='Scarica ordini'))");
+
+} // namespace
+
+// The run lock is taken in three steps on IBTransaction1 (a snapshot that
+// does not wait): read the rows, write the lock, and, when the row was
+// absent, check that no other run has inserted its own row meanwhile.
+// Several rows (left by a take that was not atomic) are one lock: free when
+// every row is released ("0") or older than 15 minutes, and the take leaves
+// one row. A conflict with another run's write means that run is taking the
+// lock right now: busy. Any other error is dumped to "errore.sql" and goes on
+// to the caller, so a broken lock table is shown instead of passing for busy.
 bool TOrdiniWebForm::AcquisisciSemaforo()
 {
-    m_oraSemaforo.clear();
+    switch (LeggiSemaforo()) {
+    case StatoSemaforo::Occupato: return false;
+    case StatoSemaforo::Libero: return ScriviSemaforo(true);
+    case StatoSemaforo::Assente: return ScriviSemaforo(false) && VerificaSemaforo();
+    }
+    return false;
+}
+
+template <typename F>
+auto TOrdiniWebForm::PassoSemaforo(F passo) -> decltype(passo())
+{
     fw::Transaction* tr = QueryAux1.transaction();
-    const QString ora = fw::platform::Clock::now().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
     try {
-        RiavviaTransazione();
-        QueryAux1.close();
-        QueryAux1.sql().clear();
-        QueryAux1.sql() << QStringLiteral("UPDATE SEMAFORI SET DATAORA='") + ora + QStringLiteral("',STATO='1'")
-                        << QStringLiteral("WHERE ((DLL='VelkoWeb.dll')")
-                        << QStringLiteral("AND(OPERAZIONE='Scarica ordini'))")
-                        << QStringLiteral("AND((STATO='0')OR(DATAORA IS NULL)")
-                        << QStringLiteral("OR(DATEADD(15 MINUTE TO DATAORA)<CAST('") + ora + QStringLiteral("' AS TIMESTAMP)))");
-        QueryAux1.execSQL();
-        if (QueryAux1.rowsAffected() != 1) {
-            QueryAux1.sql().clear();
-            QueryAux1.sql() << QStringLiteral("SELECT * FROM SEMAFORI")
-                            << QStringLiteral("WHERE ((DLL='VelkoWeb.dll')")
-                            << QStringLiteral("AND(OPERAZIONE='Scarica ordini'))");
-            QueryAux1.open();
-            const bool presente = !QueryAux1.isEmpty();
-            QueryAux1.close();
-            if (presente) return false;   // held by another run: nothing is written
-            QueryAux1.sql().clear();
-            QueryAux1.sql() << QStringLiteral("INSERT INTO SEMAFORI(DLL,OPERAZIONE,DATAORA,STATO)VALUES('VelkoWeb.dll',"
-                                              "'Scarica ordini','")
-                                   + ora + QStringLiteral("','1')");
-            QueryAux1.execSQL();
-        }
-        tr->commitRetaining();
-        m_oraSemaforo = ora;
-        return true;
+        return passo();
     } catch (const fw::DbError& e) {
+        QueryAux1.close();
         try {
             if (tr && tr->inTransaction()) tr->rollback();
         } catch (...) {
         }
-        if (!Conflitto(e)) QueryAux1.sql().saveToFile(kFileErrore);
-        return false;
+        m_oraSemaforo.clear();
+        if (Conflitto(e)) return {};
+        QueryAux1.sql().saveToFile(kFileErrore);
+        throw;
     }
+}
+
+TOrdiniWebForm::StatoSemaforo TOrdiniWebForm::LeggiSemaforo()
+{
+    m_oraSemaforo.clear();
+    m_versioneSemaforo.clear();
+    const std::optional<StatoSemaforo> stato = PassoSemaforo([&]() -> std::optional<StatoSemaforo> {
+        QueryAux1.close();
+        QueryAux1.sql().clear();
+        QueryAux1.sql() << QStringLiteral("SELECT STATO, DATAORA FROM SEMAFORI") << kSemaforoWhere << kSemaforoAnd;
+        RiavviaTransazione();
+        QueryAux1.open();
+        bool presente = false;
+        bool occupato = false;
+        for (QueryAux1.first(); !QueryAux1.eof(); QueryAux1.next()) {
+            presente = true;
+            if (!SemaforoRigaLibera()) occupato = true;
+        }
+        QueryAux1.close();
+        if (occupato) return StatoSemaforo::Occupato;
+        return presente ? StatoSemaforo::Libero : StatoSemaforo::Assente;
+    });
+    return stato.value_or(StatoSemaforo::Occupato);
+}
+
+// The current row of QueryAux1 (STATO, DATAORA) frees the lock: released, or
+// held for more than 15 minutes by the reader's clock (a row without a time
+// has expired).
+bool TOrdiniWebForm::SemaforoRigaLibera()
+{
+    const fw::Field* stato = QueryAux1.fieldByName(QStringLiteral("STATO"));
+    if (!stato->isNull() && stato->asString() == QLatin1String("0")) return true;
+    const fw::Field* dataOra = QueryAux1.fieldByName(QStringLiteral("DATAORA"));
+    return dataOra->isNull() || fw::platform::Clock::now() > dataOra->asDateTime().addSecs(15 * 60);
+}
+
+bool TOrdiniWebForm::ScriviSemaforo(bool Presente)
+{
+    const QString ora = fw::platform::Clock::now().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
+    const std::optional<bool> preso = PassoSemaforo([&]() -> std::optional<bool> {
+        fw::Transaction* tr = QueryAux1.transaction();
+        QueryAux1.close();
+        if (Presente) {
+            // Deleting rows that another run has just written conflicts: then it holds the lock.
+            QueryAux1.sql().clear();
+            QueryAux1.sql() << QStringLiteral("DELETE FROM SEMAFORI WHERE DLL='VelkoWeb.dll' AND OPERAZIONE='Scarica ordini'");
+            QueryAux1.execSQL();
+        }
+        QueryAux1.sql().clear();
+        QueryAux1.sql() << QStringLiteral("INSERT INTO SEMAFORI(DLL,OPERAZIONE,DATAORA,STATO)VALUES('VelkoWeb.dll',"
+                                          "'Scarica ordini','")
+                               + ora + QStringLiteral("','1')");
+        QueryAux1.execSQL();
+        // The inserting transaction marks this run's row for the check.
+        QueryAux1.sql().clear();
+        QueryAux1.sql() << QStringLiteral("SELECT CURRENT_TRANSACTION AS VERSIONE FROM RDB$DATABASE");
+        QueryAux1.open();
+        m_versioneSemaforo = QueryAux1.fieldByName(QStringLiteral("VERSIONE"))->asString();
+        QueryAux1.close();
+        tr->commitRetaining();
+        m_oraSemaforo = ora;
+        return true;
+    });
+    return preso.value_or(false);
+}
+
+// After inserting into an empty table: another run may have done the same
+// at the same moment. Every run that then sees a held row of another run
+// removes its own and backs off, so at most one of them goes on.
+bool TOrdiniWebForm::VerificaSemaforo()
+{
+    if (m_oraSemaforo.isEmpty() || m_versioneSemaforo.isEmpty()) return false;
+    const QString versione = m_versioneSemaforo;
+    const std::optional<bool> preso = PassoSemaforo([&]() -> std::optional<bool> {
+        fw::Transaction* tr = QueryAux1.transaction();
+        QueryAux1.close();
+        QueryAux1.sql().clear();
+        QueryAux1.sql() << QStringLiteral("SELECT STATO, DATAORA FROM SEMAFORI") << kSemaforoWhere << kSemaforoAnd
+                        << QStringLiteral("AND(RDB$RECORD_VERSION<>") + versione + QStringLiteral(")");
+        RiavviaTransazione();   // a snapshot that sees what the others have committed since
+        QueryAux1.open();
+        bool altroPreso = false;
+        for (QueryAux1.first(); !QueryAux1.eof(); QueryAux1.next())
+            if (!SemaforoRigaLibera()) altroPreso = true;
+        QueryAux1.close();
+        QueryAux1.sql().clear();
+        QueryAux1.sql() << QStringLiteral("DELETE FROM SEMAFORI") << kSemaforoWhere << kSemaforoAnd
+                        << (altroPreso ? QStringLiteral("AND(RDB$RECORD_VERSION=") : QStringLiteral("AND(RDB$RECORD_VERSION<>"))
+                               + versione + QStringLiteral(")");
+        QueryAux1.execSQL();
+        tr->commitRetaining();
+        if (altroPreso) m_oraSemaforo.clear();
+        return !altroPreso;
+    });
+    return preso.value_or(false);
 }
 
 void TOrdiniWebForm::RilasciaSemaforo()
@@ -433,6 +521,7 @@ bool TOrdiniWebForm::ImportaOrdini(QString& Risultato)
 bool TOrdiniWebForm::RiceviOrdini()
 {
     QString Risultato;
+    if (fw::ui::terminazioneRichiesta()) return false;
     bool ok = ImportaOrdini(Risultato);
     if (!ok || !(StampaOrdini || ImpegnaOrdini)) return ok;
 
@@ -443,8 +532,8 @@ bool TOrdiniWebForm::RiceviOrdini()
     QueryAux1.close();
     QueryAux1.sql().clear();
     QueryAux1.sql() << QStringLiteral("SELECT ID FROM ORDC")
-                    << QStringLiteral("WHERE (LINEA=") + Quotato(Linea) + QStringLiteral(")")
-                    << QStringLiteral("AND(TIPODOCUMENTO=") + Quotato(TipoDoc) + QStringLiteral(")")
+                    << QStringLiteral("WHERE (LINEA=") + Letterale(Linea) + QStringLiteral(")")
+                    << QStringLiteral("AND(TIPODOCUMENTO=") + Letterale(TipoDoc) + QStringLiteral(")")
                     << QStringLiteral("AND(RIFNUMWEB IS NOT NULL)")
                     << QStringLiteral("AND(ID>='") + Da + QStringLiteral("')AND(ID<='") + A + QStringLiteral("')");
     QueryAux1.open();
@@ -455,7 +544,7 @@ bool TOrdiniWebForm::RiceviOrdini()
     for (; !QueryAux1.eof(); QueryAux1.next()) ids << QueryAux1.fieldByName(QStringLiteral("ID"))->asString();
 
     for (const QString& ID : ids) {
-        if (!ok) break;
+        if (!ok || fw::ui::terminazioneRichiesta()) break;
         if (StampaOrdini) StampaOrdine(ID);
         if (ImpegnaOrdini) ok = ImpegnaOrdine(ID);
     }

@@ -75,6 +75,11 @@ public:
     // ---- Reception run ----
     bool CaricaImpostazioniWeb();
     bool AcquisisciSemaforo();
+    // The steps of the take, in the order AcquisisciSemaforo runs them.
+    enum class StatoSemaforo { Assente, Libero, Occupato };
+    StatoSemaforo LeggiSemaforo();
+    bool ScriviSemaforo(bool Presente);   // replaces the rows, or inserts into an empty table
+    bool VerificaSemaforo();              // after an insert: backs off when another run holds it
     bool ScaricaOrdini();
     // Gives the run lock back when this run holds it; never throws.
     void RilasciaSemaforo();
@@ -87,7 +92,11 @@ private:
     void StampaOrdine(const QString& ID);
     bool ImpegnaOrdine(const QString& ID);
     void RiavviaTransazione();
+    bool SemaforoRigaLibera();
+    template <typename F>
+    auto PassoSemaforo(F passo) -> decltype(passo());
 
     QString m_oraSemaforo;   // DATAORA written when this run took the lock
+    QString m_versioneSemaforo;   // transaction that inserted this run's row
     bool m_chiuso = false;
 };

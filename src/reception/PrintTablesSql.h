@@ -2,6 +2,7 @@
 // Value lines of the print-table INSERTs. Every value is written quoted, or
 // NULL when the source's text is empty.
 #include "foundation/SqlLiterals.h"
+#include "reception/Letterali.h"
 #include "fw/data/Field.h"
 #include <QDate>
 #include <QString>
@@ -9,14 +10,6 @@
 namespace printtables {
 
 inline const QString Null = QStringLiteral("NULL");
-
-// Text as it is, the apostrophe doubled so that the stored text stays true.
-inline QString quoted(const QString& s)
-{
-    QString t = s;
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
 
 // Rule Q: the text unchanged.
 inline QString testoQ(const QString& s) { return SqlTestoQuotato(s); }

@@ -91,7 +91,7 @@ bool TStampaOrdCTabelle::PopolaTabelleStandard()
             << QStringLiteral("(A.CODICEPAGAMENTO=L.CODICE)")
             << QStringLiteral("LEFT JOIN CLIENTI M ON")
             << QStringLiteral("(A.CODICEINTESTATARIOFATT=M.CODICE)")
-            << QStringLiteral("WHERE A.ID='") + IDOrdine + QLatin1Char('\'');
+            << QStringLiteral("WHERE A.ID=") + Letterale(IDOrdine);
     q.open();
     q.first();
 
@@ -114,7 +114,7 @@ bool TStampaOrdCTabelle::PopolaTabelleStandard()
     const fw::Field* rifData = f("RIFDATAWEB");
     const QString rifOra = rifData->asString().isEmpty()
                                ? Null
-                               : quoted(rifData->asDateTime().time().toString(QStringLiteral("hh:mm")));
+                               : Letterale(rifData->asDateTime().time().toString(QStringLiteral("hh:mm")));
 
     QStringList testata;   // NPAGINA comes first, set per page
     testata << QString() << D("DATADOCUMENTO") << Q("NDOCUMENTO") << Q("CODICECLIENTE")
@@ -153,9 +153,9 @@ bool TStampaOrdCTabelle::PopolaTabelleStandard()
             << QStringLiteral("(A.CODICEARTICOLO=C.CODICE)")
             << QStringLiteral("AND((A.ESTENSIONECODICE=C.ESTENSIONE)")
             << QStringLiteral("OR((A.ESTENSIONECODICE IS NULL)AND(C.ESTENSIONE IS NULL)))")
-            << QStringLiteral("AND(C.MAGAZZINO='") + m->MagazzinoCorrente() + QStringLiteral("')")
-            << QStringLiteral("AND(C.IDAPERTURA='") + m->IDAperturaCorrente() + QStringLiteral("')")
-            << QStringLiteral("WHERE (A.CODICEDOCUMENTO='") + IDOrdine + QStringLiteral("')");
+            << QStringLiteral("AND(C.MAGAZZINO=") + Letterale(m->MagazzinoCorrente()) + QStringLiteral(")")
+            << QStringLiteral("AND(C.IDAPERTURA=") + Letterale(m->IDAperturaCorrente()) + QStringLiteral(")")
+            << QStringLiteral("WHERE (A.CODICEDOCUMENTO=") + Letterale(IDOrdine) + QStringLiteral(")");
     if (m->ValoreTabX(QStringLiteral("StampaOrdinamentoRigheOrdC")) == QLatin1String("1"))
         q.sql() << QStringLiteral("ORDER BY ") << colonnaUbicazione << QStringLiteral(",A.NRIGA");
     else
@@ -171,7 +171,7 @@ bool TStampaOrdCTabelle::PopolaTabelleStandard()
 
     const QStringList insTestata = testaInsert(NomeTabellaTestate(), def.testate);
     for (int pagina = 1; pagina <= P && ok; ++pagina) {
-        testata[0] = quoted(QString::number(pagina));
+        testata[0] = Letterale(QString::number(pagina));
         QStringList s = insTestata;
         aggiungiValori(s, testata);
         esegui(s);
@@ -204,7 +204,7 @@ bool TStampaOrdCTabelle::PopolaTabelleStandard()
             }
             const QString d = descr->asString();
             QStringList valori;
-            valori << quoted(QString::number(pagina)) << quoted(QString::number(riga)) << valA(codArt) << valA(est)
+            valori << Letterale(QString::number(pagina)) << Letterale(QString::number(riga)) << valA(codArt) << valA(est)
                    << valA(cliFor) << (d.isEmpty() ? QStringLiteral("' '") : testoA(d)) << valN(numerata)
                    << valA(udm) << valN(qCifre) << valN(qLettere) << valN(prezzo) << valN(sc1) << valN(sc2)
                    << valN(sc3) << valN(importo) << valQ(codIva) << testoN(aliq) << valN(qPrep) << valN(qCons)
@@ -220,8 +220,8 @@ bool TStampaOrdCTabelle::PopolaTabelleStandard()
 
     for (int k = 1; k <= F && ok; ++k) {
         esegui({QStringLiteral("INSERT INTO ") + NomeTabellaRighe() + QStringLiteral(" (NPAGINA,NRIGA,"),
-                QStringLiteral("DESCRIZIONE) VALUES("), quoted(QString::number(pagina)) + QLatin1Char(','),
-                quoted(QString::number(riga)) + QLatin1Char(','), QStringLiteral("' ')")});
+                QStringLiteral("DESCRIZIONE) VALUES("), Letterale(QString::number(pagina)) + QLatin1Char(','),
+                Letterale(QString::number(riga)) + QLatin1Char(','), QStringLiteral("' ')")});
         ++riga;
     }
 

@@ -46,8 +46,8 @@ int comeIntero(const QString& s)
 QString colonnaTaglia(const QString& estensione, const QString& codice, int j)
 {
     return QStringLiteral(",(SELECT SUM(S.QUANTITAINCIFRE) FROM RIGHEORDC AS S WHERE S.CODICEARTICOLO=R.CODICEARTICOLO ")
-           + QStringLiteral("AND S.ESTENSIONECODICE=") + quoted(estensione)
-           + QStringLiteral(" AND S.CODICEDOCUMENTO=R.CODICEDOCUMENTO AND S.CODICEARTICOLO=") + quoted(codice)
+           + QStringLiteral("AND S.ESTENSIONECODICE=") + Letterale(estensione)
+           + QStringLiteral(" AND S.CODICEDOCUMENTO=R.CODICEDOCUMENTO AND S.CODICEARTICOLO=") + Letterale(codice)
            + QStringLiteral(" GROUP BY S.ESTENSIONECODICE) AS T") + QString::number(j);
 }
 
@@ -55,7 +55,7 @@ QString colonnaTaglia(const QString& estensione, const QString& codice, int j)
 QString pezzi(const fw::Field* f, const QString& seVuoto)
 {
     if (f->asString().isEmpty()) return seVuoto;
-    return quoted(QString::number(std::llround(f->asFloat())));
+    return Letterale(QString::number(std::llround(f->asFloat())));
 }
 
 } // namespace
@@ -72,7 +72,7 @@ bool TStampaOrdCTabelle::PopolaTabelleTaglie()
     q.close();
     q.sql().clear();
     q.sql() << QStringLiteral("SELECT MIN(ESTENSIONECODICE),MAX(ESTENSIONECODICE),CODICEARTICOLO FROM RIGHEORDC")
-            << QStringLiteral("WHERE CODICEDOCUMENTO='") + IDOrdine + QStringLiteral("' AND CODICEARTICOLO is NOT NULL")
+            << QStringLiteral("WHERE CODICEDOCUMENTO=") + Letterale(IDOrdine) + QStringLiteral(" AND CODICEARTICOLO is NOT NULL")
             << QStringLiteral("GROUP BY CODICEARTICOLO");
     q.open();
     for (q.first(); !q.eof(); q.next()) {
@@ -84,14 +84,14 @@ bool TStampaOrdCTabelle::PopolaTabelleTaglie()
 
         q3.close();
         q3.sql().clear();
-        q3.sql() << QStringLiteral("SELECT CLASSIFICAZIONE5 FROM ANAMAG WHERE CODICE=") + quoted(a.codice);
+        q3.sql() << QStringLiteral("SELECT CLASSIFICAZIONE5 FROM ANAMAG WHERE CODICE=") + Letterale(a.codice);
         q3.open();
         const QString insieme = q3.isEmpty() ? QString() : q3.fieldByName(QStringLiteral("CLASSIFICAZIONE5"))->asString();
         q3.close();
 
         if (!insieme.isEmpty()) {
             q3.sql().clear();
-            q3.sql() << QStringLiteral("SELECT CLASSIFICAZIONE5 FROM ANAMAG WHERE CODICE=") + quoted(a.codice) + QLatin1Char(' ');
+            q3.sql() << QStringLiteral("SELECT CLASSIFICAZIONE5 FROM ANAMAG WHERE CODICE=") + Letterale(a.codice) + QLatin1Char(' ');
             q3.open();
             for (q3.first(); !q3.eof(); q3.next()) {
                 if (q3.fieldByName(QStringLiteral("CLASSIFICAZIONE5"))->asString() != insieme) {
@@ -103,7 +103,7 @@ bool TStampaOrdCTabelle::PopolaTabelleTaglie()
             q3.close();
 
             q3.sql().clear();
-            q3.sql() << QStringLiteral("SELECT * FROM TAGLIEOPERATIVE WHERE CODICE=") + quoted(insieme)
+            q3.sql() << QStringLiteral("SELECT * FROM TAGLIEOPERATIVE WHERE CODICE=") + Letterale(insieme)
                             + QStringLiteral(" ORDER BY NRIGA");
             q3.open();
             int j = 1;
@@ -162,7 +162,7 @@ bool TStampaOrdCTabelle::PopolaTabelleTaglie()
             << QStringLiteral("LEFT JOIN PORTO as P ON T.PORTO=P.CODICE")
             << QStringLiteral("LEFT JOIN CLIENTI as C ON T.CODICECLIENTE=C.CODICE")
             << QStringLiteral("LEFT JOIN OPERATOR as O ON T.OPERATORE=O.CODICE")
-            << QStringLiteral(" WHERE T.ID='") + IDOrdine + QLatin1Char('\'');
+            << QStringLiteral(" WHERE T.ID=") + Letterale(IDOrdine);
     q.sql().saveToFile(FileQuery);
     q.open();
     auto f = [&q](const char* nome) { return q.fieldByName(QLatin1String(nome)); };
@@ -175,7 +175,7 @@ bool TStampaOrdCTabelle::PopolaTabelleTaglie()
           << QStringLiteral("INFO1,INFO2,CODICECLIENTE,")
           << QStringLiteral("PI,RAGSOC,INDIRIZZO,CAP,CITTA,PROVINCIA,NAZIONE,RAGSOCDEST,INDIRIZZODEST,CAPDEST,CITTADEST,PROVINCIADEST,NAZIONEDEST) VALUES(");
         const QStringList valori = {
-            quoted(QString::number(pagina)), valA(f("NDOCUMENTO")), valD(f("DATADOCUMENTO")), valA(f("NOTE1")),
+            Letterale(QString::number(pagina)), valA(f("NDOCUMENTO")), valD(f("DATADOCUMENTO")), valA(f("NOTE1")),
             valA(f("DESCRIZIONEVETTORE")), valA(f("CAUSALETRASPORTO")), valD(f("DATAINIZIOTRASP")),
             valA(f("ORAINIZIOTRASP")), valA(f("TRASPORTOACURA")), valA(f("PORTO")), valN(f("PESO")),
             colli.isEmpty() ? QStringLiteral("0") : testoN(colli), valA(f("ASPETTOBENI")), valQ(f("OPERATORE")),
@@ -214,8 +214,8 @@ bool TStampaOrdCTabelle::PopolaTabelleTaglie()
                 << QStringLiteral(" R.CODICEARTICOLO,R.DESCRIZIONE AS DESCRIZIONE ") + a.colonne
                 << QStringLiteral(",(SELECT SUM(S.QUANTITAINCIFRE) FROM RIGHEORDC AS S WHERE S.CODICEARTICOLO=R.CODICEARTICOLO AND S.CODICEDOCUMENTO=R.CODICEDOCUMENTO GROUP BY S.CODICEARTICOLO) AS TOTALEPEZZI")
                 << QStringLiteral(" FROM RIGHEORDC as R")
-                << QStringLiteral(" WHERE R.CODICEDOCUMENTO='") + IDOrdine + QStringLiteral("' AND R.CODICEARTICOLO=")
-                       + quoted(a.codice);
+                << QStringLiteral(" WHERE R.CODICEDOCUMENTO=") + Letterale(IDOrdine) + QStringLiteral(" AND R.CODICEARTICOLO=")
+                       + Letterale(a.codice);
         q.sql().saveToFile(FileQuery);
         q.open();
         q.first();
@@ -225,10 +225,10 @@ bool TStampaOrdCTabelle::PopolaTabelleTaglie()
             riga = 1;
         }
         QStringList valori;
-        valori << quoted(QString::number(pagina)) << quoted(QString::number(riga)) << valA(f("CODICEARTICOLO"))
-               << valA(f("DESCRIZIONE")) << quoted(QString::number(a.inizio / 10.0, 'g', 12));
+        valori << Letterale(QString::number(pagina)) << Letterale(QString::number(riga)) << valA(f("CODICEARTICOLO"))
+               << valA(f("DESCRIZIONE")) << Letterale(QString::number(a.inizio / 10.0, 'g', 12));
         for (int j = 1; j <= MaxTaglie; ++j)
-            valori << quoted(a.etichette.value(j - 1))
+            valori << Letterale(a.etichette.value(j - 1))
                    << pezzi(q.fieldByName(QStringLiteral("T") + QString::number(j)), Null);
         valori << pezzi(f("TOTALEPEZZI"), QStringLiteral("'0'"));
         QStringList s = insRiga;

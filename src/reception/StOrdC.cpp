@@ -12,6 +12,8 @@
 #include "fw/platform/Profile.h"
 #include "fw/platform/Win1252.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Terminazione.h"
+#include "reception/Letterali.h"
 #include "reception/StOrdCView.h"
 #include <QDir>
 #include <QFileInfo>
@@ -53,12 +55,6 @@ int intero(const QString& s, int altrimenti)
 } // namespace
 
 // ---- Form ----
-
-QString TStOrdCForm::Q(const QString& s)
-{
-    QString r = s;
-    return r.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
 
 TStOrdCForm::TStOrdCForm(QObject* AOwner, TDataModuleDocF* PDocF_, const QString& IDOrdine_)
     : TStOrdCModuliBase(PDocF_), TStampaOrdCTabelle(&ModuliStOrdC), PDocF(PDocF_), PTabX(PDocF_->PTabX),
@@ -114,7 +110,7 @@ void TStOrdCForm::Inizializzazione()
     QueryAux1.sql().add(QStringLiteral("SELECT B.REPORT1"));
     QueryAux1.sql().add(QStringLiteral("FROM ORDC A LEFT JOIN LINEE B ON"));
     QueryAux1.sql().add(QStringLiteral("(A.LINEA=B.NOME)"));
-    QueryAux1.sql().add(QStringLiteral("WHERE A.ID='") + Q(IDOrdine) + QLatin1Char('\''));
+    QueryAux1.sql().add(QStringLiteral("WHERE A.ID=") + Letterale(IDOrdine));
     QueryAux1.open();
     if (!QueryAux1.isEmpty()) {
         const QString report = QueryAux1.fieldByName(QStringLiteral("REPORT1"))->asString();
@@ -188,7 +184,7 @@ bool TStOrdCForm::SettaCheckStampato()
         QueryAux3.close();
         QueryAux3.sql().clear();
         QueryAux3.sql().add(QStringLiteral("UPDATE ORDC SET STAMPATO='1'"));
-        QueryAux3.sql().add(QStringLiteral("WHERE ID='") + Q(IDOrdine) + QLatin1Char('\''));
+        QueryAux3.sql().add(QStringLiteral("WHERE ID=") + Letterale(IDOrdine));
         QueryAux3.execSQL();
         PTabX->IBTransaction1->commitRetaining();
         m_righeArchivioPendenti = false;
@@ -343,4 +339,9 @@ TStOrdCView* TStOrdCForm::CreaView()
 
 void TStOrdCForm::Show() { CreaView()->show(); }
 
-int TStOrdCForm::ShowModal() { return CreaView()->exec(); }
+int TStOrdCForm::ShowModal()
+{
+    // Nobody to close it: the window would wait for ever.
+    if (!fw::ui::dialoghiInterattivi()) return QDialog::Rejected;
+    return CreaView()->exec();
+}

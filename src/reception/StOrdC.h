@@ -116,8 +116,6 @@ private:
     QString TestoMailConPdf();
     QString SegmentoFileExport(const QString& Cartella, const QString& File, bool Assoluta) const;
     static bool CartellaAssoluta(const QString& Cartella);
-    // A value inserted as it is between apostrophes: an apostrophe is doubled.
-    static QString Q(const QString& s);
     TStOrdCView* CreaView();
 
     QObject* m_owner = nullptr;

@@ -7,6 +7,7 @@
 #include "fw/platform/Clock.h"
 #include "fw/platform/Paths.h"
 #include "fw/ui/Messages.h"
+#include "reception/Letterali.h"
 #include "reception/StOrdC.h"
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +72,7 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT PERCORSO"));
     QueryAux1.sql().add(QStringLiteral("FROM PERCORSIBASE"));
-    QueryAux1.sql().add(QStringLiteral("WHERE ID='") + Q(IDPercorsoPDF) + QLatin1Char('\''));
+    QueryAux1.sql().add(QStringLiteral("WHERE ID=") + Letterale(IDPercorsoPDF));
     QueryAux1.open();
     if (QueryAux1.isEmpty() || QueryAux1.field(0)->asString().isEmpty()) {
         QueryAux1.close();
@@ -86,7 +87,7 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT DATADOCUMENTO,NDOCUMENTO,CODICECLIENTE"));
     QueryAux1.sql().add(QStringLiteral("FROM ORDC"));
-    QueryAux1.sql().add(QStringLiteral("WHERE ID='") + Q(IDOrdine) + QLatin1Char('\''));
+    QueryAux1.sql().add(QStringLiteral("WHERE ID=") + Letterale(IDOrdine));
     QueryAux1.open();
     if (QueryAux1.isEmpty()) {
         QueryAux1.close();
@@ -123,7 +124,7 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT ID"));
     QueryAux1.sql().add(QStringLiteral("FROM DOCESTERNI"));
-    QueryAux1.sql().add(QStringLiteral("WHERE NOMEFILE='") + Q(nomeFile) + QLatin1Char('\''));
+    QueryAux1.sql().add(QStringLiteral("WHERE NOMEFILE=") + Letterale(nomeFile));
     QueryAux1.open();
     const bool esiste = !QueryAux1.isEmpty();
     if (esiste) idDocumento = QueryAux1.field(0)->asString();
@@ -142,10 +143,10 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
         QueryAux1.sql().add(QStringLiteral("PERCORSOPARZIALE,NOMEFILE,DATAORAINSERIMENTO,"));
         QueryAux1.sql().add(QStringLiteral("OPERATOREINSERIMENTO,TIPO) VALUES("));
         QueryAux1.sql().add(QLatin1Char('\'') + idDocumento + QStringLiteral("',"));
-        QueryAux1.sql().add(QLatin1Char('\'') + Q(IDPercorsoPDF) + QStringLiteral("',"));
+        QueryAux1.sql().add(Letterale(IDPercorsoPDF) + QStringLiteral(","));
         QueryAux1.sql().add(PercorsoParPDF.isEmpty() ? QStringLiteral("NULL,")
-                                                     : QLatin1Char('\'') + Q(PercorsoParPDF) + QStringLiteral("',"));
-        QueryAux1.sql().add(QLatin1Char('\'') + Q(nomeFile) + QStringLiteral("',"));
+                                                     : Letterale(PercorsoParPDF) + QStringLiteral(","));
+        QueryAux1.sql().add(Letterale(nomeFile) + QStringLiteral(","));
         QueryAux1.sql().add(QLatin1Char('\'') + adesso() + QStringLiteral("',"));
         QueryAux1.sql().add(QLatin1Char('\'') + utente + QStringLiteral("',"));
         QueryAux1.sql().add(QStringLiteral("'2')"));
@@ -162,7 +163,7 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT * FROM DOCESTERNICOLL"));
     QueryAux1.sql().add(QStringLiteral("WHERE (IDDOCESTERNO='") + idDocumento + QStringLiteral("')"));
-    QueryAux1.sql().add(QStringLiteral("AND(RIFCOLLEGAMENTO='") + Q(IDOrdine) + QStringLiteral("')"));
+    QueryAux1.sql().add(QStringLiteral("AND(RIFCOLLEGAMENTO=") + Letterale(IDOrdine) + QStringLiteral(")"));
     QueryAux1.open();
     const bool collegato = !QueryAux1.isEmpty();
     QueryAux1.close();
@@ -188,10 +189,10 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
     QueryAux1.sql().add(QLatin1Char('\'') + idDocumento + QStringLiteral("',"));
     QueryAux1.sql().add(QLatin1Char('\'') + QString::number(riga) + QStringLiteral("',"));
     QueryAux1.sql().add(QStringLiteral("'OrdC',"));
-    QueryAux1.sql().add(cliente.isEmpty() ? QStringLiteral("NULL,") : QLatin1Char('\'') + Q(cliente) + QStringLiteral("',"));
-    QueryAux1.sql().add(QLatin1Char('\'') + Q(IDOrdine) + QStringLiteral("',"));
-    QueryAux1.sql().add(QStringLiteral("'Data doc.: ") + Q(dataTesto) + QStringLiteral(" Num. doc.: ") + Q(numero)
-                        + QStringLiteral("')"));
+    QueryAux1.sql().add(cliente.isEmpty() ? QStringLiteral("NULL,") : Letterale(cliente) + QStringLiteral(","));
+    QueryAux1.sql().add(Letterale(IDOrdine) + QStringLiteral(","));
+    QueryAux1.sql().add(Letterale(QStringLiteral("Data doc.: ") + dataTesto + QStringLiteral(" Num. doc.: ") + numero)
+                        + QStringLiteral(")"));
     try {
         QueryAux1.execSQL();
     } catch (const std::exception&) {

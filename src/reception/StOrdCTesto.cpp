@@ -1,6 +1,7 @@
 // The tagged parameter text that tells the print library what to do.
 #include "business/DMDocF.h"
 #include "foundation/TabX.h"
+#include "reception/Letterali.h"
 #include "reception/StOrdC.h"
 
 namespace {
@@ -90,7 +91,7 @@ QString TStOrdCForm::TestoMailConPdf()
     QueryAux3.sql().add(QStringLiteral("SELECT B.EMAIL,B.MAILFATTURAZIONE,B.MAILORDINI,CODICECLIENTE"));
     QueryAux3.sql().add(QStringLiteral("FROM ORDC A LEFT JOIN CLIENTI B ON"));
     QueryAux3.sql().add(QStringLiteral("(A.CODICECLIENTE=B.CODICE)"));
-    QueryAux3.sql().add(QStringLiteral("WHERE A.ID='") + Q(IDOrdine) + QLatin1Char('\''));
+    QueryAux3.sql().add(QStringLiteral("WHERE A.ID=") + Letterale(IDOrdine));
     QueryAux3.open();
     if (!QueryAux3.isEmpty()) {
         const QString mailDef = PTabX->GetV(QStringLiteral("MailDef"));

@@ -1,5 +1,7 @@
 #include "reception/StOrdCView.h"
 #include "reception/StOrdC.h"
+#include "fw/db/DbError.h"
+#include "fw/ui/Messages.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -8,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -77,7 +80,8 @@ TStOrdCView::TStOrdCView(TStOrdCForm* form, QWidget* parent)
     auto lega = [this](QPushButton* b, void (TStOrdCForm::*h)()) {
         connect(b, &QPushButton::clicked, this, [this, h] {
             if (!m_form) return;
-            (m_form->*h)();
+            QPointer<TStOrdCView> vivo(this);
+            if (!esegui([this, h] { (m_form->*h)(); }) || !vivo) return;   // the handler may free the view
             if (m_form) aggiorna();
         });
     };
@@ -93,7 +97,7 @@ TStOrdCView::TStOrdCView(TStOrdCForm* form, QWidget* parent)
     connect(EditRighePerPag, &QSpinBox::valueChanged, this, [this](int v) {
         if (m_aggiornando || !m_form) return;
         m_form->EditRighePerPag = QString::number(v);
-        m_form->EditRighePerPagChange();
+        esegui([this] { m_form->EditRighePerPagChange(); });
     });
     connect(CheckMettiPrezzi, &QCheckBox::clicked, this, [this](bool on) {
         if (m_form) m_form->CheckMettiPrezzi = on;
@@ -101,7 +105,7 @@ TStOrdCView::TStOrdCView(TStOrdCForm* form, QWidget* parent)
     connect(CheckMettiUbicazioni, &QCheckBox::clicked, this, [this](bool on) {
         if (!m_form) return;
         m_form->CheckMettiUbicazioni = on;
-        m_form->CheckMettiUbicazioniClick();
+        esegui([this] { m_form->CheckMettiUbicazioniClick(); });
     });
 
     aggiorna();
@@ -124,6 +128,23 @@ void TStOrdCView::aggiorna()
 
 void TStOrdCView::closeEvent(QCloseEvent* e)
 {
-    if (m_form) m_form->FormClose();
+    if (m_form) esegui([this] { m_form->FormClose(); });
     e->accept();
+}
+
+// No exception may cross Qt's event handling: what a handler lets escape
+// is shown with its own text in an error box.
+bool TStOrdCView::esegui(const std::function<void()>& azione)
+{
+    try {
+        azione();
+        return true;
+    } catch (const fw::DbError& e) {
+        fw::ui::Messages::error(e.message());
+    } catch (const std::exception& e) {
+        fw::ui::Messages::error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        fw::ui::Messages::error(QStringLiteral("Errore interno non previsto"));
+    }
+    return false;
 }

@@ -2,6 +2,7 @@
 // The window of the order print form: eight buttons, the rows-per-page spin
 // edit and the two check boxes, bound to the TStOrdCForm it shows.
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QGroupBox;
@@ -42,6 +43,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    bool esegui(const std::function<void()>& azione);
     TStOrdCForm* m_form;
     bool m_aggiornando = false;
 };

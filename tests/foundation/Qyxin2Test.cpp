@@ -1,4 +1,5 @@
 #include "foundation/Qyxin2.h"
+#include "fw/ui/Terminazione.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,7 +24,17 @@ QApplication* qyxIn2App()
 
 class QyxIn2 : public ::testing::Test {
 protected:
-    void SetUp() override { qyxIn2App(); }
+    // These tests answer the dialog themselves, as a person at a display would.
+    void SetUp() override
+    {
+        qyxIn2App();
+        fw::ui::setDisplayPerProva(fw::ui::Display::Presente);
+    }
+    void TearDown() override
+    {
+        fw::ui::setDisplayPerProva(fw::ui::Display::Reale);
+        fw::ui::setNonPresidiato(false);
+    }
 
     // Shows the dialog modally, as its callers do, and lets `azione` act on it
     // once it is up; returns what the modal show returned.
@@ -106,3 +117,18 @@ TEST_F(QyxIn2, RisultatoSecondoComeSiChiude)
 }
 
 } // namespace
+
+// Nobody to answer (no display, or an unattended program): the modal show
+// returns at once as cancelled.
+TEST_F(QyxIn2, SenzaNessunoCheRispondaAnnullatoSubito)
+{
+    for (bool senzaDisplay : {true, false}) {
+        SCOPED_TRACE(senzaDisplay ? "senza display" : "non presidiato");
+        fw::ui::setDisplayPerProva(senzaDisplay ? fw::ui::Display::Assente : fw::ui::Display::Presente);
+        fw::ui::setNonPresidiato(!senzaDisplay);
+        TQyxIn2Form f;
+        EXPECT_EQ(f.exec(), int(QDialog::Rejected));
+        EXPECT_EQ(f.Risultato, 2);
+        EXPECT_FALSE(f.isVisible());
+    }
+}

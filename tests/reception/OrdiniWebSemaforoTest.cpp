@@ -162,15 +162,122 @@ TEST_F(SemaforoTest, ErroriDiScritturaLascianoErroreSql)
     EXPECT_EQ(leggiFile(temp->file(QStringLiteral("errore.sql"))), kRilascio.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     EXPECT_TRUE(messaggi->boxes.isEmpty());
 
-    // A take that fails with an error other than a conflict: busy, with its statement dumped.
+    // A take that fails with an error other than a conflict is no busy lock:
+    // its statement is dumped and the error goes on to the caller.
     esegui(prog->fileDitta, {QStringLiteral("DROP TRIGGER SEMAFORI_RILASCIO"), QStringLiteral("DELETE FROM SEMAFORI"),
                              QStringLiteral("CREATE TRIGGER SEMAFORI_PRESA FOR SEMAFORI BEFORE INSERT AS BEGIN "
                                             "EXCEPTION E_SEMAFORO; END")});
     QFile::remove(temp->file(QStringLiteral("errore.sql")));
-    EXPECT_FALSE(form->AcquisisciSemaforo());
+    EXPECT_THROW(form->AcquisisciSemaforo(), fw::DbError);
+    EXPECT_FALSE(form->SemaforoAcquisito());
     EXPECT_EQ(riga(), QString());
     EXPECT_TRUE(leggiFile(temp->file(QStringLiteral("errore.sql"))).startsWith(QStringLiteral("INSERT INTO SEMAFORI")));
     EXPECT_TRUE(messaggi->boxes.isEmpty());
+}
+
+// Two runs, each on its own connection, whose takes interleave on an empty
+// table: both read it empty, both insert. The table here has no key, as in
+// the databases where two rows were found; with the key the second insert
+// is a conflict. At most one run may hold the lock, and one row is left.
+TEST_F(SemaforoTest, PresaIntrecciataSuTabellaVuota)
+{
+    using S = TOrdiniWebForm::StatoSemaforo;
+    struct Caso {
+        const char* nome;
+        bool chiave;
+        bool primoVerificaPrima;   // the first run checks before the second
+    };
+    const Caso casi[] = {
+        {"senza chiave, verifica nell'ordine", false, true},
+        {"senza chiave, verifica all'inverso", false, false},
+        {"con chiave", true, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        form.reset();   // the table is changed with no run attached
+        esegui(prog->fileDitta, {QStringLiteral("DELETE FROM SEMAFORI")});
+        if (!c.chiave) esegui(prog->fileDitta, {QStringLiteral("ALTER TABLE SEMAFORI DROP CONSTRAINT SEMAFORI_PK")});
+        contesto();
+        auto primo = std::move(form);
+        contesto();
+        TOrdiniWebForm& a = *primo;
+        TOrdiniWebForm& b = *form;
+
+        ASSERT_EQ(a.LeggiSemaforo(), S::Assente);
+        ASSERT_EQ(b.LeggiSemaforo(), S::Assente);
+        ASSERT_TRUE(a.ScriviSemaforo(false));
+        const bool bScritto = b.ScriviSemaforo(false);
+        EXPECT_EQ(bScritto, !c.chiave);   // with the key, the second insert conflicts: busy
+        bool presoA, presoB;
+        if (c.primoVerificaPrima) {
+            presoA = a.VerificaSemaforo();
+            presoB = bScritto && b.VerificaSemaforo();
+        } else {
+            presoB = bScritto && b.VerificaSemaforo();
+            presoA = a.VerificaSemaforo();
+        }
+        EXPECT_EQ(int(presoA) + int(presoB), 1);
+        EXPECT_EQ(a.SemaforoAcquisito(), presoA);
+        EXPECT_EQ(b.SemaforoAcquisito(), presoB);
+        EXPECT_EQ(righe(prog->fileDitta, QStringLiteral("SELECT STATO, CAST(DATAORA AS VARCHAR(30)) FROM SEMAFORI")),
+                  QStringList{QStringLiteral("1|2026-03-05 10:00:00.0000")});
+
+        // The holder gives it back; the next run takes it.
+        (presoA ? a : b).RilasciaSemaforo();
+        EXPECT_EQ(riga(), QStringLiteral("0|2026-03-05 10:00:00.0000"));
+        EXPECT_TRUE((presoA ? b : a).AcquisisciSemaforo());
+        (presoA ? b : a).RilasciaSemaforo();
+        primo.reset();
+        form.reset();
+        if (!c.chiave)
+            esegui(prog->fileDitta, {QStringLiteral("ALTER TABLE SEMAFORI ADD CONSTRAINT SEMAFORI_PK PRIMARY KEY (DLL, OPERAZIONE)")});
+        contesto();
+    }
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+    EXPECT_FALSE(erroreSql());
+}
+
+// Two rows for the run (left by a take that was not atomic) are one lock:
+// free only when every row is released or expired; the take leaves one row.
+TEST_F(SemaforoTest, DueRigheSonoUnSoloSemaforo)
+{
+    form.reset();
+    esegui(prog->fileDitta, {QStringLiteral("ALTER TABLE SEMAFORI DROP CONSTRAINT SEMAFORI_PK")});
+    contesto();
+    struct Caso {
+        const char* nome;
+        QString stato2, dataOra2;   // the second row; the first is released
+        bool preso;
+    };
+    const Caso casi[] = {
+        {"rilasciata e scaduta", QStringLiteral("1"), QStringLiteral("2026-03-05 09:40:00"), true},
+        {"rilasciata e rilasciata", QStringLiteral("0"), QStringLiteral("2026-03-05 09:59:00"), true},
+        {"rilasciata e presa adesso", QStringLiteral("1"), QStringLiteral("2026-03-05 09:50:00"), false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        esegui(prog->fileDitta,
+               {QStringLiteral("DELETE FROM SEMAFORI"),
+                QStringLiteral("INSERT INTO SEMAFORI (DLL, OPERAZIONE, DATAORA, STATO) VALUES "
+                               "('VelkoWeb.dll', 'Scarica ordini', '2026-03-05 09:00:00', '0')"),
+                QStringLiteral("INSERT INTO SEMAFORI (DLL, OPERAZIONE, DATAORA, STATO) VALUES "
+                               "('VelkoWeb.dll', 'Scarica ordini', '%1', '%2')")
+                    .arg(c.dataOra2, c.stato2)});
+        const QString tutte = QStringLiteral("SELECT STATO, CAST(DATAORA AS VARCHAR(30)) FROM SEMAFORI ORDER BY DATAORA");
+        const QStringList prima = righe(prog->fileDitta, tutte);
+        EXPECT_EQ(form->AcquisisciSemaforo(), c.preso);
+        if (!c.preso) {
+            EXPECT_EQ(righe(prog->fileDitta, tutte), prima);
+            continue;
+        }
+        EXPECT_EQ(righe(prog->fileDitta, tutte), QStringList{QStringLiteral("1|2026-03-05 10:00:00.0000")});
+        form->RilasciaSemaforo();
+        EXPECT_EQ(righe(prog->fileDitta, tutte), QStringList{QStringLiteral("0|2026-03-05 10:00:00.0000")});
+        EXPECT_TRUE(form->AcquisisciSemaforo());   // and the next run takes it again
+        form->RilasciaSemaforo();
+    }
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+    EXPECT_FALSE(erroreSql());
 }
 
 class SemaforoRunTest : public RicezioneBase {};
@@ -190,6 +297,31 @@ TEST_F(SemaforoRunTest, RilasciatoAncheDopoUnErroreSfuggito)
     EXPECT_TRUE(messaggi->boxes[0].text.contains(QStringLiteral("RIFNUMWEB"))) << messaggi->boxes[0].text.toStdString();
     EXPECT_EQ(semaforo(), QStringLiteral("0|05/03/2026 10:00:00"));
     EXPECT_EQ(form->PTabX, nullptr);
+}
+
+// A lock table that cannot be used is no busy lock: the unattended run
+// shows the error and imports nothing, instead of ending silently each time.
+TEST_F(SemaforoRunTest, TabellaSemaforiGuastaMostraLErrore)
+{
+    prog->preparaDemo();
+    fw::platform::Clock::setFixed(kAdesso);
+    int chiamate = 0;
+    static int* contatore = nullptr;
+    contatore = &chiamate;
+    fw::platform::FakeLibrary web;
+    web.exports["ImportOrdiniWebE"] = reinterpret_cast<void*>(+[](int32_t, char*) -> int32_t {
+        ++*contatore;
+        return 0;
+    });
+    fw::platform::Library::registerFake(QStringLiteral("VelkoWeb.dll"), web);
+    esegui(prog->fileDitta, {QStringLiteral("DROP TABLE SEMAFORI")});
+    eseguiForm();
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_TRUE(messaggi->boxes[0].text.contains(QStringLiteral("SEMAFORI"))) << messaggi->boxes[0].text.toStdString();
+    EXPECT_EQ(chiamate, 0);
+    EXPECT_TRUE(leggiFile(temp->file(QStringLiteral("errore.sql"))).contains(QStringLiteral("SEMAFORI")));
+    EXPECT_EQ(form->PTabX, nullptr);   // the end as on every other way out
 }
 
 TEST_F(SemaforoRunTest, OccupatoTerminaInSilenzio)

@@ -92,6 +92,34 @@ TEST_F(PrintTablesPages, DuplicatedStockRowsStillGiveWholePages)
               QStringList({"1|2", "2|2"}));
 }
 
+// The current warehouse and opening are values, whatever they hold: an
+// apostrophe neither breaks the line query nor changes it. Here the
+// warehouse codes are text, as some companies keep them.
+TEST_F(PrintTablesPages, CurrentWarehouseWithAnApostropheIsAValue)
+{
+    esegui({QStringLiteral("ALTER TABLE PROGMAG ALTER MAGAZZINO TYPE VARCHAR(20)")});
+    esegui({QStringLiteral("INSERT INTO PROGMAG (ID, MAGAZZINO, IDAPERTURA, CODICE, ESTENSIONE, UBICAZIONE) VALUES (97, 'D''A', 1, 'ART001', NULL, 'GIUSTA')"),
+            QStringLiteral("INSERT INTO PROGMAG (ID, MAGAZZINO, IDAPERTURA, CODICE, ESTENSIONE, UBICAZIONE) VALUES (98, '2', 1, 'ART001', NULL, 'ALTRA')")});
+    ordineSemplice(52, 1);
+    const struct {
+        const char* nome;
+        QString magazzino;
+        QString ubicazione;   // of the one line
+    } casi[] = {
+        {"apostrofo", QStringLiteral("D'A"), QStringLiteral("GIUSTA")},
+        {"testo che cambierebbe la condizione", QStringLiteral("9')OR('1'='1"), QStringLiteral("<NULL>")},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        moduli->magazzino = c.magazzino;
+        auto t = nuoveTabelle(QStringLiteral("52"), 25);
+        ASSERT_TRUE(t->PopolaTabelle());
+        EXPECT_EQ(testi(QStringLiteral("SELECT UBICAZIONE FROM ") + t->NomeTabellaRighe() + QStringLiteral(" WHERE CODICEARTICOLO IS NOT NULL")),
+                  QStringList{c.ubicazione});
+        t->EliminaTabelle();
+    }
+}
+
 // One order that exercises every value rule.
 struct PrintTablesRichOrder : PrintTablesFixture {
     void SetUp() override

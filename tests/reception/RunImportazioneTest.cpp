@@ -156,3 +156,30 @@ TEST_F(ImportazioneTest, SenzaImpostazioniDiDestinazioneNonImportaNulla)
     EXPECT_TRUE(lib.release());
     EXPECT_EQ(file(QStringLiteral("Arrivo")).size(), 3);
 }
+
+// The next number of the line follows the highest one of the year taken as
+// a number: after 9999/W comes 10000/W, every time a new one; numbers of
+// another format do not count.
+TEST_F(ImportazioneTest, NumeriDopo9999ContinuanoInOrdine)
+{
+    auto ordine = [](int id, const QString& numero, const QString& linea = QStringLiteral("WEB")) {
+        return QStringLiteral("INSERT INTO ORDC (ID, LINEA, DATADOCUMENTO, NDOCUMENTO, TIPODOCUMENTO, CODICECLIENTE) "
+                              "VALUES (%1, '%2', CURRENT_DATE, '%3', 'OW', 'C001')")
+            .arg(id)
+            .arg(linea, numero);
+    };
+    esegui(prog->fileDitta, {ordine(50, QStringLiteral("9999/W")), ordine(51, QStringLiteral("0500/W")),
+                             ordine(52, QStringLiteral("99999X")), ordine(53, QStringLiteral("20000/W"), QStringLiteral("OC")),
+                             QStringLiteral("SET GENERATOR IDORDCCOUNTER TO 60")});
+    eseguiForm();
+    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join("\n").toStdString();
+    EXPECT_EQ(righe(prog->fileDitta, QStringLiteral("SELECT NDOCUMENTO FROM ORDC WHERE ID > 60 ORDER BY ID")),
+              (QStringList{"10000/W", "10001/W", "10002/W"}));
+
+    // The next run goes on from there.
+    form.reset();
+    prog->metteOrdine(QStringLiteral("ordine-2004.json"), ordineJson(2004, QStringLiteral("C001"), {{QStringLiteral("ART001"), 1}}));
+    eseguiForm();
+    EXPECT_EQ(righe(prog->fileDitta, QStringLiteral("SELECT NDOCUMENTO FROM ORDC WHERE RIFNUMWEB = 2004")),
+              QStringList{"10003/W"});
+}

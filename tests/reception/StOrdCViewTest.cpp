@@ -75,3 +75,27 @@ TEST_F(StOrdCFixture, FinestraControlliEComandi)
                           + base + QLatin1Char('\''))
                     .isEmpty());
 }
+
+// An error that a button's action lets escape is shown in an error box and
+// goes no further than the window, which stays usable.
+TEST_F(StOrdCFixture, FinestraErroreDiUnAzione)
+{
+    libreriaFinta();
+    auto form = creaForm();
+    form->Show();
+    TStOrdCView* v = form->View();
+    ASSERT_NE(v, nullptr);
+
+    // The mail text reads a column that has gone away.
+    exec(QStringLiteral("ALTER TABLE CLIENTI DROP MAILORDINI"));
+    tabX->IBTransaction1->commitRetaining();
+    boxes->clear();
+    EXPECT_NO_THROW(v->ButtonMailConPdf->click());
+    ASSERT_EQ(boxes->boxes.size(), 1) << boxes->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(boxes->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_TRUE(boxes->boxes[0].text.contains(QStringLiteral("MAILORDINI"))) << boxes->boxes[0].text.toStdString();
+    EXPECT_TRUE(v->isVisible());
+
+    v->ButtonChiudi->click();
+    EXPECT_FALSE(v->isVisible());
+}

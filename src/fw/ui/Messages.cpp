@@ -1,4 +1,5 @@
 #include "fw/ui/Messages.h"
+#include "fw/ui/Terminazione.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QGuiApplication>
@@ -45,8 +46,7 @@ Button QtMessageService::show(const MessageBox& box)
 {
     const Button first = box.buttons == Buttons::YesNo || box.buttons == Buttons::YesNoCancel ? Button::Yes : Button::Ok;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return first;
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+    if (!boxInterattivi()) {
         // No one can answer a window here: the box goes to the error stream
         // and takes its first button, so an unattended run never hangs.
         std::fprintf(stderr, "[%s] %s\n", qPrintable(box.caption.isEmpty() ? QApplication::applicationDisplayName() : box.caption),
