@@ -81,7 +81,7 @@ TEST_F(RunTestoOstile, NessunaIstruzioneCambiaSensoETestiRiletti)
     QString uscita;
     ASSERT_EQ(avvia(c, uscita), 0) << uscita.toStdString();
     // Only the warning that the configured printer is not installed.
-    EXPECT_EQ(riquadri(uscita), QStringList{QStringLiteral("Attenzione! E' stata impostata una stampante non valida."
+    EXPECT_EQ(riquadri(uscita), QStringList{QStringLiteral("Attenzione! E' stata impostata una stampante non valida.\r"
                                                            "Verrà utilizzata la stampante predefinita di sistema")})
         << uscita.toStdString();
     for (const char* dump : {"errore.sql", "Errore.sql", "Launcher.CambioDitta.sql"})
