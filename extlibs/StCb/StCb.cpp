@@ -40,7 +40,10 @@
 //   errore     why it failed
 //   testo      the parameter text as received
 // In values "\" is written "\\", TAB "\t", LF "\n" and CR "\r".
+// A test can hold a call after its rendering (ORDINIWEB_PAUSA=StCb, see
+// Traccia.h).
 #include "StCb.h"
+#include "../Traccia.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Profile.h"
 #include "fw/platform/Win1252.h"
@@ -206,6 +209,7 @@ __attribute__((visibility("default"))) int32_t ShowStCb11UniFormD(int32_t utente
         bool ok = false;
         try {
             ok = esegui(utente, parametri, v);
+            traccia::pausa("StCb");   // printed, not yet answered
         } catch (const std::exception& e) {
             v.errore = QString::fromLocal8Bit(e.what());
         } catch (...) {

@@ -26,6 +26,10 @@
 // calls, so that a caller that loads, calls and releases it per order does
 // not pay for two new attachments each time. They are dropped after a
 // failure and closed at process exit.
+//
+// Every call is written to "VelkoElabJournal.txt" beside the library (see
+// Traccia.h): "funzione=...  fase=inizio|fine  id=...  esito=...".
+#include "../Traccia.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
@@ -223,6 +227,7 @@ int impegna(int utente, int id)
            << QStringLiteral("  END")
            << QStringLiteral("END");
     db.executeImmediate(blocco.join(QLatin1Char('\n')), &tr);
+    traccia::pausa("VelkoElab");   // written, not yet committed
     tr.commit();
     return 1;
 }
@@ -233,9 +238,17 @@ extern "C" {
 
 __attribute__((visibility("default"))) int AnteImpegnoArticoliOrdCAuto(int utente, int id)
 {
+    const QString campi = QStringLiteral("id=%1").arg(id);
+    QString cartella;
+    try {
+        cartella = ownFolder();
+        traccia::scrivi(cartella, "VelkoElab", {QStringLiteral("funzione=AnteImpegnoArticoliOrdCAuto"), QStringLiteral("fase=inizio"), campi});
+    } catch (...) {
+    }
+    int esito = 0;
     QString motivo;
     try {
-        return impegna(utente, id);
+        esito = impegna(utente, id);
     } catch (const Fallimento& f) {
         motivo = f.motivo;
     } catch (const fw::DbError& e) {
@@ -246,12 +259,16 @@ __attribute__((visibility("default"))) int AnteImpegnoArticoliOrdCAuto(int utent
         motivo = QStringLiteral("errore non previsto");
     }
     try {
-        // A failed attachment is not kept for the next call.
-        chiudiAttacchi();
-        registraFallimento(utente, id, motivo);
+        if (esito == 0) {
+            // A failed attachment is not kept for the next call.
+            chiudiAttacchi();
+            registraFallimento(utente, id, motivo);
+        }
+        traccia::scrivi(cartella, "VelkoElab", {QStringLiteral("funzione=AnteImpegnoArticoliOrdCAuto"), QStringLiteral("fase=fine"), campi,
+                                                QStringLiteral("esito=%1").arg(esito)});
     } catch (...) {
     }
-    return 0;
+    return esito;
 }
 
 } // extern "C"

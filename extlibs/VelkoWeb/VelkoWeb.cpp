@@ -14,12 +14,16 @@
 //   OrdiniWeb/Scartati    files not imported, each with "<file>.motivo.txt"
 // The file format is described in the README ("Demo and web-order inbox format").
 //
+// Every call is written to "VelkoWebJournal.txt" beside the library (see
+// Traccia.h): "funzione=...  fase=inizio|fine  esito=<result text>".
+//
 // Export (32-bit int, Windows-1252 text):
 //   int ImportOrdiniWebE(int utente, char* buffer)
 //       imports every valid order in one transaction with contiguous IDs,
 //       writes "first;last" (the new ORDC IDs, at most 20 characters, no
 //       terminating zero when it takes all 20) and returns its length;
 //       0 when nothing was imported or on any failure (the files then stay).
+#include "../Traccia.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
@@ -443,12 +447,20 @@ extern "C" {
 
 __attribute__((visibility("default"))) int ImportOrdiniWebE(int utente, char* buffer)
 {
+    int n = 0;
     try {
-        if (!buffer) return 0;
-        return importa(utente, buffer);
+        const QString cartella = ownFolder();
+        traccia::scrivi(cartella, "VelkoWeb", {QStringLiteral("funzione=ImportOrdiniWebE"), QStringLiteral("fase=inizio")});
+        try {
+            if (buffer) n = importa(utente, buffer);
+        } catch (...) {
+            n = 0;
+        }
+        traccia::scrivi(cartella, "VelkoWeb", {QStringLiteral("funzione=ImportOrdiniWebE"), QStringLiteral("fase=fine"),
+                                               QStringLiteral("esito=") + QString::fromLatin1(buffer, qMax(0, n))});
     } catch (...) {
-        return 0;
     }
+    return n;
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 #include "foundation/QyxDB.h"
 #include "foundation/Qyxin2.h"
+#include "fw/db/Credenziali.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
 #include "fw/platform/IniFile.h"
@@ -13,8 +14,6 @@
 namespace {
 
 const QString kSezione = QStringLiteral("CONFIG");
-const QString kPasswordDefault = QStringLiteral("plumtrail");
-const QString kUtenteDefault = QStringLiteral("SYSDBA");
 
 EsecuzioneDialogoServer& esecuzioneDialogo()
 {
@@ -62,8 +61,8 @@ QString NomeConnessioneDatabase(const QString& Percorso, const QString& Server, 
 bool ConnettiOCreaDatabase(fw::Database& Database, const QString& Percorso, const QString& Server, QWidget*,
                            const QString& Password, const QString& Utente, const QString& Lettera)
 {
-    const QString utente = Utente.isEmpty() ? kUtenteDefault : Utente;
-    const QString password = Password.isEmpty() ? kPasswordDefault : Password;
+    const QString utente = Utente.isEmpty() ? fw::utentePredefinito() : Utente;
+    const QString password = Password.isEmpty() ? fw::passwordPredefinita() : Password;
     try { Database.disconnect(); } catch (const fw::DbError&) {}
     Database.loginPrompt = false;
     Database.params() = QStringList{QStringLiteral("user_name=") + utente, QStringLiteral("password=") + password};

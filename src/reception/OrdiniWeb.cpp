@@ -462,8 +462,24 @@ void TOrdiniWebForm::RilasciaSemaforo()
 
 // ---- The run ----
 
+// A company database set read-only would make every run fail without a
+// word (the lock cannot be written): said once, and nothing is tried.
+bool TOrdiniWebForm::ArchivioInSolaLettura()
+{
+    QueryAux1.close();
+    QueryAux1.sql().clear();
+    QueryAux1.sql() << QStringLiteral("SELECT MON$READ_ONLY FROM MON$DATABASE");
+    QueryAux1.open();
+    const bool solaLettura = !QueryAux1.isEmpty() && QueryAux1.field(0)->asInteger() == 1;
+    QueryAux1.close();
+    if (solaLettura)
+        erroreBox(QStringLiteral("L'archivio della ditta è in sola lettura: impossibile ricevere gli ordini web"));
+    return solaLettura;
+}
+
 bool TOrdiniWebForm::ScaricaOrdini()
 {
+    if (ArchivioInSolaLettura()) return false;
     if (!AcquisisciSemaforo()) return false;
     bool ok = false;
     try {

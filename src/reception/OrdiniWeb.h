@@ -86,6 +86,7 @@ public:
     bool SemaforoAcquisito() const { return !m_oraSemaforo.isEmpty(); }
 
 private:
+    bool ArchivioInSolaLettura();
     bool RiceviOrdini();
     bool ImportaOrdini(QString& Risultato);
     void StampaOrdine(const QString& ID);

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
+#include <functional>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -78,10 +79,13 @@ TStOrdCView::TStOrdCView(TStOrdCForm* form, QWidget* parent)
 
     // Each button runs its handler on the form, then shows what changed.
     auto lega = [this](QPushButton* b, void (TStOrdCForm::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] {
+        // Called through std::mem_fn: with the member-function pointer
+        // captured by both lambdas, GCC's sanitized build reads it out of
+        // bounds.
+        connect(b, &QPushButton::clicked, this, [this, gestore = std::mem_fn(h)] {
             if (!m_form) return;
             QPointer<TStOrdCView> vivo(this);
-            if (!esegui([this, h] { (m_form->*h)(); }) || !vivo) return;   // the handler may free the view
+            if (!esegui([this, &gestore] { gestore(m_form); }) || !vivo) return;   // the handler may free the view
             if (m_form) aggiorna();
         });
     };

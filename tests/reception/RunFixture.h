@@ -20,6 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -169,6 +172,12 @@ struct CartellaProgramma {
     void preparaCartellaCompleta() const
     {
         preparaDemo();
+        preparaProgramma();
+        for (const QString& n : esempi()) metteOrdine(n, leggiBytes(esempio(n)));
+    }
+    // The program itself, the print library when built, a default printer.
+    void preparaProgramma() const
+    {
         copia(QStringLiteral("ordiniweb"));
         QFile(file(QStringLiteral("ordiniweb"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                                  QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
@@ -177,9 +186,32 @@ struct CartellaProgramma {
         // The default printer of the profile: a printer on "FILE:" prints to
         // PDF files in the print library's spool folder.
         scriviFile(file(QStringLiteral("win.ini")), "[windows]\r\ndevice=PDF,PDF,FILE:\r\n");
-        for (const QString& n : esempi()) metteOrdine(n, leggiBytes(esempio(n)));
     }
 };
+
+// Runs the program copied into the folder, as a user would start it there,
+// with the given variables added to the environment. Its exit status, or
+// -1000 (not started), -2000 (still running after two minutes: a box would
+// wait for a click that never comes), -3000 (crashed).
+inline int avvia(const CartellaProgramma& c, QString& uscita, const QMap<QString, QString>& ambiente = {})
+{
+    QProcess p;
+    p.setWorkingDirectory(c.programma);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (auto it = ambiente.begin(); it != ambiente.end(); ++it) env.insert(it.key(), it.value());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(c.file(QStringLiteral("ordiniweb")), {});
+    if (!p.waitForStarted(10000)) return -1000;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(10000);
+        return -2000;
+    }
+    uscita = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3000;
+}
 
 class RicezioneBase : public ::testing::Test {
 protected:

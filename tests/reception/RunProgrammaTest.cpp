@@ -3,11 +3,11 @@
 #include "RunFixture.h"
 
 #include <QDirIterator>
-#include <QProcess>
 #include "fw/db/Database.h"
 #include "fw/db/Transaction.h"
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <cstdio>
 
 using namespace ricezione;
 
@@ -54,27 +54,6 @@ QString riepilogo(const CartellaProgramma& c)
     out << QStringLiteral("PDF archiviati: %1").arg(archiviati.size());
     for (const QString& f : archiviati) out << QStringLiteral("  ") + f;
     return out.join(QLatin1Char('\n'));
-}
-
-// Runs the program copied into the folder, as a user would start it there.
-int avvia(const CartellaProgramma& c, QString& uscita)
-{
-    QProcess p;
-    p.setWorkingDirectory(c.programma);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(c.file(QStringLiteral("ordiniweb")), {});
-    if (!p.waitForStarted(10000)) return -1000;
-    // A box would wait for a click that never comes.
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return -2000;
-    }
-    uscita = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3000;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "fw/db/Database.h"
+#include "fw/db/Credenziali.h"
 #include "fw/db/FbApi.h"
 #include "fw/db/Transaction.h"
 #include "fw/platform/Win1252.h"
@@ -17,7 +18,7 @@ QByteArray Database::buildDpb(bool forCreate) const
 {
     fb::Status st;
     IXpbBuilder* b = fb::util()->getXpbBuilder(&st.wrapper, IXpbBuilder::DPB, nullptr, 0);
-    bool haveUser = false, haveCtype = false;
+    bool haveUser = false, havePassword = false, haveCtype = false;
     for (const QString& line : m_params) {
         int eq = line.indexOf(QLatin1Char('='));
         QString key;
@@ -43,6 +44,7 @@ QByteArray Database::buildDpb(bool forCreate) const
             haveUser = true;
         } else if (key == QLatin1String("password")) {
             b->insertString(&st.wrapper, isc_dpb_password, val.constData());
+            havePassword = true;
         } else if (key == QLatin1String("lc_ctype")) {
             b->insertString(&st.wrapper, isc_dpb_lc_ctype, val.constData());
             haveCtype = true;
@@ -50,7 +52,10 @@ QByteArray Database::buildDpb(bool forCreate) const
             b->insertString(&st.wrapper, isc_dpb_sql_role_name, val.constData());
         }
     }
-    if (!haveUser) b->insertString(&st.wrapper, isc_dpb_user_name, "SYSDBA");
+    // A connection that names nobody (the stand-in libraries, the tests)
+    // logs in as the program does, so that it also reaches a server.
+    if (!haveUser) b->insertString(&st.wrapper, isc_dpb_user_name, toWin1252(utentePredefinito()).constData());
+    if (!havePassword) b->insertString(&st.wrapper, isc_dpb_password, toWin1252(passwordPredefinita()).constData());
     if (!haveCtype) b->insertString(&st.wrapper, isc_dpb_lc_ctype, "WIN1252");
     if (forCreate) {
         b->insertInt(&st.wrapper, isc_dpb_page_size, 4096);
