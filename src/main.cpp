@@ -3,6 +3,7 @@
 #include "business/DMDocF.h"
 #include "business/DMMagF.h"
 #include "fw/ui/Messages.h"
+#include "querytool/ApriQuery.h"
 #include "reception/OrdiniWeb.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     }
     static fw::ui::QtMessageService messaggi;
     fw::ui::Messages::install(&messaggi);
+    RegistraQueryTool();   // the grids' "Query" command opens the query tool
 
     {
         // Its creation is the whole run; it closes itself and asks the
