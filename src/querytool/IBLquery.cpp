@@ -125,6 +125,18 @@ void TIBLQueryForm::ModificaRighe(const std::function<void()>& f)
 {
     Occupa o(Occupato);
     TabIntTmp->checkBrowseMode();
+    // Numero, Nome and Mostra are read-only for the person, not for the form.
+    QList<fw::Field*> protetti;
+    for (fw::Field* c : TabIntTmp->fields())
+        if (c->readOnly) protetti << c;
+    for (fw::Field* c : protetti) c->readOnly = false;
+    struct Ripristina {
+        QList<fw::Field*>& campi;
+        ~Ripristina()
+        {
+            for (fw::Field* c : campi) c->readOnly = true;
+        }
+    } ripristina{protetti};
     f();
     if (TabIntTmp->state() == fw::DataSetState::Edit || TabIntTmp->state() == fw::DataSetState::Insert)
         TabIntTmp->post();

@@ -137,6 +137,8 @@ public:
     bool Successiva1Click();                  // true when the form ran the query
     bool Precedente1Click();                  // true when the form closes
     bool InModifica() const { return m_modifica; }   // the grid may edit Condizione now
+    // Typing into the current row's Condizione (what the grid's editor does).
+    void scriviPerTest(const QString& Testo) { scriviCondizione(Testo); }
     static QString MessaggioBloccata() { return QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!"); }
     static QString MessaggioStorico() { return QStringLiteral("Operazione possibile solo in modalità Archivio Storico"); }
 
