@@ -158,8 +158,10 @@ void TIBLQueryForm::applicaOrdinamento()
         if (Motore->RispostaOrdinata) togliOrdine();
         QStringList righe = TabRispTmp->sql().lines();
         righe << QStringLiteral("ORDER BY");
-        for (int i = 0; i < posti.size(); ++i) righe << (i + 1 < posti.size() ? posti[i] + QStringLiteral(", ") : posti[i]);
-        if (decrescente) righe << QStringLiteral("DESCENDING");
+        // One direction for the whole key: the server reads a direction per position.
+        const QString verso = decrescente ? QStringLiteral(" DESCENDING") : QString();
+        for (int i = 0; i < posti.size(); ++i)
+            righe << posti[i] + verso + (i + 1 < posti.size() ? QStringLiteral(", ") : QString());
         TabRispTmp->sql().setLines(righe);
         TabRispTmp->open();
         Motore->RispostaOrdinata = true;

@@ -113,7 +113,7 @@ TEST_F(Storico, AppearanceKeepsGroupingCodesAndIsAppliedAfterTheRun)
     EXPECT_FALSE(form->Colonne[1].Vis);
     EXPECT_EQ(form->Colonne[0].Titolo, QStringLiteral("CODI"));
     EXPECT_EQ(form->TabRispTmp->sql().lines().mid(form->TabRispTmp->sql().count() - 3),
-              (QStringList{"ORDER BY", "1", "DESCENDING"}));
+              (QStringList{"\"ANAMAG\" XX ", "ORDER BY", "1 DESCENDING"}));
     EXPECT_EQ(form->TestoValore(2, 1234.5), QStringLiteral("1.234,50"));
 }
 
