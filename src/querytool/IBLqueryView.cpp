@@ -133,6 +133,8 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     DBGrid1->setModel(m_modelloDef);
     DBGrid1->setItemDelegate(new DelegatoDefinizione(Form, DBGrid1));
     DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::SelectedClicked);
     DBGrid1->installEventFilter(this);
@@ -174,6 +176,7 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     m_modelloRec->readOnly = true;
     DBGrid2->setModel(m_modelloRisp);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid2->verticalHeader()->setDefaultSectionSize(DBGrid2->fontMetrics().height() + 6);
     DBGrid2->horizontalHeader()->setSectionsMovable(true);
     DBGrid2->installEventFilter(this);
     lr->addWidget(DBGrid2, 1);
@@ -327,13 +330,15 @@ void TIBLQueryView::aggiorna()
             const QFontMetrics fm(DBGrid2->font());
             int s = 0;
             for (const TColonnaRisposta& c : m_form.Colonne)
-                if (c.Vis) DBGrid2->setColumnWidth(s++, c.Dim * fm.averageCharWidth() + 8);
+                if (c.Vis)
+                    DBGrid2->setColumnWidth(s++, std::max(c.Dim * fm.averageCharWidth(),
+                                                          fm.horizontalAdvance(c.Titolo)) + 12);
         }
         for (QPushButton* b : m_bottoniUnRecord) b->setVisible(!m_form.VistaUnRecord);
         for (QLabel* l : m_etichetteRisp) l->setVisible(!m_form.VistaUnRecord);
     } else {
         const QFontMetrics fm(DBGrid1->font());
-        DBGrid1->setColumnWidth(0, 31 * fm.averageCharWidth() / 2 + 8);
+        DBGrid1->setColumnWidth(0, 22 * fm.averageCharWidth() + 8);
         DBGrid1->setColumnWidth(1, 3 * fm.averageCharWidth() + 8);
         DBGrid1->setColumnWidth(2, std::max(32, (DBGrid1->width() - 230) / 8 + 1) * fm.averageCharWidth());
         const int r = m_modelloDef->rowOfCurrent();
