@@ -1,5 +1,6 @@
 // Fetching 1,000,000 rows of (INTEGER, VARCHAR(40), DOUBLE) through Query
-// against a bare loop on the Firebird object API, in the same binary.
+// against a bare loop on the Firebird object API, in the same binary; and the
+// time from open to the first row, against the bare prepare, open and first fetch.
 #include "fw/db/Database.h"
 #include "fw/db/FbApi.h"
 #include "fw/db/Query.h"
@@ -83,8 +84,48 @@ void BM_BareApiFetch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+void BM_QueryFirstRow(benchmark::State& state)
+{
+    fw::Database db(fixture().path);
+    db.connect();
+    fw::Transaction tr(&db);
+    tr.start();
+    for (auto _ : state) {
+        fw::Query q(&db, &tr);
+        q.sql().add(QStringLiteral("SELECT ID, NOME, V FROM B"));
+        q.open();
+        benchmark::DoNotOptimize(q.field(0)->asInteger());
+        q.close();
+    }
+}
+
+void BM_BareApiFirstRow(benchmark::State& state)
+{
+    using namespace Firebird;
+    fw::Database db(fixture().path);
+    db.connect();
+    fw::fb::Status st;
+    ITransaction* tr = db.handle()->startTransaction(&st.wrapper, 0, nullptr);
+    for (auto _ : state) {
+        IStatement* stmt = db.handle()->prepare(&st.wrapper, tr, 0, "SELECT ID, NOME, V FROM B", 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata* meta = stmt->getOutputMetadata(&st.wrapper);
+        std::vector<unsigned char> buf(meta->getMessageLength(&st.wrapper));
+        const unsigned off = meta->getOffset(&st.wrapper, 0);
+        IResultSet* rs = stmt->openCursor(&st.wrapper, tr, nullptr, nullptr, meta, 0);
+        int id = 0;
+        if (rs->fetchNext(&st.wrapper, buf.data()) == IStatus::RESULT_OK) std::memcpy(&id, buf.data() + off, 4);
+        benchmark::DoNotOptimize(id);
+        rs->close(&st.wrapper);
+        meta->release();
+        stmt->free(&st.wrapper);
+    }
+    tr->commit(&st.wrapper);
+}
+
 BENCHMARK(BM_QueryFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareApiFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QueryFirstRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareApiFirstRow)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

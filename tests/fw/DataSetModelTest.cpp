@@ -105,6 +105,7 @@ TEST_F(ModelFixture, RowSignalsFollowInsertEditCancelAndDelete)
 {
     q.cachedUpdates = true;
     q.open();
+    q.fetchAll();
     DataSetModel m(&q);
     watch(m);
     Field* cod = q.fieldByName(QStringLiteral("COD"));

@@ -4,6 +4,7 @@
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
+#include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
 #include <gtest/gtest.h>
 
@@ -167,6 +168,54 @@ TEST_F(DataSetFixture, CalculatedFieldsAndDisabledControls)
     q.next();
     EXPECT_EQ(obs.moves, 1);
     q.removeObserver(&obs);
+}
+
+TEST_F(DataSetFixture, RefreshKeepsTheRowByItsKey)
+{
+    db.executeImmediate(QStringLiteral("CREATE TABLE K (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10))"));
+    Transaction t(&db);
+    for (const char* r : {"(1, 'b')", "(2, 'd')", "(3, 'f')"})
+        db.executeImmediate(QStringLiteral("INSERT INTO K VALUES ") + QString::fromLatin1(r), &t);
+    t.commit();
+    tr.params() = QStringList{QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")};
+
+    Query k(&db, &tr);
+    k.sql().add(QStringLiteral("SELECT NOME, ID FROM K ORDER BY NOME"));
+    k.open();
+    ASSERT_TRUE(k.locate(QStringLiteral("ID"), 2));
+    const Bookmark b = k.bookmark();
+    // a row that sorts before it arrives meanwhile
+    db.executeImmediate(QStringLiteral("INSERT INTO K VALUES (4, 'a')"), &t);
+    t.commit();
+    k.refresh();
+    EXPECT_EQ(k.fieldByName(QStringLiteral("ID"))->asInteger(), 2) << "same row, though its number changed";
+    EXPECT_EQ(k.recNo(), 3);
+    EXPECT_TRUE(k.bookmarkValid(b));
+    k.first();
+    k.gotoBookmark(b);
+    EXPECT_EQ(k.fieldByName(QStringLiteral("ID"))->asInteger(), 2);
+
+    // a join has no key of its own: the record number stays
+    Query j(&db, &tr);
+    j.sql().add(QStringLiteral("SELECT K.ID, A.COD FROM K JOIN A ON A.ID = K.ID ORDER BY K.NOME"));
+    j.open();
+    j.setRecNo(2);
+    db.executeImmediate(QStringLiteral("INSERT INTO K VALUES (5, '0')"), &t);
+    db.executeImmediate(QStringLiteral("INSERT INTO A (ID, COD) VALUES (5, 'NEW')"), &t);
+    t.commit();
+    j.refresh();
+    EXPECT_EQ(j.recNo(), 2);
+
+    // a table keeps its row by the row's database key
+    Table tab(&db, &tr);
+    tab.setTableName(QStringLiteral("K"));
+    tab.orderBy = QStringLiteral("NOME");
+    tab.open();
+    ASSERT_TRUE(tab.locate(QStringLiteral("ID"), 3));
+    db.executeImmediate(QStringLiteral("INSERT INTO K VALUES (6, '1')"), &t);
+    t.commit();
+    tab.refresh();
+    EXPECT_EQ(tab.fieldByName(QStringLiteral("ID"))->asInteger(), 3);
 }
 
 } // namespace

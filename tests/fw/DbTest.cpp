@@ -189,7 +189,7 @@ TEST_F(DbFixture, GeneratorUpdateOrInsertAndTypes)
     EXPECT_EQ(q.fieldByName(QStringLiteral("D"))->asString(), QStringLiteral("25/12/2003"));
     EXPECT_EQ(q.fieldByName(QStringLiteral("TS"))->asString(), QStringLiteral("25/12/2003 10:11:12"));
     EXPECT_EQ(q.fieldByName(QStringLiteral("C"))->dataType(), FieldType::FixedChar);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("C"))->asString(), QStringLiteral("AB "));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("C"))->asString(), QStringLiteral("AB")) << "a CHAR comes back without its padding";
     EXPECT_TRUE(q.fieldByName(QStringLiteral("V"))->isNull());
     EXPECT_EQ(q.fieldByName(QStringLiteral("NOME"))->origin(), QStringLiteral("T.NOME"));
 }

@@ -3,6 +3,10 @@
 
 namespace fw {
 
+namespace {
+constexpr int kFetchBatch = 512;   // records read at a time when navigation needs more
+}
+
 DataSet::DataSet() = default;
 
 DataSet::~DataSet()
@@ -88,6 +92,8 @@ void DataSet::open()
     beforeOpen(*this);
     m_records.clear();
     m_cur = -1;
+    m_fetchedAll = true;
+    m_dropped = 0;
     internalOpen();
     createFields();
     for (auto& r : m_records) {
@@ -115,6 +121,8 @@ void DataSet::close()
     beforeClose(*this);
     internalClose();
     m_records.clear();
+    m_fetchedAll = true;
+    m_dropped = 0;
     m_cur = -1;
     m_bof = m_eof = true;
     setState(DataSetState::Inactive);
@@ -163,9 +171,63 @@ bool DataSet::recordVisible(int i) const
 
 int DataSet::nextVisible(int from, int step) const
 {
-    for (int i = from; i >= 0 && i < int(m_records.size()); i += step)
+    for (int i = from; i >= 0; i += step) {
+        if (i >= int(m_records.size()) && (step < 0 || !haveRecord(i))) break;
         if (recordVisible(i)) return i;
+    }
     return -1;
+}
+
+bool DataSet::haveRecord(int index) const
+{
+    auto* self = const_cast<DataSet*>(this);
+    while (index >= int(m_records.size()) && !m_fetchedAll && active())
+        if (self->fetchMore(qMax(kFetchBatch, index + 1 - int(m_records.size()))) == 0) break;
+    return index >= 0 && index < int(m_records.size());
+}
+
+int DataSet::fetchMore(int count)
+{
+    if (!active() || m_fetchedAll) return 0;
+    const int from = int(m_records.size());
+    fetchRecords(count);
+    const int got = int(m_records.size()) - from;
+    if (got > 0) recordsAdded(from);
+    return got;
+}
+
+void DataSet::fetchAll()
+{
+    while (active() && !m_fetchedAll)
+        if (fetchMore(-1) == 0) break;
+}
+
+void DataSet::recordsAdded(int from)
+{
+    const int width = int(m_fields.size());
+    for (int i = from; i < int(m_records.size()); ++i) {
+        auto& r = m_records[size_t(i)];
+        if (r.values.size() < width) r.values.resize(width);
+        if (!m_calcDefs.isEmpty()) recalc(i);
+    }
+    notifyEach(&DataSetObserver::recordsFetched, from);
+}
+
+void DataSet::dropPassed()
+{
+    if (!m_forwardOnly || m_cur <= 0) return;
+    m_records.erase(m_records.begin(), m_records.begin() + m_cur);
+    m_dropped += m_cur;
+    m_cur = 0;
+    if (!m_observers.isEmpty()) notifyChanged();
+}
+
+void DataSet::checkCanGoBack() const
+{
+    if (m_forwardOnly && m_dropped > 0) {
+        QString n = objectName.isEmpty() ? QString() : objectName + QStringLiteral(": ");
+        throw DbError(n + QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    }
 }
 
 QVector<int> DataSet::visibleRecords() const
@@ -223,6 +285,7 @@ void DataSet::first()
 {
     checkActive();
     checkBrowseMode();
+    checkCanGoBack();
     int f = nextVisible(0, 1);
     if (f != m_cur) moveTo(f);
     else afterScroll(*this);
@@ -234,8 +297,10 @@ void DataSet::last()
 {
     checkActive();
     checkBrowseMode();
+    fetchAll();
     int l = nextVisible(int(m_records.size()) - 1, -1);
     if (l != m_cur) moveTo(l);
+    dropPassed();
     m_eof = true;
     m_bof = (l < 0);
 }
@@ -250,6 +315,7 @@ void DataSet::next()
         m_eof = true;
     } else {
         moveTo(n);
+        dropPassed();
         m_eof = false;
     }
     m_bof = false;
@@ -261,6 +327,7 @@ void DataSet::prior()
     checkBrowseMode();
     if (m_cur < 0) { m_bof = true; return; }
     int p = nextVisible(m_cur - 1, -1);
+    if (p < 0) checkCanGoBack();
     if (p < 0) {
         m_bof = true;
     } else {
@@ -288,6 +355,8 @@ bool DataSet::isEmpty() const
 int DataSet::recordCount() const
 {
     if (!active()) return 0;
+    const_cast<DataSet*>(this)->fetchAll();
+    if (m_forwardOnly) return m_dropped + int(m_records.size());
     if (!m_filtered || !onFilterRecord) return int(m_records.size());
     int n = 0;
     for (int i = 0; i < int(m_records.size()); ++i)
@@ -299,15 +368,16 @@ int DataSet::recNo() const
 {
     if (!active() || m_cur < 0) return 0;
     if (m_state == DataSetState::Insert) return 0;
-    return visibleIndexOf(m_cur) + 1;
+    return m_dropped + visibleIndexOf(m_cur) + 1;
 }
 
 void DataSet::setRecNo(int n)
 {
     checkActive();
     checkBrowseMode();
-    int seen = 0;
-    for (int i = 0; i < int(m_records.size()); ++i) {
+    if (n <= m_dropped) checkCanGoBack();
+    int seen = m_dropped;
+    for (int i = 0; haveRecord(i); ++i) {
         if (!recordVisible(i)) continue;
         if (++seen == n) {
             moveTo(i);
@@ -404,6 +474,7 @@ void DataSet::checkBrowseMode()
 void DataSet::append()
 {
     checkBrowseMode();
+    fetchAll();
     beforeInsert(*this);
     m_buffer = Record();
     m_buffer.values.resize(int(m_fields.size()));
@@ -505,11 +576,12 @@ void DataSet::deleteRecord()
     internalDelete(m_records[size_t(m_cur)]);
     const int gone = m_cur;
     m_records.erase(m_records.begin() + m_cur);
-    int n = nextVisible(m_cur, 1);
-    if (n < 0) n = nextVisible(m_cur - 1, -1);
+    m_cur = -1;
+    notifyEach(&DataSetObserver::recordDeleted, gone);
+    int n = nextVisible(gone, 1);
+    if (n < 0) n = nextVisible(gone - 1, -1);
     m_cur = n;
     m_eof = m_bof = (n < 0);
-    notifyEach(&DataSetObserver::recordDeleted, gone);
     notifyScrolled();
     afterDelete(*this);
     afterScroll(*this);
@@ -525,31 +597,37 @@ void DataSet::appendRecord(const QVariantList& values)
 Bookmark DataSet::bookmark() const
 {
     if (!active() || m_cur < 0) return Bookmark();
-    return QVariant::fromValue(m_records[size_t(m_cur)].id);
+    const qint64 id = m_records[size_t(m_cur)].id;
+    const QVariant key = recordKey(m_cur);
+    if (key.isNull()) return QVariant::fromValue(id);
+    return QVariantList{QVariant::fromValue(id), key};
 }
 
-bool DataSet::bookmarkValid(const Bookmark& b) const
+int DataSet::findBookmark(const Bookmark& b) const
 {
-    if (b.isNull()) return false;
-    qint64 id = b.toLongLong();
-    for (const auto& r : m_records)
-        if (r.id == id) return true;
-    return false;
+    if (b.isNull() || !active()) return -1;
+    const bool keyed = b.typeId() == QMetaType::QVariantList;
+    const qint64 id = keyed ? b.toList().value(0).toLongLong() : b.toLongLong();
+    for (int i = 0; i < int(m_records.size()); ++i)
+        if (m_records[size_t(i)].id == id) return i;
+    if (!keyed) return -1;
+    // the same row read again (the dataset was reopened): found by its key
+    const QVariant key = b.toList().value(1);
+    for (int i = 0; haveRecord(i); ++i)
+        if (recordKey(i) == key) return i;
+    return -1;
 }
+
+bool DataSet::bookmarkValid(const Bookmark& b) const { return findBookmark(b) >= 0; }
 
 void DataSet::gotoBookmark(const Bookmark& b)
 {
     checkActive();
     checkBrowseMode();
-    qint64 id = b.toLongLong();
-    for (int i = 0; i < int(m_records.size()); ++i) {
-        if (m_records[size_t(i)].id == id) {
-            moveTo(i);
-            m_bof = m_eof = false;
-            return;
-        }
-    }
-    throw DbError(QStringLiteral("Record not found"));
+    const int i = findBookmark(b);
+    if (i < 0) throw DbError(QStringLiteral("Record not found"));
+    moveTo(i);
+    m_bof = m_eof = false;
 }
 
 namespace {
@@ -560,6 +638,11 @@ bool valueMatches(const Field* f, const QVariant& have, const QVariant& want, Lo
     if (have.isNull()) return false;
     if (isTextType(f->dataType()) || f->dataType() == FieldType::Memo) {
         QString h = have.toString(), w = want.toString();
+        if (f->dataType() == FieldType::FixedChar) {
+            // trailing blanks do not count in a CHAR value
+            while (w.endsWith(QLatin1Char(' '))) w.chop(1);
+            while (h.endsWith(QLatin1Char(' '))) h.chop(1);
+        }
         Qt::CaseSensitivity cs = (opt & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (opt & loPartialKey) return h.startsWith(w, cs);
         return h.compare(w, cs) == 0;
@@ -582,7 +665,7 @@ bool DataSet::locate(const QString& keyFields, const QVariant& keyValues, Locate
     if (fs.size() == 1) vals.append(keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1 ? keyValues.toList().first() : keyValues);
     else vals = keyValues.toList();
     if (vals.size() != fs.size()) throw DbError(QStringLiteral("Locate: wrong number of values"));
-    for (int i = 0; i < int(m_records.size()); ++i) {
+    for (int i = 0; haveRecord(i); ++i) {
         bool ok = true;
         for (int k = 0; k < fs.size() && ok; ++k)
             ok = valueMatches(fs[k], recordValue(m_records[size_t(i)], fs[k]->index()), vals[k], options);

@@ -23,7 +23,10 @@ enum class DataSetState { Inactive, Browse, Edit, Insert, SetKey, CalcFields, Fi
 enum LocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
 using LocateOptions = int;
 
-using Bookmark = QVariant;   // opaque; null = no bookmark
+// Opaque; null = no bookmark. It names the record and, where the dataset has
+// a key for its rows, that key too, so that it still finds the row after the
+// dataset was opened again.
+using Bookmark = QVariant;
 
 class DataSetObserver {
 public:
@@ -39,6 +42,7 @@ public:
     virtual void recordInserted(DataSet* ds, int) { dataSetChanged(ds); }  // an insert was posted
     virtual void recordUpdated(DataSet* ds, int) { dataSetChanged(ds); }   // an edit was posted or cancelled
     virtual void recordDeleted(DataSet* ds, int) { dataSetChanged(ds); }   // the record was at that index
+    virtual void recordsFetched(DataSet* ds, int) { dataSetChanged(ds); }  // more records read, from that index on
 };
 
 class DataSet {
@@ -87,7 +91,7 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const;
-    virtual int recordCount() const;                 // visible records
+    virtual int recordCount() const;                 // visible records (reads them all)
     virtual int recNo() const;                       // 1-based; 0 when none
     virtual void setRecNo(int n);
 
@@ -133,7 +137,14 @@ public:
     QVariant fieldValue(const Field* f) const;
     void setFieldValue(Field* f, const QVariant& v);
 
-    // Raw records (for views and fast readers). Index is the physical position.
+    // Records still to be read from the source (a database cursor). Navigation
+    // reads them as it needs them; recordCount(), last() and append() read all.
+    bool allFetched() const { return m_fetchedAll; }
+    int fetchMore(int count);                        // returns how many arrived
+    void fetchAll();
+
+    // Raw records (for views and fast readers): the records read so far.
+    // Index is the physical position.
     int physicalCount() const { return int(m_records.size()); }
     const Record& physicalRecord(int i) const { return m_records[size_t(i)]; }
     int currentIndex() const { return m_cur; }
@@ -158,6 +169,15 @@ protected:
     virtual void internalPost(Record& rec, bool inserting, const Record* old) {}
     virtual void internalDelete(const Record& rec) {}
     virtual qint64 nextRecordId() { return m_nextId++; }
+    // Appends up to count more records (all when count < 0) to m_records;
+    // sets m_fetchedAll when the source has no more.
+    virtual void fetchRecords(int) { m_fetchedAll = true; }
+    // Forward-only: records before the current one are dropped as it moves on
+    // and the dataset cannot move back.
+    void setForwardOnly(bool on) { m_forwardOnly = on; }
+    // The key that finds the record again after a reopen; null when the
+    // dataset has none.
+    virtual QVariant recordKey(int) const { return QVariant(); }
     // The stored value of a record's field (subclasses may keep some apart).
     virtual QVariant recordValue(const Record& r, int fieldIndex) const;
 
@@ -181,9 +201,17 @@ protected:
     int m_cur = -1;
     bool m_bof = true, m_eof = true;
     qint64 m_nextId = 1;
+    bool m_fetchedAll = true;
 
 private:
     bool fieldsMatchDefs() const;
+    bool haveRecord(int index) const;   // reads records until index exists; false when it never will
+    void recordsAdded(int from);
+    void dropPassed();
+    void checkCanGoBack() const;
+    int findBookmark(const Bookmark& b) const;   // physical position, -1 when gone
+    bool m_forwardOnly = false;
+    int m_dropped = 0;                  // records dropped by a forward-only dataset
     int visibleIndexOf(int phys) const;
     DataSetState m_state = DataSetState::Inactive;
     Record m_buffer;                    // edit/insert buffer

@@ -1,7 +1,9 @@
 #include "fw/data/Field.h"
 #include "fw/data/DataSet.h"
+#include "fw/data/Decimal.h"
 #include "fw/db/DbError.h"
 #include "fw/platform/FormatSettings.h"
+#include "fw/platform/Win1252.h"
 #include <cmath>
 
 namespace fw {
@@ -66,8 +68,14 @@ QVariant Field::convert(const QVariant& v) const
     case FieldType::FmtMemo: {
         QString s;
         if (isStr) s = v.toString();
-        else if (vt == QMetaType::QByteArray) s = QString::fromLatin1(v.toByteArray());
+        else if (vt == QMetaType::QByteArray) s = fromWin1252(v.toByteArray());
         else s = textOf(v);
+        if (m_def.type == FieldType::FixedChar) {
+            // kept without the blanks that pad it, as the database gives it back
+            qsizetype n = s.size();
+            while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
+            s.truncate(n);
+        }
         if (s.isEmpty()) return QVariant();   // an empty text is stored as NULL
         return s;
     }
@@ -84,7 +92,9 @@ QVariant Field::convert(const QVariant& v) const
             n = t.toLongLong(&ok);
             if (!ok) badConversion(this, v);
         } else if (vt == QMetaType::Double || vt == QMetaType::Float) {
-            n = std::llround(v.toDouble());
+            const double d = v.toDouble();
+            if (!(std::fabs(d) < 9.2e18)) badConversion(this, v);
+            n = std::llround(d);
         } else if (vt == QMetaType::Bool) {
             n = v.toBool() ? 1 : 0;
         } else {
@@ -93,12 +103,19 @@ QVariant Field::convert(const QVariant& v) const
             if (!ok) badConversion(this, v);
         }
         if (m_def.type == FieldType::Largeint) return QVariant::fromValue<qlonglong>(n);
+        const qint64 lo = m_def.type == FieldType::Smallint ? -32768 : m_def.type == FieldType::Word ? 0 : INT32_MIN;
+        const qint64 hi = m_def.type == FieldType::Smallint ? 32767 : m_def.type == FieldType::Word ? 65535 : INT32_MAX;
+        if (n < lo || n > hi)
+            throw DbError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+                              .arg(n).arg(m_def.name).arg(lo).arg(hi));
         return QVariant(int(n));
     }
-    case FieldType::Float:
-    case FieldType::Currency:
     case FieldType::BCD:
-    case FieldType::FMTBcd: {
+    case FieldType::FMTBcd:
+        if (m_def.size > 0) return toDecimal(v);
+        [[fallthrough]];
+    case FieldType::Float:
+    case FieldType::Currency: {
         double d = 0;
         if (isStr) {
             if (v.toString().trimmed().isEmpty()) return QVariant();
@@ -158,17 +175,52 @@ QVariant Field::convert(const QVariant& v) const
     case FieldType::Bytes:
     case FieldType::VarBytes: {
         if (vt == QMetaType::QByteArray) return v;
-        return v.toString().toLatin1();
+        return toWin1252(v.toString());
     }
     default:
         return v;
     }
 }
 
+QVariant Field::toDecimal(const QVariant& v) const
+{
+    const int scale = m_def.size;
+    Decimal d;
+    bool ok = false;
+    const int vt = v.typeId();
+    if (isDecimal(v)) {
+        ok = v.value<Decimal>().rescale(scale, d);
+    } else if (vt == QMetaType::QString) {
+        const QString t = v.toString();
+        if (t.trimmed().isEmpty()) return QVariant();
+        ok = Decimal::parse(t, scale, FormatSettings::current().decimalSeparator, d);
+        double x = 0;
+        if (!ok && FormatSettings::current().strToFloat(t, x)) ok = Decimal::fromDouble(x, scale, d);
+    } else if (vt == QMetaType::Double || vt == QMetaType::Float) {
+        ok = Decimal::fromDouble(v.toDouble(), scale, d);
+    } else if (vt == QMetaType::Bool) {
+        ok = Decimal{v.toBool() ? 1 : 0, 0}.rescale(scale, d);
+    } else {
+        const qint64 n = v.toLongLong(&ok);
+        if (ok) ok = Decimal{n, 0}.rescale(scale, d);
+    }
+    if (!ok) badConversion(this, v);
+    return decimalVariant(d);
+}
+
 QString Field::textOf(const QVariant& v) const
 {
     if (!v.isValid() || v.isNull()) return QString();
     const FormatSettings& fs = FormatSettings::current();
+    if (isDecimal(v)) {
+        // every digit, without the zeros that end the fraction
+        QString t = v.value<Decimal>().toText(fs.decimalSeparator);
+        if (t.contains(fs.decimalSeparator)) {
+            while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+            if (t.endsWith(fs.decimalSeparator)) t.chop(1);
+        }
+        return t;
+    }
     switch (v.typeId()) {
     case QMetaType::QString: return v.toString();
     case QMetaType::Double:
@@ -179,7 +231,7 @@ QString Field::textOf(const QVariant& v) const
     case QMetaType::QDateTime:
         if (m_def.type == FieldType::Date) return fs.dateToStr(v.toDateTime().date());
         return fs.dateTimeToStr(v.toDateTime());
-    case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray());
+    case QMetaType::QByteArray: return fromWin1252(v.toByteArray());
     default: return v.toString();
     }
 }
@@ -264,7 +316,7 @@ QByteArray Field::asBytes() const
 {
     QVariant v = value();
     if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
-    return v.toString().toLatin1();
+    return toWin1252(v.toString());
 }
 
 void Field::setValue(const QVariant& v) { m_ds->setFieldValue(this, v); }

@@ -80,7 +80,7 @@ public:
     QString displayTextOf(const QVariant& v) const;   // the same for a value of this field
     int asInteger() const;
     qint64 asLargeInt() const;
-    double asFloat() const;
+    double asFloat() const;           // scaled numbers: the nearest double
     double asCurrency() const { return asFloat(); }
     bool asBoolean() const;
     QDateTime asDateTime() const;
@@ -104,6 +104,7 @@ public:
     QString textOf(const QVariant& v) const;
 
 private:
+    QVariant toDecimal(const QVariant& v) const;
     DataSet* m_ds;
     FieldDef m_def;
     int m_index;

@@ -51,9 +51,10 @@ void Query::transactionGone(Transaction* t)
 
 void Query::ensureParams()
 {
-    if (m_paramsParsed) return;
+    if (m_paramsParsed && m_parsedWithCheck == paramCheck) return;
     QStringList names;
-    m_positional = parseParams(m_sql.text(), &names);
+    m_positional = paramCheck ? parseParams(m_sql.text(), &names) : m_sql.text();
+    m_parsedWithCheck = paramCheck;
     QList<Param> old = m_params;
     m_params.clear();
     m_paramOrder = names;
@@ -111,26 +112,27 @@ QVariantList Query::boundValues(const QStringList& names) const
 
 void Query::prepareConnection(Transaction*& tr) { tr = readyTransaction(m_db, m_tr); }
 
+namespace {
+constexpr int kRowsAtOpen = 2;   // the first row, and the end of a one-row answer
+}
+
 void Query::internalOpen()
 {
     if (m_sql.isEmpty()) throw DbError(QStringLiteral("Empty query"));
     ensureParams();
     Transaction* tr = nullptr;
     prepareConnection(tr);
-    Statement st(m_db->handle(), tr->handle());
-    st.prepare(m_positional, m_db->sqlDialect);
-    m_fieldDefs = st.outputDefs();
+    auto st = std::make_unique<Statement>(m_db->handle(), tr->handle());
+    st->prepare(m_positional, m_db->sqlDialect);
+    m_fieldDefs = st->outputDefs();
     if (m_fieldDefs.isEmpty()) throw DbError(QStringLiteral("Statement does not return a result set"));
-    const int width = m_fieldDefs.size() + m_calcDefs.size();
-    st.setSpareColumns(m_calcDefs.size());
-    st.openAndFetch(boundValues(m_paramOrder), [&](QVector<QVariant>&& row) {
-        Record r;
-        r.id = nextRecordId();
-        if (row.size() < width) row.resize(width);
-        r.values = std::move(row);
-        m_records.push_back(std::move(r));
-    });
-    st.free();
+    st->setSpareColumns(m_calcDefs.size());
+    st->openCursor(boundValues(m_paramOrder));
+    m_cursor = std::move(st);
+    m_keyResolved = false;
+    m_fetchedAll = false;
+    setForwardOnly(unidirectional);
+    fetchRecords(kRowsAtOpen);
     if (m_boundTr != tr) {
         if (m_boundTr) m_boundTr->unregisterDataSet(this);
         m_boundTr = tr;
@@ -138,7 +140,78 @@ void Query::internalOpen()
     tr->registerDataSet(this);
 }
 
-void Query::internalClose() {}
+void Query::fetchRecords(int count)
+{
+    if (!m_cursor) {
+        m_fetchedAll = true;
+        return;
+    }
+    const int width = m_fieldDefs.size() + m_calcDefs.size();
+    try {
+        m_cursor->fetch(count, [&](QVector<QVariant>&& row) {
+            Record r;
+            r.id = nextRecordId();
+            if (row.size() < width) row.resize(width);
+            r.values = std::move(row);
+            m_records.push_back(std::move(r));
+        });
+    } catch (...) {
+        m_cursor.reset();
+        m_fetchedAll = true;
+        throw;
+    }
+    if (!m_cursor->cursorOpen()) {
+        m_cursor.reset();
+        m_fetchedAll = true;
+    }
+}
+
+void Query::internalClose() { m_cursor.reset(); }
+
+QVariant Query::recordKey(int i) const
+{
+    if (!m_keyResolved) resolveKey();
+    if (m_keyFields.isEmpty()) return QVariant();
+    QVariantList key;
+    for (int f : m_keyFields) key.append(m_records[size_t(i)].values.value(f));
+    return key;
+}
+
+void Query::resolveKey() const
+{
+    m_keyResolved = true;
+    m_keyFields.clear();
+    // only an answer drawn from one table: a join may repeat a key
+    QString table;
+    for (const FieldDef& d : m_fieldDefs) {
+        const QString rel = d.origin.section(QLatin1Char('.'), 0, 0);
+        if (rel.isEmpty()) continue;
+        if (!table.isEmpty() && rel != table) return;
+        table = rel;
+    }
+    if (table.isEmpty() || !m_db || !m_boundTr) return;
+    Query k(m_db, m_boundTr);
+    k.sql().add(QStringLiteral("SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C"));
+    k.sql().add(QStringLiteral("JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME"));
+    k.sql().add(QStringLiteral("WHERE C.RDB$RELATION_NAME = :T AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"));
+    k.sql().add(QStringLiteral("ORDER BY S.RDB$FIELD_POSITION"));
+    k.paramByName(QStringLiteral("T")).setValue(table);
+    QVector<int> fields;
+    try {
+        k.open();
+        for (; !k.eof(); k.next()) {
+            const QString origin = table + QLatin1Char('.') + k.field(0)->asString();
+            int found = -1;
+            for (int f = 0; f < m_fieldDefs.size() && found < 0; ++f)
+                if (m_fieldDefs[f].origin == origin) found = f;
+            if (found < 0) return;
+            fields.append(found);
+        }
+    } catch (const DbError&) {
+        return;   // no key: positions fall back to record numbers
+    }
+    m_keyFields = fields;
+}
 
 void Query::execSQL()
 {

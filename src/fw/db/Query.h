@@ -1,7 +1,9 @@
 #pragma once
 // A dataset over one SQL statement. The SQL is a list of lines; ":NAME"
-// parameters are bound by name. open() fetches every row into the cache, so
-// navigation and views reach any row and the statement is freed at once.
+// parameters are bound by name. open() reads the first rows and keeps the
+// cursor for the rest, which navigation reads into the cache as it needs them
+// (all of them for recordCount and last); once the answer is read to its end
+// the statement is freed.
 // Opening or executing starts the transaction when it is not active and
 // connects the database when it is not connected.
 #include "fw/data/DataSet.h"
@@ -14,6 +16,7 @@ namespace fw {
 class Database;
 class Transaction;
 class UpdateSql;
+class Statement;
 
 class Query : public DataSet {
 public:
@@ -41,7 +44,11 @@ public:
     QVariant returnValue(const QString& name) const;
     const QVector<QVariant>& returnValues() const { return m_returned; }
 
-    bool unidirectional = false;     // accepted; the cache serves both directions
+    // Forward only: rows already passed are dropped and the query cannot move back.
+    bool unidirectional = false;
+    // ":NAME" in the text is a parameter. Off, the text goes to the server as
+    // written (PSQL blocks whose ":X" are their own variables).
+    bool paramCheck = true;
     bool cachedUpdates = false;      // edits stay in memory only
     void setUpdateObject(UpdateSql* u) { m_update = u; }
     UpdateSql* updateObject() const { return m_update; }
@@ -53,6 +60,10 @@ protected:
     void internalClose() override;
     void internalPost(Record& rec, bool inserting, const Record* old) override;
     void internalDelete(const Record& rec) override;
+    void fetchRecords(int count) override;
+    // The primary key of the one table the answer comes from, when every
+    // column of that key is in the answer.
+    QVariant recordKey(int i) const override;
 
 private:
     void ensureParams();
@@ -68,10 +79,15 @@ private:
     QStringList m_paramOrder;
     QString m_positional;
     bool m_paramsParsed = false;
+    bool m_parsedWithCheck = true;
     qint64 m_rowsAffected = 0;
     QVector<QVariant> m_returned;
     FieldDefs m_returnedDefs;
     UpdateSql* m_update = nullptr;
+    std::unique_ptr<Statement> m_cursor;   // while rows remain to be read
+    void resolveKey() const;
+    mutable bool m_keyResolved = false;
+    mutable QVector<int> m_keyFields;
 };
 
 // The three statements that write a query's edits (":FIELD" new value,

@@ -1,5 +1,6 @@
 #include "fw/db/Statement.h"
 #include "fw/db/FbApi.h"
+#include "fw/data/Decimal.h"
 #include "fw/platform/Win1252.h"
 #include <cmath>
 #include <cstring>
@@ -70,6 +71,7 @@ Statement::~Statement()
 
 void Statement::free()
 {
+    closeCursor();
     if (m_out) { m_out->release(); m_out = nullptr; }
     if (m_stmt) {
         fb::Status st;
@@ -196,6 +198,12 @@ QByteArray Statement::bindInputs(const QVariantList& inputs, IMessageMetadata** 
         unsigned dtype = described->getType(&st.wrapper, i) & ~1u;
         if (v.isNull() || !v.isValid()) continue;          // keep the described type, null flag set below
         if (dtype == SQL_BLOB) continue;                     // written as a blob below
+        if (isDecimal(v)) {
+            b->setType(&st.wrapper, i, SQL_INT64 + 1);
+            b->setScale(&st.wrapper, i, -v.value<Decimal>().scale);
+            b->setLength(&st.wrapper, i, 8);
+            continue;
+        }
         switch (v.typeId()) {
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -252,7 +260,11 @@ QByteArray Statement::bindInputs(const QVariantList& inputs, IMessageMetadata** 
         *nul = 0;
         unsigned t = m->getType(&st.wrapper, i) & ~1u;
         switch (t) {
-        case SQL_INT64: { qint64 x = v.typeId() == QMetaType::Bool ? (v.toBool() ? 1 : 0) : v.toLongLong(); memcpy(p + off, &x, 8); break; }
+        case SQL_INT64: {
+            qint64 x = isDecimal(v) ? v.value<Decimal>().units : v.typeId() == QMetaType::Bool ? (v.toBool() ? 1 : 0) : v.toLongLong();
+            memcpy(p + off, &x, 8);
+            break;
+        }
         case SQL_DOUBLE: { double x = v.toDouble(); memcpy(p + off, &x, 8); break; }
         case SQL_TYPE_DATE: {
             QDate d = v.toDate();
@@ -323,12 +335,6 @@ QVariant Statement::readBlob(const void* blobId, bool text)
     return data;
 }
 
-static double pow10i(int n)
-{
-    static const double t[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-    return n >= 0 && n <= 18 ? t[n] : std::pow(10.0, n);
-}
-
 void Statement::decodeRow(const unsigned char* buf, QVector<QVariant>& out)
 {
     // Values are built in place: one allocation per row, no default values to overwrite.
@@ -340,9 +346,9 @@ void Statement::decodeRow(const unsigned char* buf, QVector<QVariant>& out)
         if (*reinterpret_cast<const short*>(buf + c.nullOff)) continue;
         const unsigned char* p = buf + c.off;
         switch (c.type) {
-        case SQL_SHORT: { short v; memcpy(&v, p, 2); out[i] = c.scale < 0 ? QVariant(v / pow10i(-c.scale)) : QVariant(int(v)); break; }
-        case SQL_LONG: { int v; memcpy(&v, p, 4); out[i] = c.scale < 0 ? QVariant(v / pow10i(-c.scale)) : QVariant(v); break; }
-        case SQL_INT64: { qint64 v; memcpy(&v, p, 8); out[i] = c.scale < 0 ? QVariant(double(v) / pow10i(-c.scale)) : QVariant::fromValue<qlonglong>(v); break; }
+        case SQL_SHORT: { short v; memcpy(&v, p, 2); out[i] = c.scale < 0 ? decimalVariant(Decimal{v, -c.scale}) : QVariant(int(v)); break; }
+        case SQL_LONG: { int v; memcpy(&v, p, 4); out[i] = c.scale < 0 ? decimalVariant(Decimal{v, -c.scale}) : QVariant(v); break; }
+        case SQL_INT64: { qint64 v; memcpy(&v, p, 8); out[i] = c.scale < 0 ? decimalVariant(Decimal{v, -c.scale}) : QVariant::fromValue<qlonglong>(v); break; }
         case SQL_FLOAT: { float v; memcpy(&v, p, 4); out[i] = double(v); break; }
         case SQL_DOUBLE:
         case SQL_D_FLOAT: { double v; memcpy(&v, p, 8); out[i] = v; break; }
@@ -366,10 +372,17 @@ void Statement::decodeRow(const unsigned char* buf, QVector<QVariant>& out)
             out[i] = QDateTime(QDate(int(y), int(m), int(dd)), QTime(int(h), int(mi), int(s), int(f / 10)));
             break;
         }
-        case SQL_TEXT:
-            out[i] = c.charset == 1 ? QVariant(QByteArray(reinterpret_cast<const char*>(p), int(c.len)))
-                                    : QVariant(fromWin1252(reinterpret_cast<const char*>(p), int(c.len)));
+        case SQL_TEXT: {
+            if (c.charset == 1) {
+                out[i] = QByteArray(reinterpret_cast<const char*>(p), int(c.len));
+                break;
+            }
+            // CHAR compares without its padding on the server; the text here is the same value
+            int len = int(c.len);
+            while (len > 0 && p[len - 1] == ' ') --len;
+            out[i] = fromWin1252(reinterpret_cast<const char*>(p), len);
             break;
+        }
         case SQL_VARYING: {
             unsigned short len; memcpy(&len, p, 2);
             out[i] = c.charset == 1 ? QVariant(QByteArray(reinterpret_cast<const char*>(p + 2), len))
@@ -404,6 +417,55 @@ void Statement::openAndFetch(const QVariantList& inputs, const std::function<voi
             throw;
         }
     });
+}
+
+void Statement::openCursor(const QVariantList& inputs)
+{
+    closeCursor();
+    fb::call([&] {
+        fb::Status st;
+        IMessageMetadata* inMeta = nullptr;
+        QByteArray inBuf = bindInputs(inputs, &inMeta);
+        std::unique_ptr<IMessageMetadata, void (*)(IMessageMetadata*)> guard(inMeta, [](IMessageMetadata* m) { m->release(); });
+        m_rs = m_stmt->openCursor(&st.wrapper, m_tr, inMeta, inBuf.isEmpty() ? nullptr : inBuf.data(), m_out, 0);
+        m_rowBuf.assign(m_outLen, 0);
+    });
+}
+
+int Statement::fetch(int max, const std::function<void(QVector<QVariant>&&)>& onRow)
+{
+    if (!m_rs) return 0;
+    int n = 0;
+    bool end = false;
+    try {
+        fb::call([&] {
+            fb::Status st;
+            while (max < 0 || n < max) {
+                if (m_rs->fetchNext(&st.wrapper, m_rowBuf.data()) != IStatus::RESULT_OK) {
+                    end = true;
+                    break;
+                }
+                QVector<QVariant> row;
+                decodeRow(m_rowBuf.data(), row);
+                ++n;
+                onRow(std::move(row));
+            }
+        });
+    } catch (...) {
+        closeCursor();
+        throw;
+    }
+    if (end) closeCursor();
+    return n;
+}
+
+void Statement::closeCursor()
+{
+    if (!m_rs) return;
+    IResultSet* rs = m_rs;
+    m_rs = nullptr;
+    fb::Status st;
+    try { rs->close(&st.wrapper); } catch (...) { rs->release(); }
 }
 
 void Statement::execute(const QVariantList& inputs, QVector<QVariant>* outputs)

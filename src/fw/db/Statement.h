@@ -9,8 +9,9 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <vector>
 
-namespace Firebird { class IAttachment; class ITransaction; class IStatement; class IMessageMetadata; }
+namespace Firebird { class IAttachment; class ITransaction; class IStatement; class IMessageMetadata; class IResultSet; }
 
 namespace fw {
 
@@ -32,6 +33,13 @@ public:
 
     // Runs a SELECT, calling onRow for every row fetched (values in column order).
     void openAndFetch(const QVariantList& inputs, const std::function<void(QVector<QVariant>&&)>& onRow);
+    // Runs a SELECT and leaves its cursor open for fetchNext.
+    void openCursor(const QVariantList& inputs);
+    // Up to max rows (all when max < 0) of the open cursor, each to onRow;
+    // returns how many came. At the end the cursor is closed.
+    int fetch(int max, const std::function<void(QVector<QVariant>&&)>& onRow);
+    bool cursorOpen() const { return m_rs != nullptr; }
+    void closeCursor();
     // Runs any other statement; output values of EXECUTE PROCEDURE / RETURNING land in *outputs.
     void execute(const QVariantList& inputs, QVector<QVariant>* outputs = nullptr);
     qint64 rowsAffected() const;
@@ -46,6 +54,8 @@ private:
     Firebird::ITransaction* m_tr;
     Firebird::IStatement* m_stmt = nullptr;
     Firebird::IMessageMetadata* m_out = nullptr;
+    Firebird::IResultSet* m_rs = nullptr;
+    std::vector<unsigned char> m_rowBuf;
     struct Col { unsigned type, sub, len, off, nullOff; int scale; unsigned charset; FieldType ft; };
     QVector<Col> m_cols;
     unsigned m_outLen = 0;

@@ -169,9 +169,13 @@ void Table::internalPost(Record& rec, bool inserting, const Record* old)
     QVariantList vals;
     for (const auto& f : m_fields) {
         if (f->calculated()) continue;
-        if (inserting && rec.values[f->index()].isNull()) continue;
+        const QVariant& v = rec.values[f->index()];
+        if (inserting && v.isNull()) continue;
+        // an update writes only what changed, so other columns keep their stored value exactly
+        if (!inserting && old && v == old->values.value(f->index()) && v.isNull() == old->values.value(f->index()).isNull())
+            continue;
         names << quoteName(f->fieldName());
-        vals << rec.values[f->index()];
+        vals << v;
     }
     QVector<QVariant> out;
     if (inserting) {
@@ -183,6 +187,8 @@ void Table::internalPost(Record& rec, bool inserting, const Record* old)
         run(sql, vals, &out);
         if (!out.isEmpty()) rec.key = out[0];
     } else {
+        rec.key = old->key;
+        if (names.isEmpty()) return;
         QStringList sets;
         for (const QString& n : names) sets << n + QStringLiteral(" = ?");
         vals << old->key;

@@ -36,6 +36,7 @@ protected:
     void internalOpen() override;
     void internalPost(Record& rec, bool inserting, const Record* old) override;
     void internalDelete(const Record& rec) override;
+    QVariant recordKey(int i) const override { return m_records[size_t(i)].key; }   // the row's database key
 
 private:
     Transaction* ready();

@@ -5,6 +5,10 @@
 
 namespace fw::ui {
 
+namespace {
+constexpr int kFetchRows = 256;   // records read each time the view reaches the end
+}
+
 DataSetModel::DataSetModel(DataSet* ds, QObject* parent) : QAbstractTableModel(parent) { setDataSet(ds); }
 
 DataSetModel::~DataSetModel()
@@ -184,6 +188,37 @@ bool DataSetModel::submit()
         return reportFailure(e);
     }
     return true;
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_ds && m_ds->active() && !m_ds->allFetched();
+}
+
+void DataSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) return;
+    try {
+        m_ds->fetchMore(kFetchRows);
+    } catch (const std::exception& e) {
+        reportFailure(e);
+    }
+}
+
+void DataSetModel::recordsFetched(DataSet*, int first)
+{
+    if (m_cols.isEmpty()) return;   // still opening: the rebuild that follows reads them
+    QVector<int> added;
+    for (int i = first; i < m_ds->physicalCount(); ++i)
+        if (m_ds->recordVisible(i)) added.append(i);
+    if (added.isEmpty()) return;
+    const int n = int(added.size());
+    const bool newLast = m_insertRow >= 0 && m_insertRow >= m_rows.size();   // a new record stays last
+    const int row = newLast ? m_insertRow : rowCount();
+    beginInsertRows(QModelIndex(), row, row + n - 1);
+    m_rows += added;
+    if (newLast) m_insertRow += n;
+    endInsertRows();
 }
 
 void DataSetModel::revert()

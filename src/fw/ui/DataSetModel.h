@@ -4,7 +4,7 @@
 // filter) plus, while the dataset inserts, the new record where it will go;
 // columns are its visible fields. The model reads records without moving the
 // dataset; editing a cell edits the record through the dataset, submit()
-// posts and revert() cancels.
+// posts and revert() cancels. Not for forward-only datasets.
 #include "fw/data/DataSet.h"
 #include <QAbstractTableModel>
 
@@ -40,6 +40,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool submit() override;
+    // Records the dataset has still to read arrive as the view scrolls to them.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     void revert() override;
 
     // DataSetObserver
@@ -52,6 +55,7 @@ public:
     void recordInserted(DataSet*, int phys) override;
     void recordUpdated(DataSet*, int phys) override;
     void recordDeleted(DataSet*, int phys) override;
+    void recordsFetched(DataSet*, int first) override;
 
 signals:
     void currentChanged(int row);
