@@ -4,9 +4,11 @@
 // query tool (F8), half width (F9), title double-click sorting and a column
 // layout stored per situation, user and project in the settings database.
 //
-// Hosting: create it, set the properties, call Loaded(), then
-// SetSorgenteDati(dataset) before the dataset opens. A query grid also
-// needs SQLIniziale (the query text every search and sort starts from).
+// Hosting: create it, set the properties (PopupMenu too, when the host has
+// one), call Loaded(), then SetSorgenteDati(dataset) before the dataset
+// opens. A query grid also needs SQLIniziale (the query text every search
+// and sort starts from) and the same text in the query. Cells are edited
+// through the model; a host that only browses sets Modello()->readOnly.
 #include "foundation/grid/DGXGridSQL.h"
 #include "foundation/grid/RDGXGrid.h"
 #include "fw/data/DataSet.h"
@@ -157,7 +159,7 @@ private:
     QString nomeSQLOrdinamento(fw::Field* f) const;
     QString nomeSQL(const QString& Campo, const QString& Origine) const;
     bool campoNelRisultato(const QString& Campo, const QStringList& Testo);
-    void coloraTitoliOrdinamento(int ColonnaCliccata);
+    void coloraTitoliOrdinamento();
     void leggiImpostazioni();
     void leggiIndici();
     void eseguiDialogo(QDialog& d);
@@ -196,6 +198,7 @@ private:
     QMetaObject::Connection m_connTesto;    // text edit -> timed search
     bool m_gestoriTesto = true;             // text edit keys handled by the grid
     int m_colonnaCorrente = 0;
+    bool m_filtroInRicerca = false;         // the filter's choices are current
     struct {                                // what the filter handler keeps between records
         const fw::DataSet* dataset = nullptr;
         int indice = -1;

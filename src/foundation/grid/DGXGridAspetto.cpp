@@ -202,24 +202,27 @@ void TDGXGrid::DblClickTitolo(int Colonna, bool Ctrl)
         m_table->open();
         CaricaAspettoGriglia();
     }
-    coloraTitoliOrdinamento(Colonna);
+    coloraTitoliOrdinamento();
 }
 
-void TDGXGrid::coloraTitoliOrdinamento(int ColonnaCliccata)
+// Title colours: indexed fields, then the sorted ones, found by field name
+// (a stored column index may be stale after the columns moved).
+void TDGXGrid::coloraTitoliOrdinamento()
 {
     for (TColonnaGriglia& c : m_colonne) {
         c.ColoreTitolo = -1;
         if (TipoTabella != 2 && !CampiIndicizzati.isEmpty() && CampoInElenco(c.NomeCampo, CampiIndicizzati))
             c.ColoreTitolo = m_coloreIndic;
     }
-    auto colora = [this](int col, qint64 colore) {
-        if (col >= 0 && col < m_colonne.size()) m_colonne[col].ColoreTitolo = colore;
+    auto colora = [this](const QString& campo, qint64 colore) {
+        for (TColonnaGriglia& c : m_colonne)
+            if (c.NomeCampo.compare(campo, Qt::CaseInsensitive) == 0) c.ColoreTitolo = colore;
     };
     if (m_ordine.Modo == 2) {
         for (int k = 0; k < m_ordine.Multi.size(); ++k)
-            colora(m_ordine.Multi[k].Colonna, k == 0 ? m_coloreOrd : k == 1 ? kColoreSecondo : kColoreAltri);
-    } else if (m_ordine.Modo == 1 && !m_ordine.Singolo.Campo.isEmpty()) {
-        colora(ColonnaCliccata, m_coloreOrd);
+            colora(m_ordine.Multi[k].Campo, k == 0 ? m_coloreOrd : k == 1 ? kColoreSecondo : kColoreAltri);
+    } else if (!m_ordine.Singolo.Campo.isEmpty()) {
+        colora(m_ordine.Singolo.Campo, m_coloreOrd);
     }
     applicaColonne();
 }
@@ -311,7 +314,10 @@ void TDGXGrid::CaricaAspettoGriglia()
         for (a.q.first(); !a.q.eof(); a.q.next()) {
             const int pos = intero(a.q, "Posizione");
             if (pos < 0 || pos >= m_colonne.size()) continue;
-            if (a.q.fieldByName(QStringLiteral("NomeCampo"))->asString().isEmpty()) continue;
+            // Only onto the field the row names: a row of another layout changes nothing.
+            if (m_colonne[pos].NomeCampo.compare(a.q.fieldByName(QStringLiteral("NomeCampo"))->asString(),
+                                                 Qt::CaseInsensitive) != 0)
+                continue;
             TColonnaGriglia& c = m_colonne[pos];
             c.Larghezza = intero(a.q, "Larghezza");
             c.Titolo = a.q.fieldByName(QStringLiteral("NomeColonna"))->asString();
@@ -324,12 +330,12 @@ void TDGXGrid::CaricaAspettoGriglia()
     if (!m_ordine.Singolo.Campo.isEmpty() && m_ordine.Modo != 2) {
         if (m_mem && m_mem->findField(m_ordine.Singolo.Campo))
             m_mem->SortByFields(m_ordine.Singolo.Campo, true, m_ordine.Singolo.Direzione == 2);
-        if (m_ordine.Singolo.Colonna >= 0 && m_ordine.Singolo.Colonna < m_colonne.size())
-            m_colonne[m_ordine.Singolo.Colonna].ColoreTitolo = m_coloreOrd;
+        for (TColonnaGriglia& c : m_colonne)
+            if (c.NomeCampo.compare(m_ordine.Singolo.Campo, Qt::CaseInsensitive) == 0) c.ColoreTitolo = m_coloreOrd;
     }
     if (m_table) {
         leggiIndici();
-        coloraTitoliOrdinamento(m_ordine.Singolo.Colonna);
+        coloraTitoliOrdinamento();
     }
     applicaColonne();
 }
@@ -376,6 +382,13 @@ void TDGXGrid::ApplicaOrdinamento()
     if (!m_ordineAggiunto.isEmpty() && testo.size() >= m_ordineAggiunto.size()
         && testo.mid(testo.size() - m_ordineAggiunto.size()) == m_ordineAggiunto)
         testo = testo.mid(0, testo.size() - m_ordineAggiunto.size());
+    // A text that already orders its rows (a search chose the order) keeps that order.
+    for (const QString& r : testo)
+        if (r.trimmed().startsWith(QLatin1String("ORDER BY"), Qt::CaseInsensitive)) {
+            m_ordineAggiunto.clear();
+            if (testo != m_query->sql().lines()) m_query->sql().setLines(testo);
+            return;
+        }
     QStringList righe = RigheOrdinamento(m_ordine, [this, &testo](const QString& c) { return campoNelRisultato(c, testo); });
     const bool nessunOrdine = (m_ordine.Modo != 2 && m_ordine.Singolo.Campo.isEmpty())
                               || (m_ordine.Modo == 2 && m_ordine.Multi.isEmpty());
@@ -410,7 +423,7 @@ void TDGXGrid::ColoraTitoli()
         for (int i = 0; i < m_colonne.size(); ++i)
             if (m_colonne[i].NomeCampo == m_campoRicerca) SetColonnaCorrente(i);
     if (m_table) leggiIndici();
-    if (m_query || m_table) coloraTitoliOrdinamento(m_ordine.Modo == 1 ? m_ordine.Singolo.Colonna : -1);
+    if (m_query || m_table) coloraTitoliOrdinamento();
 }
 
 // ---------------------------------------------------------------- search dialog position

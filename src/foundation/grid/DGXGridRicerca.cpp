@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 
@@ -253,6 +254,7 @@ void TDGXGrid::EseguiRicerca()
     }
     if (!m_ds->active()) return;
     if (m_table) {
+        const QScopedValueRollback<bool> inRicerca(m_filtroInRicerca, true);
         m_table->onFilterRecord = [this](fw::DataSet& d, bool& a) { FiltraRecord(d, a); };
         m_table->setFiltered(false);
         m_table->setFiltered(true);
@@ -271,6 +273,7 @@ void TDGXGrid::EseguiRicerca()
             m_mem->SetFiltered(false);
             return;
         }
+        const QScopedValueRollback<bool> inRicerca(m_filtroInRicerca, true);
         m_mem->SetOnFilterRecord([this](fw::DataSet& d, bool& a) { FiltraRecord(d, a); });
         m_mem->SetFiltered(false);
         m_mem->SetFiltered(true);
@@ -282,7 +285,8 @@ void TDGXGrid::EseguiRicerca()
 
 void TDGXGrid::FiltraRecord(fw::DataSet& Dataset, bool& Accept)
 {
-    if (m_dialogo) {
+    // During a search the choices were just copied from the dialog.
+    if (m_dialogo && !m_filtroInRicerca) {
         m_testoRicerca = m_dialogo->EditStringa->text();
         m_upper = m_dialogo->EditUpper->isChecked();
         m_tipoRicerca = m_dialogo->EditTipoRicerca->ItemIndex();

@@ -110,6 +110,7 @@ void TPDGXGridForm::CaricaGriglia()
     IBUpdateSQL1->insertSQL.clear();
     IBUpdateSQL1->insertSQL.add(QStringLiteral("nullo"));
     if (!q.active()) q.open();
+    q.fetchAll();   // one row per column: all of them, for the editor and its checks
     if (fw::Field* f = q.findField(QStringLiteral("Posizione"))) f->visible = false;
     if (fw::Field* f = q.findField(QStringLiteral("NomeCampo"))) f->readOnly = true;
     DataSource1->setDataSet(IBQuery1.get());   // columns follow the hidden field

@@ -130,6 +130,8 @@ TEST_F(GridOrdinamento, SaveIsANoOpWhenNothingChangedAndLoadAppliesTheLayout)
            "NomeColonna, Visibile) VALUES (1,1,1,'',3,5,'vuota',1)");
     esegui("INSERT INTO STOASP1 (CodiceSituazione, CodiceUtente, CodiceProgetto, NomeCampo, Posizione, Larghezza, "
            "NomeColonna, Visibile) VALUES (1,1,1,'QTA',40,5,'fuori',1)");
+    esegui("INSERT INTO STOASP1 (CodiceSituazione, CodiceUtente, CodiceProgetto, NomeCampo, Posizione, Larghezza, "
+           "NomeColonna, Visibile) VALUES (1,1,1,'SPARITO',1,5,'sparito',0)");
 
     g.CaricaAspettoGriglia();
     const auto c = g.Colonne();
@@ -142,7 +144,9 @@ TEST_F(GridOrdinamento, SaveIsANoOpWhenNothingChangedAndLoadAppliesTheLayout)
     EXPECT_EQ(c[2].Colore, 255);
     EXPECT_FALSE(c[2].Visibile);
     EXPECT_TRUE(g.isColumnHidden(g.horizontalHeader()->logicalIndex(2)));
-    EXPECT_EQ(c[3].Titolo, "QTA");   // rows naming no field or a position out of range are skipped
+    EXPECT_EQ(c[3].Titolo, "QTA");   // rows naming no field, an unknown one or a position out of range are skipped
+    EXPECT_EQ(c[1].Titolo, "CODICE");
+    EXPECT_TRUE(c[1].Visibile);
     EXPECT_EQ(g.model()->headerData(g.horizontalHeader()->logicalIndex(2), Qt::Horizontal).toString(), "Ragione sociale");
 }
 

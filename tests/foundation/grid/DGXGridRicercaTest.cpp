@@ -44,6 +44,7 @@ TEST_F(GridRicerca, TimedSearchRunsOnceAfterTheLastKey)
 {
     TDGXGrid& g = grigliaQuery();
     g.TabellaPiccola = true;
+    g.DblClickTitolo(colonnaDi("CODICE"), false);   // a stored sort the search's order replaces
     int aperture = 0;
     query->afterOpen += [&](fw::DataSet&) { ++aperture; };
     QStringList dopoTimer;
@@ -67,6 +68,11 @@ TEST_F(GridRicerca, TimedSearchRunsOnceAfterTheLastKey)
     EXPECT_EQ(valori("NOME"), QStringList({"Rossi", "Verdi"}));
     EXPECT_EQ(aperture, 2);                      // Enter searched once more
     EXPECT_EQ(g.CondizioneRicerca(), "WHERE(UPPER(NOME) >= 'RO')");
+
+    // A later refresh keeps the search's own order and adds none.
+    query->refresh();
+    EXPECT_EQ(testoQuery().mid(1), QStringList({"WHERE(UPPER(NOME) >= 'RO')", "ORDER BY UPPER(NOME)"}));
+    EXPECT_EQ(valori("NOME"), QStringList({"Rossi", "Verdi"}));
 }
 
 TEST_F(GridRicerca, WithoutTimerEveryKeySearchesAndEscRestores)
