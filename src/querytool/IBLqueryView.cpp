@@ -86,6 +86,27 @@ void TModelloRisposta::aggiorna()
     endResetModel();
 }
 
+bool TModelloRisposta::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_form.TabRispTmp->active() && !m_form.TabRispTmp->allFetched();
+}
+
+void TModelloRisposta::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) return;
+    try {
+        m_form.TabRispTmp->fetchMore(256);
+    } catch (const std::exception& e) {
+        fw::ui::Messages::error(QString::fromUtf8(e.what()));
+        return;
+    }
+    const QVector<int> righe = m_form.TabRispTmp->visibleRecords();
+    if (righe.size() <= m_righe.size()) return;
+    beginInsertRows(QModelIndex(), int(m_righe.size()), int(righe.size()) - 1);
+    m_righe = righe;
+    endInsertRows();
+}
+
 int TModelloRisposta::rowCount(const QModelIndex&) const { return int(m_righe.size()); }
 int TModelloRisposta::columnCount(const QModelIndex&) const { return int(m_colonne.size()); }
 int TModelloRisposta::colonna(int Mostrata) const { return m_colonne.value(Mostrata, -1); }

@@ -24,6 +24,9 @@ public:
     int columnCount(const QModelIndex& = QModelIndex()) const override;
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int s, Qt::Orientation o, int role) const override;
+    // The answer is read from the server as the view needs its rows.
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     int campo(int Colonna) const;     // answer field of a shown column
     int colonna(int Mostrata) const;  // index in the form's columns of a shown column
 private:
