@@ -58,7 +58,10 @@ void BM_EngineRun(benchmark::State& state)
     DefinisciTabIntTmp(righe);
     righe.open();
     ScriviRighe(righe, definizione());
-    TIBFQuerForm motore(nullptr, 0, &db, &righe, nullptr, QString(), QString(), QString(), 0);
+    fw::Table tabella(&db, &tr);   // the main table, open as the query form has it
+    tabella.setTableName(QStringLiteral("B"));
+    tabella.open();
+    TIBFQuerForm motore(nullptr, 0, &db, &righe, &tabella, QString(), QString(), QString(), 0);
     fw::Query risposta(&db, &tr);
     int n = 0;
     for (auto _ : state) {
@@ -97,10 +100,8 @@ void BM_FirstScreen(benchmark::State& state)
     db.setDefaultTransaction(&tr);
     fw::Table t(&db, &tr);
     t.setTableName(QStringLiteral("B"));
-    t.orderBy = QString();
     t.open();
     TIBLQueryForm form(nullptr, 0, &db, QStringLiteral("BENCH"), QString(), QString(), &t);
-    t.close();
     form.ModificaRighe([&] {
         form.TabIntTmp->EmptyData();
         ScriviRighe(*form.TabIntTmp, definizione());

@@ -1,21 +1,19 @@
 #include "querytool/Definizione.h"
 #include "foundation/MemDS.h"
 
-namespace {
-fw::FieldDef def(const char* n, fw::FieldType t, int size = 0)
+fw::FieldDef CampoDef(const char* Nome, fw::FieldType Tipo, int Dimensione)
 {
     fw::FieldDef d;
-    d.name = QLatin1String(n);
-    d.type = t;
-    d.size = size;
+    d.name = QLatin1String(Nome);
+    d.type = Tipo;
+    d.size = Dimensione;
     return d;
-}
 }
 
 void DefinisciTabIntTmp(TMemoryData& Tab)
 {
-    Tab.fieldDefs() = {def("Numero", fw::FieldType::Smallint), def("Nome", fw::FieldType::String, 31),
-                       def("Mostra", fw::FieldType::Smallint), def("Condizione", fw::FieldType::String, 255)};
+    Tab.fieldDefs() = {CampoDef("Numero", fw::FieldType::Smallint), CampoDef("Nome", fw::FieldType::String, 31),
+                       CampoDef("Mostra", fw::FieldType::Smallint), CampoDef("Condizione", fw::FieldType::String, 255)};
 }
 
 TRigheDefinizione LeggiRighe(fw::DataSet& Tab)

@@ -2,6 +2,7 @@
 // The query definition rows: one per field of the main table, join headers
 // and pairs, chain and lock markers. The form keeps them in TabIntTmp (an
 // in-memory dataset); the engine and the history read them as plain rows.
+#include "fw/data/Field.h"
 #include <QList>
 #include <QString>
 
@@ -25,6 +26,9 @@ inline bool campo(int m) { return m == Nascosto || m == Visibile || m == Visibil
 inline bool mostrato(int m) { return m == Visibile || m == VisibileGrigio || m == VisibileUnion; }
 inline bool intestazione(int m) { return m == LeftJoin || m == RightJoin; }
 }
+
+// A field definition of the tool's in-memory tables.
+fw::FieldDef CampoDef(const char* Nome, fw::FieldType Tipo, int Dimensione = 0);
 
 // Numero smallint, Nome 31, Mostra smallint, Condizione 255; the dataset
 // must be closed.

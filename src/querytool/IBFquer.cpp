@@ -260,7 +260,8 @@ fw::FieldType TIBFQuerForm::tipoInTabella(const QString& Tabella, const QString&
     if (!m_db) return fw::FieldType::Unknown;
     try {
         fw::Query q(m_db);
-        q.sql().add(QStringLiteral("SELECT * FROM \"") + Tabella + QStringLiteral("\" WHERE 1=0"));
+        // FIRST 0: the columns without reading the table (a false WHERE still scans it).
+        q.sql().add(QStringLiteral("SELECT FIRST 0 * FROM \"") + Tabella + QLatin1Char('"'));
         q.open();
         fw::Field* f = q.findField(Campo);
         return f ? f->dataType() : fw::FieldType::Unknown;

@@ -12,15 +12,6 @@
 
 namespace {
 
-fw::FieldDef def(const char* n, fw::FieldType t, int size = 0)
-{
-    fw::FieldDef d;
-    d.name = QLatin1String(n);
-    d.type = t;
-    d.size = size;
-    return d;
-}
-
 bool chiede(const QString& Testo)
 {
     return fw::ui::Messages::askOkCancel(Testo);
@@ -67,7 +58,7 @@ TIBLQueryForm::TIBLQueryForm(QObject*, int Utente_, fw::Database* Database_, con
         if (!Mostra::campo(m)) throw fw::AbortError();
     };
     TabRecTmp = std::make_unique<TMemoryData>();
-    TabRecTmp->fieldDefs() = {def("NomeCampo", fw::FieldType::String, 27), def("Dato", fw::FieldType::String, 100)};
+    TabRecTmp->fieldDefs() = {CampoDef("NomeCampo", fw::FieldType::String, 27), CampoDef("Dato", fw::FieldType::String, 100)};
     TabAspRTmp = std::make_unique<TMemoryData>();
     CreaTabAspRTmp();
     TabAspRTmp->open();

@@ -196,6 +196,7 @@ public:
 
 private:
     void ridisegna();
+    void cambiaTutti(int Da, int A);
     bool rigaCampo() const;
     QString condizioneCorrente() const;
     QString nomeCorrente() const;

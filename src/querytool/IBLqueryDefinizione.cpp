@@ -185,7 +185,8 @@ void TIBLQueryForm::InserisciValore()
     }
 }
 
-void TIBLQueryForm::ButtonSelezionaTuttoClick()
+// Every row with role Da gets role A (select or deselect all).
+void TIBLQueryForm::cambiaTutti(int Da, int A)
 {
     if (Bloccata) {
         fw::ui::Messages::show(MessaggioBloccata());
@@ -195,33 +196,17 @@ void TIBLQueryForm::ButtonSelezionaTuttoClick()
     ModificaRighe([&] {
         for (TabIntTmp->first(); !TabIntTmp->eof(); TabIntTmp->next()) {
             fw::Field* m = TabIntTmp->fieldByName(QStringLiteral("Mostra"));
-            if (m->asInteger() != Mostra::Nascosto) continue;
+            if (m->asInteger() != Da) continue;
             TabIntTmp->edit();
-            m->setAsInteger(Mostra::Visibile);
+            m->setAsInteger(A);
             TabIntTmp->post();
         }
     });
     if (TabIntTmp->bookmarkValid(b)) TabIntTmp->gotoBookmark(b);
 }
 
-void TIBLQueryForm::ButtonDeselezionaTuttoClick()
-{
-    if (Bloccata) {
-        fw::ui::Messages::show(MessaggioBloccata());
-        return;
-    }
-    const fw::Bookmark b = TabIntTmp->bookmark();
-    ModificaRighe([&] {
-        for (TabIntTmp->first(); !TabIntTmp->eof(); TabIntTmp->next()) {
-            fw::Field* m = TabIntTmp->fieldByName(QStringLiteral("Mostra"));
-            if (m->asInteger() != Mostra::Visibile) continue;
-            TabIntTmp->edit();
-            m->setAsInteger(Mostra::Nascosto);
-            TabIntTmp->post();
-        }
-    });
-    if (TabIntTmp->bookmarkValid(b)) TabIntTmp->gotoBookmark(b);
-}
+void TIBLQueryForm::ButtonSelezionaTuttoClick() { cambiaTutti(Mostra::Nascosto, Mostra::Visibile); }
+void TIBLQueryForm::ButtonDeselezionaTuttoClick() { cambiaTutti(Mostra::Visibile, Mostra::Nascosto); }
 
 void TIBLQueryForm::ButtonAggiungiTClick()
 {

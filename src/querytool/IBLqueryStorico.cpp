@@ -161,17 +161,10 @@ void TIBLQueryForm::EliminaInterrogazioneDaStorico(int C1, double C2)
 
 void TIBLQueryForm::CreaTabAspRTmp()
 {
-    auto def = [](const char* n, fw::FieldType t, int size = 0) {
-        fw::FieldDef d;
-        d.name = QLatin1String(n);
-        d.type = t;
-        d.size = size;
-        return d;
-    };
     TabAspRTmp->close();
-    TabAspRTmp->fieldDefs() = {def("NCampo", fw::FieldType::Smallint), def("NomeCampo", fw::FieldType::String, 27),
-                               def("Dim", fw::FieldType::Smallint), def("Vis", fw::FieldType::Smallint),
-                               def("Pos", fw::FieldType::Smallint), def("Raggruppa", fw::FieldType::Smallint)};
+    TabAspRTmp->fieldDefs() = {CampoDef("NCampo", fw::FieldType::Smallint), CampoDef("NomeCampo", fw::FieldType::String, 27),
+                               CampoDef("Dim", fw::FieldType::Smallint), CampoDef("Vis", fw::FieldType::Smallint),
+                               CampoDef("Pos", fw::FieldType::Smallint), CampoDef("Raggruppa", fw::FieldType::Smallint)};
 }
 
 QList<QVariantList> TIBLQueryForm::righeAspetto() const

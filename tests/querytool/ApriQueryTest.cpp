@@ -118,15 +118,8 @@ TEST_F(ApriQueryTest, TableGridOpensTheToolOnItsTable)
 TEST_F(ApriQueryTest, InMemoryGridCopiesTypedValuesIntoItsScratchTable)
 {
     TMemoryData m;
-    auto def = [](const char* n, fw::FieldType t, int s = 0) {
-        fw::FieldDef d;
-        d.name = QLatin1String(n);
-        d.type = t;
-        d.size = s;
-        return d;
-    };
-    m.fieldDefs() = {def("CODICE", fw::FieldType::String, 10), def("QTA", fw::FieldType::Integer),
-                     def("PREZZO", fw::FieldType::Float), def("DATA", fw::FieldType::Date)};
+    m.fieldDefs() = {CampoDef("CODICE", fw::FieldType::String, 10), CampoDef("QTA", fw::FieldType::Integer),
+                     CampoDef("PREZZO", fw::FieldType::Float), CampoDef("DATA", fw::FieldType::Date)};
     m.open();
     m.appendRecord({QStringLiteral("A'1"), 3, 2.5, QDate(2026, 3, 1)});
     m.appendRecord({QStringLiteral("B2"), 40, 0.125, QVariant()});
