@@ -6,6 +6,7 @@
 #include "fw/ui/Messages.h"
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -252,7 +253,15 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     cmd(grafico, [this] { if (m_form.Grafico) m_form.Grafico(); });
     cmd(stampa, [this] { if (m_form.Stampa) m_form.Stampa(); });
     cmd(esporta, [this] { if (m_form.Esporta) m_form.Esporta(); });
-    cmd(font, [] {});
+    cmd(font, [this] {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, DBGrid2->font(), this);
+        if (!ok) return;
+        DBGrid2->setFont(f);
+        DBGrid2->horizontalHeader()->setFont(f);
+        m_form.LayoutStampaCorrente = false;
+        aggiorna();
+    });
     connect(prec, &QAction::triggered, this, [this] { protetto([this] { if (m_form.Precedente1Click()) accept(); }); });
     connect(succ, &QAction::triggered, this, [this] { protetto([this] { m_form.Successiva1Click(); }); });
     connect(copia, &QAction::triggered, this, [this] { protetto([this] { m_form.CopiaSqlnelclipboard1Click(); }); });

@@ -8,6 +8,7 @@
 #include "fw/platform/LocalTable.h"
 #include "fw/platform/Paths.h"
 #include <QAction>
+#include <QDir>
 
 using namespace querytest;
 
@@ -152,6 +153,7 @@ TEST_F(ApriQueryTest, FailedCopyIsRolledBackAndOpensNothing)
     m.open();
     m.appendRecord({QStringLiteral("corto")});
     fw::platform::LocalTable appoggio(cartella->path() + QStringLiteral("/QUERY/APPOGGIO/CORTO.DB"));
+    QDir().mkpath(cartella->file(QStringLiteral("QUERY/APPOGGIO")));
     fw::FieldDef stretto = d;
     stretto.size = 5;
     appoggio.createTable({stretto});    // an older layout with a narrower field
