@@ -127,3 +127,40 @@ TEST_F(Storico, AppearanceNamingAMissingFieldIsNotApplied)
     EXPECT_TRUE(form->Colonne[0].Vis);
     EXPECT_FALSE(form->Motore->RispostaOrdinata);
 }
+
+TEST_F(Storico, ChangedQueryWithAFollowingOneIsValidatedOnClosing)
+{
+    // The following query (2000, 1) shows CODICE of this query's answer.
+    esegui(QStringLiteral("INSERT INTO STOINT VALUES (2000, 1, 1, 'QUERY PRECEDENTE', 4, '7')"));
+    esegui(QStringLiteral("INSERT INTO STOINT VALUES (2000, 1, 2, 'CODICE', 1, NULL)"));
+    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("UDM")});
+    form->ModificaRighe([&] {
+        ScriviRighe(*form->TabIntTmp, {TRigaDefinizione{99, QStringLiteral("QUERY SUCCESSIVA"), 4, QStringLiteral("1")}});
+    });
+    form->SalvaInterrogazioneSuStorico(1, 7);
+    const QList<QStringList> salvata = stoint();
+
+    // CODICE no longer shown: the following query would lose a shown field.
+    vaiA(QStringLiteral("CODICE"));
+    form->DBGrid1KeyUp(Qt::Key_F3);
+    messaggi->answer(fw::ui::Button::Ok);       // validate the following queries
+    messaggi->answer(fw::ui::Button::Cancel);   // not saved before the check
+    EXPECT_FALSE(form->ButtonChiudiClick());
+    EXPECT_EQ(messaggi->texts(),
+              (QStringList{QStringLiteral("La query è stata modificata; Effettuo il controllo di validazione delle query successive ?"),
+                           QStringLiteral("Aggiornare lo storico interrogazioni?"),
+                           QStringLiteral("Attenzione: non è possibile eseguire le modifiche apportate;Ripristino la query iniziale cancellando tali cambiamenti?")}));
+    EXPECT_EQ(riga(QStringLiteral("CODICE")).Mostra, 1);   // the stored definition is back
+    EXPECT_EQ(stoint(), salvata);
+
+    // A change that keeps CODICE is saved after the check, and the form closes.
+    vaiA(QStringLiteral("UDM"));
+    form->DBGrid1KeyUp(Qt::Key_F3);
+    messaggi->clear();
+    messaggi->answer(fw::ui::Button::Ok);
+    messaggi->answer(fw::ui::Button::Cancel);
+    messaggi->answer(fw::ui::Button::Ok);
+    EXPECT_TRUE(form->ButtonChiudiClick());
+    EXPECT_EQ(messaggi->texts().last(), QStringLiteral("Aggiornare lo storico interrogazioni?"));
+    EXPECT_FALSE(form->ControllaInterrogazioneSalvata(1, 7));
+}
