@@ -4,6 +4,7 @@
 #include "business/DMMagF.h"
 #include "fw/ui/Messages.h"
 #include "fw/ui/Terminazione.h"
+#include "querytool/ApriQuery.h"
 #include "reception/OrdiniWeb.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     // run lock given back as on every other way out.
     fw::ui::setNonPresidiato(true);
     fw::ui::installaGestoreTerminazione();
+    RegistraQueryTool();   // the grids' "Query" command opens the query tool
 
     {
         // Its creation is the whole run; it closes itself and asks the

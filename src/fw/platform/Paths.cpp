@@ -24,6 +24,8 @@ void setProgramFolder(const QString& folder) { folderSlot() = folder; }
 
 QString programPath(const QString& relative) { return programFolder() + QLatin1Char('/') + toLocalPath(relative); }
 
+QString windowsFolder() { return programFolder(); }
+
 QString toLocalPath(const QString& path)
 {
     QString p = path;

@@ -9,6 +9,8 @@ namespace fw::platform {
 QString programFolder();                       // the executable's folder, unless set
 void setProgramFolder(const QString& folder);  // tests run a program folder in a temp dir
 QString programPath(const QString& relative);  // programFolder() + "/" + relative
+// The folder standing for the Windows folder (win.ini, quindal.ini): the program folder.
+QString windowsFolder();
 QString toLocalPath(const QString& path);      // "\" -> "/"
 // The existing file or folder matching path with case ignored per component;
 // path itself when nothing matches.

@@ -12,7 +12,7 @@ QString& fileSlot()
 }
 }
 
-QString Profile::fileName() { return fileSlot().isEmpty() ? programPath(QStringLiteral("win.ini")) : fileSlot(); }
+QString Profile::fileName() { return fileSlot().isEmpty() ? windowsFolder() + QStringLiteral("/win.ini") : fileSlot(); }
 void Profile::setFileName(const QString& path) { fileSlot() = path; }
 
 QString Profile::getProfileString(const QString& section, const QString& key, const QString& def)

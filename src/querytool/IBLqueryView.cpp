@@ -1,0 +1,410 @@
+#include "querytool/IBLqueryView.h"
+#include "querytool/IBLquery.h"
+#include "foundation/MemDS.h"
+#include "fw/db/Query.h"
+#include "fw/ui/DataSetModel.h"
+#include "fw/ui/Messages.h"
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QPainter>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+
+// Background of a definition row by its role code.
+QColor coloreRuolo(int Mostra, const QPalette& p)
+{
+    switch (Mostra) {
+    case 1: return p.color(QPalette::Window);
+    case 5: return QColor(128, 128, 128);
+    case 6: return QColor(0, 255, 255);
+    case 3: case 9: return QColor(255, 0, 0);
+    case 8: return QColor(255, 255, 0);
+    case 4: case 7: return QColor(255, 0, 255);
+    default: return p.color(QPalette::Base);
+    }
+}
+
+class DelegatoDefinizione : public QStyledItemDelegate {
+public:
+    DelegatoDefinizione(TIBLQueryForm& f, QObject* p) : QStyledItemDelegate(p), m_form(f) {}
+    void paint(QPainter* pt, const QStyleOptionViewItem& opt, const QModelIndex& i) const override
+    {
+        auto* m = static_cast<const fw::ui::DataSetModel*>(i.model());
+        const int phys = m->physicalRow(i.row());
+        const int mostra = phys < 0 ? 0 : m_form.TabIntTmp->recordFieldValue(phys, 2).toInt();
+        pt->fillRect(opt.rect, coloreRuolo(mostra, opt.palette));
+        if (opt.state & QStyle::State_HasFocus) pt->fillRect(opt.rect, QColor(0, 0, 128, 60));
+        pt->setPen(Qt::black);
+        pt->drawText(opt.rect.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop, i.data(Qt::DisplayRole).toString());
+    }
+private:
+    TIBLQueryForm& m_form;
+};
+
+QPushButton* bottone(const char* testo, QLayout* l)
+{
+    auto* b = new QPushButton(QString::fromUtf8(testo));
+    l->addWidget(b);
+    return b;
+}
+
+// Runs a command of the form; a database error is told in one box.
+template <class F>
+void protetto(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        fw::ui::Messages::error(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+TModelloRisposta::TModelloRisposta(TIBLQueryForm& Form, QObject* Parent) : QAbstractTableModel(Parent), m_form(Form) {}
+
+void TModelloRisposta::aggiorna()
+{
+    beginResetModel();
+    m_colonne.clear();
+    for (int i = 0; i < m_form.Colonne.size(); ++i)
+        if (m_form.Colonne[i].Vis) m_colonne << i;
+    m_righe = m_form.TabRispTmp->active() ? m_form.TabRispTmp->visibleRecords() : QVector<int>();
+    endResetModel();
+}
+
+bool TModelloRisposta::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_form.TabRispTmp->active() && !m_form.TabRispTmp->allFetched();
+}
+
+void TModelloRisposta::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) return;
+    try {
+        m_form.TabRispTmp->fetchMore(256);
+    } catch (const std::exception& e) {
+        fw::ui::Messages::error(QString::fromUtf8(e.what()));
+        return;
+    }
+    const QVector<int> righe = m_form.TabRispTmp->visibleRecords();
+    if (righe.size() <= m_righe.size()) return;
+    beginInsertRows(QModelIndex(), int(m_righe.size()), int(righe.size()) - 1);
+    m_righe = righe;
+    endInsertRows();
+}
+
+int TModelloRisposta::rowCount(const QModelIndex&) const { return int(m_righe.size()); }
+int TModelloRisposta::columnCount(const QModelIndex&) const { return int(m_colonne.size()); }
+int TModelloRisposta::colonna(int Mostrata) const { return m_colonne.value(Mostrata, -1); }
+int TModelloRisposta::campo(int Colonna) const
+{
+    const int c = colonna(Colonna);
+    return c < 0 ? -1 : m_form.Colonne[c].Campo;
+}
+
+QVariant TModelloRisposta::data(const QModelIndex& i, int role) const
+{
+    if (!i.isValid() || i.row() >= m_righe.size()) return {};
+    const int f = campo(i.column());
+    if (f < 0 || f >= m_form.TabRispTmp->fieldCount()) return {};
+    const fw::Field* campo = m_form.TabRispTmp->field(f);
+    if (role == Qt::DisplayRole) return m_form.TestoValore(f, m_form.TabRispTmp->recordFieldValue(m_righe[i.row()], f));
+    if (role == Qt::TextAlignmentRole)
+        return fw::isFloatType(campo->dataType()) && m_form.Motore->TipoRaggruppamento(f) != 0
+                   ? QVariant(Qt::AlignRight | Qt::AlignTop)
+                   : QVariant(Qt::AlignLeft | Qt::AlignTop);
+    return {};
+}
+
+QVariant TModelloRisposta::headerData(int s, Qt::Orientation o, int role) const
+{
+    if (role != Qt::DisplayRole) return {};
+    if (o == Qt::Vertical) return s + 1;
+    const int c = colonna(s);
+    return c < 0 ? QVariant() : QVariant(m_form.Colonne[c].Titolo);
+}
+
+TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Parent), m_form(Form)
+{
+    setWindowTitle(Form.Caption());
+    resize(820, 560);
+    auto* radice = new QVBoxLayout(this);
+
+    // Definition view.
+    m_panDef = new QWidget(this);
+    auto* ld = new QVBoxLayout(m_panDef);
+    ld->setContentsMargins(0, 0, 0, 0);
+    auto* corpo = new QHBoxLayout;
+    DBGrid1 = new QTableView(m_panDef);
+    m_modelloDef = new fw::ui::DataSetModel(Form.TabIntTmp.get(), DBGrid1);
+    DBGrid1->setModel(m_modelloDef);
+    DBGrid1->setItemDelegate(new DelegatoDefinizione(Form, DBGrid1));
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::SelectedClicked);
+    DBGrid1->installEventFilter(this);
+    corpo->addWidget(DBGrid1, 1);
+    auto* aiuto = new QVBoxLayout;
+    for (const char* t : {"F3 Selez/Deselez", "F4 ins.parentesi", "F5 ins.nome campo", "F6 ins. range",
+                          "F7 ins. formule", "F8 Estr.Anni/Mesi", "F9 Editor condiz.", "F10 Ins. valore"})
+        aiuto->addWidget(new QLabel(QString::fromUtf8(t)));
+    m_f11 = new QLabel(QStringLiteral("F11 Prec."));
+    m_f12 = new QLabel(QStringLiteral("F12 Succ."));
+    aiuto->addWidget(m_f11);
+    aiuto->addWidget(m_f12);
+    aiuto->addSpacing(8);
+    for (const char* t : {"OPERATORI:", "like, IS NULL", "<, >, =, <>", "AND, OR, NOT", "+,-,*,/", "FORMATO DATE:",
+                          "'gg/mm/aaaa'"})
+        aiuto->addWidget(new QLabel(QString::fromUtf8(t)));
+    aiuto->addStretch();
+    corpo->addLayout(aiuto);
+    ld->addLayout(corpo, 1);
+    auto* bd = new QHBoxLayout;
+    QPushButton* seleziona = bottone("&Seleziona Tutto", bd);
+    QPushButton* deseleziona = bottone("&Deselez. Tutto", bd);
+    QPushButton* aggiungi = bottone("&Aggiungi tabella", bd);
+    QPushButton* elimina = bottone("E&limina tabella ", bd);
+    QPushButton* avanzate = bottone("Elab. a&vanzate", bd);
+    QPushButton* chiudi = bottone("&Chiudi", bd);
+    ButtonEseguiQuery = bottone("&Esegui Query", bd);
+    m_bottoniDef = {ButtonEseguiQuery, seleziona, deseleziona, aggiungi, elimina, avanzate, chiudi};
+    ld->addLayout(bd);
+    radice->addWidget(m_panDef, 1);
+
+    // Answer view.
+    m_panRisp = new QWidget(this);
+    auto* lr = new QVBoxLayout(m_panRisp);
+    lr->setContentsMargins(0, 0, 0, 0);
+    DBGrid2 = new QTableView(m_panRisp);
+    m_modelloRisp = new TModelloRisposta(Form, DBGrid2);
+    m_modelloRec = new fw::ui::DataSetModel(Form.TabRecTmp.get(), DBGrid2);
+    m_modelloRec->readOnly = true;
+    DBGrid2->setModel(m_modelloRisp);
+    DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid2->verticalHeader()->setDefaultSectionSize(DBGrid2->fontMetrics().height() + 6);
+    DBGrid2->horizontalHeader()->setSectionsMovable(true);
+    DBGrid2->installEventFilter(this);
+    lr->addWidget(DBGrid2, 1);
+    auto* etichette = new QHBoxLayout;
+    for (const char* t : {"F3: elimina campo", "F4: aspetto base", "F5: raggruppa cifre"}) {
+        auto* l = new QLabel(QString::fromUtf8(t));
+        etichette->addWidget(l);
+        m_etichetteRisp << l;
+    }
+    etichette->addStretch();
+    lr->addLayout(etichette);
+    auto* br = new QHBoxLayout;
+    QPushButton* font = bottone("Font", br);
+    QPushButton* unRecord = bottone("1 Rec.", br);
+    QPushButton* somma = bottone("So&mma", br);
+    QPushButton* ordina = bottone("&Ord./Tot.", br);
+    QPushButton* grafico = bottone("&Grafico", br);
+    QPushButton* stampa = bottone("&Stampa", br);
+    QPushButton* esporta = bottone("&Esporta", br);
+    QPushButton* nrec = bottone("N.Rec.", br);
+    QPushButton* ritorna = bottone("&Ritorna a Query", br);
+    m_chiudi2 = bottone("&Chiudi", br);
+    m_bottoniRisp = {somma, ordina, grafico, stampa, esporta, ritorna, unRecord, m_chiudi2, nrec, font};
+    m_bottoniUnRecord = {somma, ordina, esporta, grafico, ritorna};
+    lr->addLayout(br);
+    radice->addWidget(m_panRisp, 1);
+
+    m_menu = new QMenu(this);
+    QAction* prec = m_menu->addAction(QStringLiteral("Precedente"));
+    QAction* succ = m_menu->addAction(QStringLiteral("Successiva"));
+    QAction* copia = m_menu->addAction(QStringLiteral("Copia Sql nel clipboard"));
+    QAction* sommaGr = m_menu->addAction(QStringLiteral("Inserisci somma con raggruppamento corrente"));
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { m_menu->exec(DBGrid1->viewport()->mapToGlobal(p)); });
+
+    // Commands.
+    auto cmd = [this](QPushButton* b, auto f) { connect(b, &QPushButton::clicked, this, [f] { protetto(f); }); };
+    cmd(seleziona, [this] { m_form.ButtonSelezionaTuttoClick(); });
+    cmd(deseleziona, [this] { m_form.ButtonDeselezionaTuttoClick(); });
+    cmd(aggiungi, [this] { m_form.ButtonAggiungiTClick(); });
+    cmd(elimina, [this] { m_form.ButtonEliminaTClick(); });
+    cmd(avanzate, [this] { m_form.ButtonElabAvanzateClick(); });
+    cmd(ButtonEseguiQuery, [this] { m_form.ButtonEseguiInterrogazioneClick(); });
+    cmd(chiudi, [this] { this->chiudi(); });
+    cmd(m_chiudi2, [this] { this->chiudi(); });
+    cmd(ritorna, [this] { m_form.ButtonRitornaQueryClick(); });
+    cmd(ordina, [this] { m_form.ButtonOrdinaClick(); });
+    cmd(nrec, [this] { m_form.ButtonNumeroRecordClick(); });
+    cmd(unRecord, [this] { m_form.ButtonCappottaClick(); });
+    cmd(somma, [this] { if (m_form.SommaRisposta) m_form.SommaRisposta(); });
+    cmd(grafico, [this] { if (m_form.Grafico) m_form.Grafico(); });
+    cmd(stampa, [this] { if (m_form.Stampa) m_form.Stampa(); });
+    cmd(esporta, [this] { if (m_form.Esporta) m_form.Esporta(); });
+    cmd(font, [this] {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, DBGrid2->font(), this);
+        if (!ok) return;
+        DBGrid2->setFont(f);
+        DBGrid2->horizontalHeader()->setFont(f);
+        m_form.LayoutStampaCorrente = false;
+        aggiorna();
+    });
+    connect(prec, &QAction::triggered, this, [this] { protetto([this] { if (m_form.Precedente1Click()) accept(); }); });
+    connect(succ, &QAction::triggered, this, [this] { protetto([this] { m_form.Successiva1Click(); }); });
+    connect(copia, &QAction::triggered, this, [this] { protetto([this] { m_form.CopiaSqlnelclipboard1Click(); }); });
+    connect(sommaGr, &QAction::triggered, this,
+            [this] { protetto([this] { m_form.Inseriscisommaconraggruppamentocorrente1Click(); }); });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
+        if (!m_aggiornando && i.isValid()) m_modelloDef->moveToRow(i.row());
+    });
+    connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int da, int a) {
+        if (m_aggiornando || DBGrid2->model() != m_modelloRisp) return;
+        const int cDa = m_modelloRisp->colonna(da), cA = m_modelloRisp->colonna(a);
+        m_form.ColonnaSpostata(cDa, cA);
+    });
+    connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int s, int, int nuova) {
+        if (m_aggiornando || DBGrid2->model() != m_modelloRisp) return;
+        const int c = m_modelloRisp->colonna(s);
+        if (c >= 0) m_form.Colonne[c].Dim = std::max(1, nuova / 8);
+    });
+
+    // Default questions of the definition keys that need no dialog of their own.
+    if (!Form.Dialoghi.EditorCondizione)
+        Form.Dialoghi.EditorCondizione = [this](QString& t) {
+            bool ok = false;
+            const QString r = QInputDialog::getMultiLineText(this, QStringLiteral("Editor condizione"), QString(), t, &ok);
+            if (ok) t = r;
+            return ok;
+        };
+    if (!Form.Dialoghi.Valore)
+        Form.Dialoghi.Valore = [this](bool, QString& v) {
+            bool ok = false;
+            v = QInputDialog::getText(this, QStringLiteral("Valore"), QString(), QLineEdit::Normal, QString(), &ok);
+            return ok;
+        };
+    if (!Form.Dialoghi.MostraMemo)
+        Form.Dialoghi.MostraMemo = [this](const QStringList& memo) {
+            QDialog d(this);
+            d.setWindowTitle(QStringLiteral("SQL"));
+            auto* l = new QVBoxLayout(&d);
+            auto* t = new QPlainTextEdit(memo.join(QLatin1Char('\n')), &d);
+            l->addWidget(t);
+            auto* ok = new QPushButton(QStringLiteral("Ok"), &d);
+            l->addWidget(ok);
+            connect(ok, &QPushButton::clicked, &d, [&] { t->selectAll(); d.accept(); });
+            d.resize(600, 400);
+            return d.exec() == QDialog::Accepted;
+        };
+
+    Form.OnCambiamento = [this] { aggiorna(); };
+    aggiorna();
+}
+
+TIBLQueryView::~TIBLQueryView()
+{
+    m_form.OnCambiamento = nullptr;
+}
+
+void TIBLQueryView::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    protetto([this] { m_form.FormActivate(); });
+}
+
+void TIBLQueryView::chiudi()
+{
+    if (m_form.ButtonChiudiClick()) accept();
+}
+
+void TIBLQueryView::reject()
+{
+    protetto([this] { chiudi(); });
+}
+
+void TIBLQueryView::SettaggioControlli()
+{
+    for (QPushButton* b : m_bottoniRisp) b->setEnabled(m_panRisp->isVisibleTo(this));
+    for (QPushButton* b : m_bottoniDef) b->setEnabled(m_panDef->isVisibleTo(this));
+}
+
+void TIBLQueryView::aggiorna()
+{
+    m_aggiornando = true;
+    const bool risposta = m_form.VistaRisposta;
+    m_panDef->setVisible(!risposta);
+    m_panRisp->setVisible(risposta);
+    m_f11->setVisible(m_form.PrecedenteEsiste);
+    m_f12->setVisible(m_form.SuccessivaEsiste);
+    if (risposta) {
+        m_modelloRisp->aggiorna();
+        if (m_form.VistaUnRecord) {
+            DBGrid2->setModel(m_modelloRec);
+            m_modelloRec->reset();
+            DBGrid2->setColumnWidth(0, 27 * 7);
+            DBGrid2->setColumnWidth(1, std::max(100, (DBGrid2->width() - 270) / 8 + 1) * 7);
+        } else {
+            DBGrid2->setModel(m_modelloRisp);
+            const QFontMetrics fm(DBGrid2->font());
+            int s = 0;
+            for (const TColonnaRisposta& c : m_form.Colonne)
+                if (c.Vis)
+                    DBGrid2->setColumnWidth(s++, std::max(c.Dim * fm.averageCharWidth(),
+                                                          fm.horizontalAdvance(c.Titolo)) + 12);
+        }
+        for (QPushButton* b : m_bottoniUnRecord) b->setVisible(!m_form.VistaUnRecord);
+        for (QLabel* l : m_etichetteRisp) l->setVisible(!m_form.VistaUnRecord);
+    } else {
+        const QFontMetrics fm(DBGrid1->font());
+        DBGrid1->setColumnWidth(0, 22 * fm.averageCharWidth() + 8);
+        DBGrid1->setColumnWidth(1, 3 * fm.averageCharWidth() + 8);
+        DBGrid1->setColumnWidth(2, std::max(32, (DBGrid1->width() - 230) / 8 + 1) * fm.averageCharWidth());
+        const int r = m_modelloDef->rowOfCurrent();
+        if (r >= 0) DBGrid1->setCurrentIndex(m_modelloDef->index(r, DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 2));
+    }
+    SettaggioControlli();
+    m_aggiornando = false;
+}
+
+bool TIBLQueryView::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyRelease && e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int t = k->key();
+    if (t == Qt::Key_F11 || t == Qt::Key_F12) {
+        if (e->type() == QEvent::KeyRelease && !m_form.VistaRisposta) {
+            if (t == Qt::Key_F11 && m_f11->isVisible()) protetto([this] { if (m_form.Precedente1Click()) accept(); });
+            if (t == Qt::Key_F12 && m_f12->isVisible()) protetto([this] { m_form.Successiva1Click(); });
+        }
+        return true;
+    }
+    if (t < Qt::Key_F3 || t > Qt::Key_F10) return QDialog::eventFilter(o, e);
+    if (e->type() == QEvent::KeyPress) return true;   // acted on at release
+    if (o == DBGrid1) {
+        protetto([&] { m_form.DBGrid1KeyUp(t); });
+        if (m_form.InModifica()) {
+            const QModelIndex i = m_modelloDef->index(m_modelloDef->rowOfCurrent(), 2);
+            DBGrid1->setCurrentIndex(i);
+            DBGrid1->edit(i);
+        }
+        return true;
+    }
+    if (o == DBGrid2) {
+        const int c = m_modelloRisp->colonna(DBGrid2->currentIndex().column());
+        protetto([&] { m_form.DBGrid2KeyUp(t, c); });
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The query window over a TIBLQueryForm: the definition view (DBGrid1 over
+// the definition rows) and the answer view (DBGrid2 over the answer or the
+// one-row table), with their buttons and key labels.
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QList>
+
+class TIBLQueryForm;
+class QTableView;
+class QPushButton;
+class QLabel;
+class QWidget;
+class QMenu;
+namespace fw::ui { class DataSetModel; }
+
+// The answer's columns in display order, numbers drawn by their display digit.
+class TModelloRisposta : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TModelloRisposta(TIBLQueryForm& Form, QObject* Parent = nullptr);
+    void aggiorna();
+    int rowCount(const QModelIndex& = QModelIndex()) const override;
+    int columnCount(const QModelIndex& = QModelIndex()) const override;
+    QVariant data(const QModelIndex& i, int role) const override;
+    QVariant headerData(int s, Qt::Orientation o, int role) const override;
+    // The answer is read from the server as the view needs its rows.
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
+    int campo(int Colonna) const;     // answer field of a shown column
+    int colonna(int Mostrata) const;  // index in the form's columns of a shown column
+private:
+    TIBLQueryForm& m_form;
+    QList<int> m_colonne;             // indexes into the form's columns that are visible
+    QVector<int> m_righe;
+};
+
+class TIBLQueryView : public QDialog {
+    Q_OBJECT
+public:
+    explicit TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent = nullptr);
+    ~TIBLQueryView() override;
+    QTableView* DBGrid1 = nullptr;
+    QTableView* DBGrid2 = nullptr;
+    QPushButton* ButtonEseguiQuery = nullptr;
+    void SettaggioControlli();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+
+private:
+    void aggiorna();
+    void chiudi();
+    TIBLQueryForm& m_form;
+    fw::ui::DataSetModel* m_modelloDef = nullptr;
+    fw::ui::DataSetModel* m_modelloRec = nullptr;
+    TModelloRisposta* m_modelloRisp = nullptr;
+    QWidget* m_panDef = nullptr;
+    QWidget* m_panRisp = nullptr;
+    QList<QPushButton*> m_bottoniDef, m_bottoniRisp, m_bottoniUnRecord;
+    QList<QLabel*> m_etichetteRisp;
+    QLabel* m_f11 = nullptr;
+    QLabel* m_f12 = nullptr;
+    QPushButton* m_chiudi2 = nullptr;
+    QMenu* m_menu = nullptr;
+    bool m_aggiornando = false;
+};

@@ -1,0 +1,112 @@
+// The query window opened from a grid with F8: definition view, answer view
+// and back. With OW_SCREENSHOT_DIR set (under a real display) it also saves
+// a picture of the screen at each view.
+#include "QueryDb.h"
+#include "querytool/ApriQuery.h"
+#include "querytool/IBLquery.h"
+#include "querytool/IBLqueryView.h"
+#include "foundation/grid/DGXGrid.h"
+#include <QAction>
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace querytest;
+
+namespace {
+
+void foto(const QString& nome)
+{
+    const QString cartella = qEnvironmentVariable("OW_SCREENSHOT_DIR");
+    if (cartella.isEmpty()) return;
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(50);
+    }
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 cartella + QLatin1Char('/') + nome + QStringLiteral(".png")});
+}
+
+QPushButton* bottone(QWidget& w, const QString& testo)
+{
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == testo && b->isVisible()) return b;
+    return nullptr;
+}
+
+} // namespace
+
+class Vista : public QueryDb {};
+
+TEST_F(Vista, F8OpensTheWindowThatRunsAndShowsTheAnswer)
+{
+    RegistraQueryTool();
+    int aperture = 0;
+    SetMostraQueryForm([&](TIBLQueryForm& f) {
+        ++aperture;
+        TIBLQueryView v(f);
+        v.move(0, 0);
+        v.show();
+        v.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+        ASSERT_EQ(v.DBGrid1->model()->rowCount(), f.TabIntTmp->recordCount());
+        EXPECT_TRUE(v.DBGrid1->isVisible());
+        EXPECT_TRUE(v.ButtonEseguiQuery->isEnabled());
+        // Only CODICE, DESCRIZIONE1 and PREZZOVENDITA shown, with a search text.
+        f.ButtonDeselezionaTuttoClick();
+        for (const char* n : {"CODICE", "DESCRIZIONE1", "PREZZOVENDITA"}) {
+            f.TabIntTmp->locate(QStringLiteral("Nome"), QString::fromLatin1(n));
+            v.DBGrid1->setFocus();
+            QTest::keyClick(v.DBGrid1, Qt::Key_F3);
+        }
+        f.TabIntTmp->locate(QStringLiteral("Nome"), QStringLiteral("DESCRIZIONE1"));
+        f.scriviPerTest(QStringLiteral("a4"));
+        f.TabIntTmp->locate(QStringLiteral("Nome"), QStringLiteral("CODIVA"));
+        f.scriviPerTest(QStringLiteral("(CODIVA=22)"));
+        foto(QStringLiteral("query_definizione"));
+
+        v.ButtonEseguiQuery->click();
+        ASSERT_TRUE(v.DBGrid2->isVisible());
+        EXPECT_FALSE(v.DBGrid1->isVisible());
+        EXPECT_EQ(v.DBGrid2->model()->rowCount(), 2);
+        EXPECT_EQ(v.DBGrid2->model()->columnCount(), 3);
+        v.DBGrid2->setFocus();
+        v.DBGrid2->setCurrentIndex(v.DBGrid2->model()->index(0, 2));
+        QTest::keyClick(v.DBGrid2, Qt::Key_F5);   // amounts with two decimals
+        EXPECT_EQ(v.DBGrid2->model()->index(0, 2).data().toString(), QStringLiteral("2,50"));
+        foto(QStringLiteral("query_risposta"));
+
+        QPushButton* ritorna = bottone(v, QStringLiteral("&Ritorna a Query"));
+        ASSERT_TRUE(ritorna);
+        ritorna->click();
+        EXPECT_TRUE(v.DBGrid1->isVisible());
+        QPushButton* chiudi = bottone(v, QStringLiteral("&Chiudi"));
+        ASSERT_TRUE(chiudi);
+        chiudi->click();
+        EXPECT_FALSE(v.isVisible());
+    });
+    fw::Query q(db.get(), tr.get());
+    q.sql().add(QStringLiteral("SELECT * FROM \"ANAMAG\""));
+    TDGXGrid g;
+    g.SQLIniziale = q.sql().lines();
+    g.Loaded();
+    g.SetSorgenteDati(&q);
+    q.open();
+    g.resize(600, 300);
+    g.show();
+    g.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g));
+    g.setFocus();
+    // The grid's F8 command, as its shortcut triggers it.
+    QAction* f8 = nullptr;
+    for (QAction* a : g.Voci())
+        if (a->shortcut() == QKeySequence(Qt::Key_F8)) f8 = a;
+    ASSERT_TRUE(f8 && f8->isEnabled());
+    f8->trigger();
+    EXPECT_EQ(aperture, 1);
+    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join(QLatin1Char('\n')).toStdString();
+    SetMostraQueryForm({});
+    TDGXGrid::RegistraApriQuery({});
+}
