@@ -109,6 +109,23 @@ TEST(LocalTableTest, ExclusiveOpenConflictsBetweenHandlesAndDataKeepsTypes)
     EXPECT_FALSE(b.exists());
 }
 
+// A scratch table in a folder that does not exist yet, and a creation that
+// fails: neither leaves the table locked for the next handle.
+TEST(LocalTableTest, CreatedInANewFolderAndUnlockedAfterAFailure)
+{
+    testsupport::TempFolder tmp;
+    LocalTable a(tmp.file(QStringLiteral("Lavoro/Q01.DB")));
+    a.createTable({{QStringLiteral("CODICE"), FieldType::String, 10}});
+    EXPECT_TRUE(a.exists());
+
+    LocalTable b(tmp.file(QStringLiteral("Lavoro/Q02.DB")));
+    EXPECT_THROW(b.createTable({{QStringLiteral("CODICE"), FieldType::String, 10}, {QStringLiteral("CODICE"), FieldType::String, 10}}),
+                 std::exception);
+    LocalTable c(tmp.file(QStringLiteral("Lavoro/Q02.DB")));
+    c.createTable({{QStringLiteral("CODICE"), FieldType::String, 10}});
+    EXPECT_TRUE(c.openExclusive());
+}
+
 TEST(PathsTest, BackslashesAndCaseInsensitiveLookup)
 {
     testsupport::TempFolder tmp;

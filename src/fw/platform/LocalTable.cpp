@@ -86,11 +86,12 @@ bool LocalTable::attach()
 void LocalTable::createTable(const FieldDefs& fields, const IndexDefs& indexes)
 {
     close();
+    // The lock file lives beside the table: its folder must exist first.
+    QDir().mkpath(QFileInfo(m_path).path());
     if (!lockFile()) throw fw::DbError(QStringLiteral("Table is busy: %1").arg(m_path));
-    QString file = findCaseInsensitive(m_path);
-    QFile::remove(file);
-    QDir().mkpath(QFileInfo(file).path());
-    {
+    try {
+        QString file = findCaseInsensitive(m_path);
+        QFile::remove(file);
         fw::Database db(file);
         db.createDatabase();
         fw::Transaction tr(&db);
@@ -101,6 +102,9 @@ void LocalTable::createTable(const FieldDefs& fields, const IndexDefs& indexes)
         t.createTable();
         tr.commit();
         db.disconnect();
+    } catch (...) {
+        unlockFile();
+        throw;
     }
     unlockFile();
 }
