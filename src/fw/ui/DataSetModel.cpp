@@ -181,7 +181,7 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 bool DataSetModel::submit()
 {
-    if (!m_ds || !m_ds->active()) return true;
+    if (!m_ds || !m_ds->active() || m_announcing) return true;
     try {
         if (m_ds->state() == DataSetState::Edit || m_ds->state() == DataSetState::Insert) m_ds->post();
     } catch (const std::exception& e) {
@@ -249,7 +249,20 @@ void DataSetModel::stateChanged(DataSet*)
         m_insertRow = -1;
         endRemoveRows();
     }
-    emit currentChanged(rowOfCurrent());
+    announceCurrent();
+}
+
+void DataSetModel::announceCurrent()
+{
+    const bool was = m_announcing;
+    m_announcing = true;
+    try {
+        emit currentChanged(rowOfCurrent());
+    } catch (...) {
+        m_announcing = was;
+        throw;
+    }
+    m_announcing = was;
 }
 
 void DataSetModel::recordInserted(DataSet*, int phys)

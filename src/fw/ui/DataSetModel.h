@@ -49,7 +49,7 @@ public:
     void activeChanged(DataSet*) override { rebuild(); }
     void dataSetChanged(DataSet*) override { rebuild(); }
     void recordChanged(DataSet*, Field*) override;
-    void scrolled(DataSet*) override { emit currentChanged(rowOfCurrent()); }
+    void scrolled(DataSet*) override { announceCurrent(); }
     void stateChanged(DataSet*) override;
     void dataSetDestroyed(DataSet*) override;
     void recordInserted(DataSet*, int phys) override;
@@ -68,11 +68,16 @@ private:
     int listIndex(int phys) const;               // index in m_rows, -1 when absent
     bool reportFailure(const std::exception& e);
     void rowChanged(int row);
+    // Tells the views where the dataset now stands. A view that follows
+    // calls submit() as its current row changes: the dataset moved on its
+    // own, so that call must not post the record in hand.
+    void announceCurrent();
     DataSet* m_ds = nullptr;
     QVector<int> m_rows;       // physical record per row, ascending; the insert row apart
     int m_insertRow = -1;      // row of the record being inserted
     QList<Field*> m_cols;
     bool m_rebuilding = false;
+    bool m_announcing = false;
 };
 
 } // namespace fw::ui

@@ -162,3 +162,25 @@ TEST_F(GridMemoria, TableKindFiltersAndTakesItsIndexes)
 }
 
 } // namespace
+
+// Rows added, changed and removed while the grid shows the in-memory data.
+TEST_F(GridMemoria, EditsWhileShownKeepTheRowsInStep)
+{
+    auto* m = griglia->model();
+    ASSERT_EQ(m->rowCount(), 4);
+    mem->first();
+    mem->next();
+    mem->deleteRecord();
+    EXPECT_EQ(m->rowCount(), 3);
+    mem->append();
+    mem->fieldByName("Nome")->setAsString("Neri");
+    mem->post();
+    EXPECT_EQ(m->rowCount(), 4);
+    mem->appendRecord({"Gialli", 1, QVariant()});
+    EXPECT_EQ(m->rowCount(), 5);
+    mem->first();
+    mem->edit();
+    mem->fieldByName("Qta")->setAsInteger(9);
+    mem->post();
+    EXPECT_EQ(m->data(m->index(0, colonnaDi("QTA"))).toString(), QStringLiteral("9"));
+}
