@@ -8,6 +8,7 @@ PKGS=(
   qt6-base-dev qt6-charts-dev libqt6printsupport6 libgl-dev
   libsimpleini-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  poppler-utils python3-openpyxl python3-xlrd
 )
 missing=()
 for p in "${PKGS[@]}"; do
