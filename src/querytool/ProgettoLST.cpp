@@ -52,26 +52,18 @@ QString rgb(quint32 colore)
     return QStringLiteral("(%1,%2,%3)").arg(colore & 0xFF).arg((colore >> 8) & 0xFF).arg((colore >> 16) & 0xFF);
 }
 
-QString rigaFont(const LstFont& f)
+// The table font; the totals line uses a bold variant of it.
+QString rigaFont(const LstFont& f, bool totali = false)
 {
-    return QStringLiteral(" Font={%1,%2,-16,0,0,0,%3,%4,%5,%6,0,0,0,0,0,%7}")
+    return QStringLiteral(" Font={%1,%2,%3,0,0,0,%4,%5,%6,%7,%8,%9}")
         .arg(rgb(f.colore))
         .arg(f.punti)
-        .arg(f.grassetto ? 700 : 400)
+        .arg(totali ? -11 : -16)
+        .arg(totali || f.grassetto ? 700 : 400)
         .arg(f.corsivo ? 255 : 0)
         .arg(f.sottolineato ? 1 : 0)
         .arg(f.barrato ? 1 : 0)
-        .arg(f.nome);
-}
-
-QString rigaFontTotali(const LstFont& f)
-{
-    return QStringLiteral(" Font={%1,%2,-11,0,0,0,700,%3,%4,%5,0,3,2,1,34,%6}")
-        .arg(rgb(f.colore))
-        .arg(f.punti)
-        .arg(f.corsivo ? 255 : 0)
-        .arg(f.sottolineato ? 1 : 0)
-        .arg(f.barrato ? 1 : 0)
+        .arg(totali ? QStringLiteral("0,3,2,1,34") : QStringLiteral("0,0,0,0,0"))
         .arg(f.nome);
 }
 
@@ -246,7 +238,7 @@ QStringList RigheFileLSTAvanzato(const LstProgettoAvanzato& p)
             const QString testo = conTotali && c.totali ? FormattazioneCampoReportLSTAvanzato(c, QStringLiteral("TOTALI"))
                                                         : QStringLiteral("\" \"");
             r << testoLarghezza(c) + (allineaADestra(c.tipo) ? QStringLiteral(",Align=2") : QString()) +
-                     QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE,") + rigaFontTotali(p.font) +
+                     QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE,") + rigaFont(p.font, true) +
                      QStringLiteral(",Space=(1000,500,1000,500),bRTF=FALSE,Text=") + Q + testo + Q;
         }
         cornici(r, colonneGriglia);
