@@ -190,3 +190,39 @@ TEST_F(IBFquerTest, GroupingCodeDigits)
     EXPECT_EQ(motore->Raggruppa[2], 11212);
     EXPECT_FALSE(motore->ControlloSuTotali(0));
 }
+
+// Hostile search texts (quotes, the acute accent, accented letters, euro,
+// comment and statement marks, a trailing backslash) as field conditions:
+// the answer is exactly the row that holds the text, or nothing.
+TEST_F(IBFquerTest, HostileSearchTextsNeitherBreakNorWidenTheAnswer)
+{
+    const QString testo = QStringLiteral("L'\u00b4\u20ac\"--;/*\t*/ x\\");
+    const QList<QStringList> prima = righe(QStringLiteral("SELECT DESCRIZIONE1 FROM ANAMAG WHERE ID=1"));
+    ASSERT_EQ(prima.size(), 1);
+    esegui(QStringLiteral("UPDATE ANAMAG SET DESCRIZIONE1='") + QString(testo).replace(QLatin1Char('\''), QStringLiteral("''"))
+           + QStringLiteral("' WHERE ID=1"));
+    tr->commit();
+    tabella->open();
+    const QList<QStringList> attese = righe(QStringLiteral("SELECT CODICE FROM ANAMAG WHERE ID=1"));
+    ASSERT_EQ(attese.size(), 1);
+    struct Caso {
+        QString cerca;
+        bool trovato;
+    };
+    const QList<Caso> casi = {{testo, true},
+                              {testo.mid(1, 8), true},
+                              {QStringLiteral("x') OR ('1'='1"), false},
+                              {QStringLiteral("'--"), false},
+                              {QStringLiteral("calcio"), false}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.cerca.toStdString());
+        TRigheDefinizione d{TRigaDefinizione{1, QStringLiteral("CODICE"), 1, QString()},
+                            TRigaDefinizione{2, QStringLiteral("DESCRIZIONE1"), 0, c.cerca}};
+        auto def = definizione(d);
+        fw::Query risposta(db.get());
+        ASSERT_TRUE(motore->EseguiInterrogazione(0, *def, QStringLiteral("ANAMAG"), risposta, false));
+        EXPECT_EQ(righe(risposta), c.trovato ? attese : QList<QStringList>{});
+    }
+    esegui(QStringLiteral("UPDATE ANAMAG SET DESCRIZIONE1='") + QString(prima[0][0]).replace(QLatin1Char('\''), QStringLiteral("''"))
+           + QStringLiteral("' WHERE ID=1"));
+}
