@@ -1,4 +1,6 @@
 #include "reception/AllegatiView.h"
+#include "fw/ui/Messages.h"
+#include <functional>
 #include "foundation/TabX.h"
 #include "foundation/grid/DGXGrid.h"
 #include "fw/db/Database.h"
@@ -126,9 +128,16 @@ TAllegatiView::TAllegatiView(TAllegatiForm* form, QWidget* parent) : QWidget(par
     principale->addWidget(Notebook1);
 
     // Each button runs its handler on the form, then shows what changed.
+    // The handler is held through std::mem_fn: a member-function pointer
+    // captured by both lambdas is read out of bounds in GCC's sanitized build.
     auto lega = [this](QPushButton* b, void (TAllegatiForm::*h)()) {
-        connect(b, &QPushButton::clicked, this, [this, h] {
-            (m_form->*h)();
+        connect(b, &QPushButton::clicked, this, [this, gestore = std::mem_fn(h)] {
+            try {
+                gestore(m_form);
+            } catch (const std::exception& e) {
+                // Nothing may escape through Qt's event handling.
+                fw::ui::Messages::error(QString::fromUtf8(e.what()));
+            }
             aggiorna();
         });
     };
