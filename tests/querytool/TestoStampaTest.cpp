@@ -1,13 +1,13 @@
 // Text print tables: each case builds the tables from a real answer and
 // compares every RIGHET row (page, line, text) with the expected lines.
-#include "QueryDb.h"
+#include "ProvaStampa.h"
 #include "querytool/GenTabSt.h"
 #include "fw/platform/IniFile.h"
 #include "fw/platform/Paths.h"
 
 namespace {
 
-using querytest::QueryDb;
+using querytest::TestoStampa;
 
 struct Caso {
     const char* nome;
@@ -122,30 +122,6 @@ QList<Caso> casi()
     }
     return c;
 }
-
-class TestoStampa : public QueryDb {
-protected:
-    void SetUp() override
-    {
-        QueryDb::SetUp();
-        vecchia = fw::platform::programFolder();
-        programma = std::make_unique<testsupport::TempFolder>();
-        fw::platform::setProgramFolder(programma->path());
-        esegui(QStringLiteral("RECREATE TABLE PROVASTAMPA (CODICE INTEGER, NOME VARCHAR(10), "
-                              "IMPORTO DOUBLE PRECISION, NOTE BLOB SUB_TYPE 1)"));
-        esegui(QStringLiteral("INSERT INTO PROVASTAMPA VALUES (1, 'Rossi', 1234.5, 'uno due tre quattro')"));
-        esegui(QStringLiteral("INSERT INTO PROVASTAMPA VALUES (2, 'D''Amico', 0.125, NULL)"));
-        esegui(QStringLiteral("INSERT INTO PROVASTAMPA VALUES (3, 'Verdi', NULL, NULL)"));
-    }
-    void TearDown() override
-    {
-        fw::platform::setProgramFolder(vecchia);
-        programma.reset();
-        QueryDb::TearDown();
-    }
-    QString vecchia;
-    std::unique_ptr<testsupport::TempFolder> programma;
-};
 
 QStringList righeT(TGenTabStForm& tab, int& pagine)
 {
