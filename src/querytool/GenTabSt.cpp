@@ -1,5 +1,6 @@
 // Text print tables: heading, lines, pages, filler and page numbers.
 #include "querytool/GenTabSt.h"
+#include "querytool/Definizione.h"
 #include "foundation/QyxClass.h"
 #include "foundation/Stampe.h"
 #include "fw/data/DataSet.h"
@@ -34,15 +35,6 @@ QString inserimento(const QStringList& Campi)
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
         .arg(fw::Table::quoteName(fw::platform::LocalTable::innerTableName()), nomi.join(QStringLiteral(", ")),
              parametri.join(QStringLiteral(", ")));
-}
-
-fw::FieldDef campo(const QString& Nome, fw::FieldType Tipo, int Dim = 0)
-{
-    fw::FieldDef d;
-    d.name = Nome;
-    d.type = Tipo;
-    d.size = Dim;
-    return d;
 }
 
 fw::IndexDef indice(const QString& Nome, const QString& Campi)
@@ -154,16 +146,16 @@ TGenTabStForm::~TGenTabStForm()
 
 void TGenTabStForm::CreaTestatT()
 {
-    TestatT.createTable({campo(QStringLiteral("NumeroPagina"), fw::FieldType::Smallint)},
+    TestatT.createTable({CampoDef("NumeroPagina", fw::FieldType::Smallint)},
                         {indice(QStringLiteral("ITESTATT"), QStringLiteral("NumeroPagina"))});
 }
 
 void TGenTabStForm::CreaRigheT()
 {
-    RigheT.createTable({campo(QStringLiteral("NumeroPagina"), fw::FieldType::Smallint),
-                        campo(QStringLiteral("NumeroRiga"), fw::FieldType::Float),
-                        campo(QStringLiteral("TipoRiga"), fw::FieldType::Smallint),
-                        campo(QStringLiteral("Descrizione"), fw::FieldType::String, LarghezzaDescrizione)},
+    RigheT.createTable({CampoDef("NumeroPagina", fw::FieldType::Smallint),
+                        CampoDef("NumeroRiga", fw::FieldType::Float),
+                        CampoDef("TipoRiga", fw::FieldType::Smallint),
+                        CampoDef("Descrizione", fw::FieldType::String, LarghezzaDescrizione)},
                        {indice(QStringLiteral("IRIGHET"), QStringLiteral("NumeroPagina;NumeroRiga"))});
 }
 
