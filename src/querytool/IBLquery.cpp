@@ -1,5 +1,6 @@
 // The query form: creation, activation, closing and its settings.
 #include "querytool/IBLquery.h"
+#include "querytool/StampaQuery.h"
 #include "foundation/MemDS.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
@@ -88,6 +89,7 @@ TIBLQueryForm::TIBLQueryForm(QObject*, int Utente_, fw::Database* Database_, con
     TabIntTmp->fieldByName(QStringLiteral("Condizione"))->displayWidth = 32;
 
     FontStampa = QFont(QStringLiteral("Arial"), 9);
+    InstallaStampa(*this);
 
     if (Utente != 0) {
         auto tabX = std::make_unique<TTabXForm>(nullptr, 0);

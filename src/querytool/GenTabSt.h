@@ -1,0 +1,74 @@
+#pragma once
+// Text print tables: the answer turned into page-by-page text lines in two
+// scratch tables, TESTATT (one row per page) and RIGHET (one row per line),
+// which the text reports print.
+#include "fw/platform/LocalTable.h"
+#include <QList>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace fw {
+class DataSet;
+class Query;
+}
+
+class TGenTabStForm {
+public:
+    static constexpr int LarghezzaRiga = 137;   // longest text line
+
+    // Prepares both tables under DirLavoro and writes the first page heading.
+    // Intestazione: title, notes, empty, column headings, dash line.
+    TGenTabStForm(const QString& DirLavoro, const QString& Ditta, bool NumeraPagine,
+                  const std::array<QString, 5>& Intestazione);
+    ~TGenTabStForm();
+    TGenTabStForm(const TGenTabStForm&) = delete;
+    TGenTabStForm& operator=(const TGenTabStForm&) = delete;
+
+    void AggiungiRiga(const QString& Testo);
+    void AggiungiPagina();
+    void TerminaUltimaPagina();          // fills and closes the last page, commits
+    QString Caption() const { return QStringLiteral("Query Clienti - Ditta: ") + Ditta; }
+
+    fw::platform::LocalTable TestatT, RigheT;
+    int Pagina = 0, Riga = 0, RighePerPagina = 50;
+    bool NumeraPagine = true;
+    QString Ditta, DirLavoro;
+    std::array<QString, 5> Intestazione;
+
+    // Folders of the two tables below a work folder.
+    static QString CartellaTestatT(const QString& DirLavoro);
+    static QString CartellaRigheT(const QString& DirLavoro);
+
+private:
+    void CreaTestatT();
+    void CreaRigheT();
+    void prepara(fw::platform::LocalTable& Tabella, const QString& Cartella, const QString& File, bool Testa);
+    void scrivi(const QString& Testo);
+    int riservate() const { return NumeraPagine ? 2 : 0; }
+    std::unique_ptr<fw::Query> m_insTesta, m_insRiga;
+};
+
+// One printed column: the answer's field index and its column width.
+struct TColonnaTesto {
+    int Campo = 0;
+    int Larghezza = 0;
+};
+
+struct TOpzioniTesto {
+    bool NumeraPagine = true;
+    bool MemoEstesi = false;                       // memo fields over several lines
+    std::function<int(int Campo)> TipoRaggruppamento;   // 1 amount, 2 whole number
+    std::function<bool(int Campo)> ControlloSuTotali;
+};
+
+// Appends a cell to a text line, cut so that the line never passes 137 characters.
+void AggiungiCella(QString& Riga, const QString& Cella);
+
+// Writes the text tables of an answer: heading, one line per record (more
+// for wrapped memo fields), the totals line. The dataset's position is kept.
+std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList<TColonnaTesto>& Colonne,
+                                                  const QString& DirLavoro, const QString& Ditta,
+                                                  const QString& Titolo, const QString& Note,
+                                                  const TOpzioniTesto& Opzioni);

@@ -1,0 +1,34 @@
+#pragma once
+// The text print through the report engine (crpe32.dll): open the report,
+// point it at the two text tables, show it in a window titled "STAMPA QUERY".
+#include <QString>
+#include <cstdint>
+
+class TGenTabStForm;
+
+// Location of a report table as the engine takes it.
+struct PETableLocation {
+    uint16_t StructSize;   // 258
+    char Location[256];    // "folder\file", zero-terminated Windows-1252
+};
+
+namespace crpe32 {
+using TPEOpenEngine = int16_t (*)();
+using TPEOpenPrintJob = int16_t (*)(const char* ReportFilePath);
+using TPESetNthTableLocation = int16_t (*)(int16_t PrintJob, int16_t TableN, const PETableLocation* Location);
+using TPEOutputToWindow = int16_t (*)(int16_t PrintJob, const char* Title, int32_t Left, int32_t Top, int32_t Width,
+                                      int32_t Height, uint32_t Style, int32_t ParentWindow);
+using TPEStartPrintJob = int16_t (*)(int16_t PrintJob, int16_t WaitUntilDone);
+using TPEClosePrintJob = int16_t (*)(int16_t PrintJob);
+constexpr int32_t CW_USEDEFAULT = INT32_MIN;   // default window position and size
+}
+
+// Prints the text tables with the report DirBin + "report\" + NomeReport + ".rpt".
+// A job that does not open shows the message and stops there. True when printed.
+bool StampaCrystal(const QString& DirBin, const QString& NomeReport, const TGenTabStForm& Tabelle,
+                   int32_t FinestraPadre = 0);
+
+inline QString MessaggioCrystalNonAperto()
+{
+    return QStringLiteral("ATTENZIONE: directory bin errata o CRW non inizializzato");
+}

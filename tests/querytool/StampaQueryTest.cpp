@@ -1,0 +1,83 @@
+// The print command from the answer view down to the text report's PDF.
+#include "QueryForm.h"
+#include "TestDb.h"
+#include "querytool/StampaQuery.h"
+#include "querytool/TitSt.h"
+#include "fw/platform/Clock.h"
+#include "fw/platform/Paths.h"
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+
+namespace {
+
+class StampaQuery : public querytest::QueryForm {
+protected:
+    void SetUp() override
+    {
+        QueryForm::SetUp();
+        vecchia = fw::platform::programFolder();
+        programma = std::make_unique<testsupport::TempFolder>();
+        bin = programma->path() + QLatin1Char('/');
+        fw::platform::setProgramFolder(programma->path());
+        QDir().mkpath(bin + QStringLiteral("Report"));
+        QFile::copy(testsupport::binDir() + QStringLiteral("/crpe32.so"), bin + QStringLiteral("crpe32.so"));
+        QFile::copy(testsupport::binDir() + QStringLiteral("/Report/TEXT.rpt"), bin + QStringLiteral("Report/TEXT.rpt"));
+        form->DirBin = bin;
+        form->DirLavoro = bin + QStringLiteral("lavoro/");
+        fw::platform::Clock::setFixed(QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
+        soloVisibili({QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE1"), QStringLiteral("PREZZOVENDITA")});
+        ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    }
+    void TearDown() override
+    {
+        fw::platform::Clock::reset();
+        fw::platform::setProgramFolder(vecchia);
+        QueryForm::TearDown();
+        programma.reset();
+    }
+    QString pdf() const { return bin + QStringLiteral("crpe32Spool/TEXT.pdf"); }
+    QString vecchia, bin;
+    std::unique_ptr<testsupport::TempFolder> programma;
+};
+
+TEST_F(StampaQuery, TipoTestoFinoAlPdf)
+{
+    TStatoStampa stato;
+    QString titolo;
+    stato.MostraDialogo = [&](TTitStForm& d) {
+        titolo = d.EditTitolo->text();
+        d.setTipoStampa(2);
+        d.OKBtnClick();
+    };
+    form->LayoutStampaCorrente = true;
+    ButtonStampaClick(*form, stato);
+    EXPECT_EQ(titolo, QStringLiteral("Ditta: DEMO Tabella: ANAMAG  Data: 04/03/2026"));
+    EXPECT_EQ(stato.TipoStampa, 2);
+    EXPECT_FALSE(form->LayoutStampaCorrente);   // the type changed
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+    ASSERT_TRUE(QFile::exists(pdf()));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf(), QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString testo = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(testo.simplified().contains(QStringLiteral("Ditta: DEMO Tabella: ANAMAG Data: 04/03/2026")))
+        << testo.toStdString();
+    EXPECT_TRUE(testo.simplified().contains(QStringLiteral("|CODICE"))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QStringLiteral("Pagina N° 1")));
+}
+
+TEST_F(StampaQuery, AnnullaNonStampa)
+{
+    TStatoStampa stato;
+    stato.MostraDialogo = [](TTitStForm& d) {
+        d.setTipoStampa(2);
+        d.CancelBtnClick();
+    };
+    ButtonStampaClick(*form, stato);
+    EXPECT_FALSE(QFile::exists(pdf()));
+    EXPECT_FALSE(QFile::exists(form->DirLavoro + QStringLiteral("STAMPE/TEXT/RIGHET/RIGHET.DB")));
+}
+
+} // namespace

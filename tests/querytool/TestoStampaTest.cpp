@@ -1,0 +1,201 @@
+// Text print tables: each case builds the tables from a real answer and
+// compares every RIGHET row (page, line, text) with the expected lines.
+#include "ProvaStampa.h"
+#include "querytool/GenTabSt.h"
+#include "fw/platform/IniFile.h"
+#include "fw/platform/Paths.h"
+
+namespace {
+
+using querytest::TestoStampa;
+
+struct Caso {
+    const char* nome;
+    const char* righePerPagina;   // nullptr: key missing
+    bool numeraPagine;
+    bool memoEstesi;
+    const char* select;
+    QList<TColonnaTesto> colonne;
+    QList<int> totali;            // field indexes asking for totals
+    QList<int> importi;           // field indexes of grouping type 1
+    QStringList attese;           // "page:text"
+};
+
+QString riempi(const QString& testata)
+{
+    QString r = testata;
+    for (QChar& c : r)
+        if (c != QLatin1Char('|')) c = QLatin1Char(' ');
+    return r;
+}
+
+QStringList pagina(int n, const QString& testata, const QStringList& righe)
+{
+    QStringList out;
+    const QStringList testa{QStringLiteral("Titolo"), QStringLiteral("Note"), QString(), testata,
+                            QString(testata.size(), QLatin1Char('-'))};
+    for (const QString& r : testa + righe) out << QString::number(n) + QLatin1Char(':') + r;
+    return out;
+}
+
+QString piede(const QString& testata, int n)
+{
+    return QString(testata.size(), QLatin1Char('-')) + QStringLiteral("\nPagina N° ") + QString::number(n);
+}
+
+QList<Caso> casi()
+{
+    QList<Caso> c;
+    const QString t3 = QStringLiteral("|CODICE|NOME      |IMPORTO     |");
+    {   // Page break inside the totals, filler and page numbers, widths never below the label.
+        Caso k{"pagine e totali", "10", true, false,
+               "SELECT CODICE, NOME, IMPORTO FROM PROVASTAMPA WHERE CODICE < 4 ORDER BY CODICE",
+               {{0, 3}, {1, 10}, {2, 12}}, {0, 2}, {2}, {}};
+        k.attese = pagina(1, t3, QStringList{QStringLiteral("|1     |Rossi     |    1.234,50|"),
+                                  QStringLiteral("|2     |D'Amico   |        0,13|"),
+                                  QStringLiteral("|3     |Verdi     |            |")}
+                                     + piede(t3, 1).split(QLatin1Char('\n')))
+                   + pagina(2, t3, QStringList{QString(t3.size(), QLatin1Char('-')),
+                                    QStringLiteral("|6     |          |    1.234,63|"), riempi(t3)}
+                                       + piede(t3, 2).split(QLatin1Char('\n')));
+        c << k;
+    }
+    {   // Page numbers off: exactly L lines per page and no page line.
+        Caso k{"senza numeri di pagina", "7", false, false,
+               "SELECT CODICE, NOME, IMPORTO FROM PROVASTAMPA WHERE CODICE < 4 ORDER BY CODICE",
+               {{0, 6}, {1, 10}, {2, 12}}, {}, {2}, {}};
+        k.attese = pagina(1, t3, {QStringLiteral("|1     |Rossi     |    1.234,50|"),
+                                  QStringLiteral("|2     |D'Amico   |        0,13|")})
+                   + pagina(2, t3, {QStringLiteral("|3     |Verdi     |            |"), riempi(t3)});
+        c << k;
+    }
+    const QString t1 = QStringLiteral("|CODICE|");
+    QStringList vuote(43, riempi(t1));
+    for (const char* righe : {static_cast<const char*>(nullptr), "abc"}) {
+        // An empty answer: heading, filler and page number; no number or no key gives 50 lines.
+        Caso k{righe ? "righe non numeriche" : "risposta vuota", righe, true, false,
+               "SELECT CODICE FROM PROVASTAMPA WHERE CODICE < 0", {{0, 6}}, {}, {}, {}};
+        k.attese = pagina(1, t1, vuote + piede(t1, 1).split(QLatin1Char('\n')));
+        c << k;
+    }
+    {   // Lines per page below the heading: clamped so that each page holds a line.
+        Caso k{"righe troppo poche", "3", false, false,
+               "SELECT CODICE FROM PROVASTAMPA WHERE CODICE < 3 ORDER BY CODICE", {{0, 6}}, {}, {}, {}};
+        k.attese = pagina(1, t1, {QStringLiteral("|1     |")}) + pagina(2, t1, {QStringLiteral("|2     |")});
+        c << k;
+    }
+    {   // A last page full to its page line still gets the page number.
+        Caso k{"ultima pagina piena", "8", true, false,
+               "SELECT CODICE FROM PROVASTAMPA WHERE CODICE = 1", {{0, 6}}, {}, {}, {}};
+        k.attese = pagina(1, t1, QStringList{QStringLiteral("|1     |")} + piede(t1, 1).split(QLatin1Char('\n')));
+        c << k;
+    }
+    {   // Wider than 137: the third column is cut at the limit, the fourth left out.
+        Caso k{"oltre 137 caratteri", "50", false, false,
+               "SELECT NOME AS A, NOME AS B, NOTE AS C, CODICE AS D FROM PROVASTAMPA WHERE CODICE = 1",
+               {{0, 60}, {1, 60}, {2, 30}, {3, 5}}, {}, {}, {}};
+        const QString testata = QStringLiteral("|A") + QString(59, QLatin1Char(' ')) + QStringLiteral("|B")
+                                + QString(59, QLatin1Char(' ')) + QStringLiteral("|C") + QString(12, QLatin1Char(' '))
+                                + QLatin1Char('|');
+        // The stored line keeps 136 of its 137 characters.
+        const QString cut = testata.left(136);
+        const QString riga = (QStringLiteral("|Rossi") + QString(55, QLatin1Char(' '))).repeated(2)
+                             + QStringLiteral("|uno due tre q|");
+        QStringList righe{riga.left(136)};
+        righe += QStringList(44, riempi(testata).left(136));
+        QStringList attese;
+        for (const QString& r : QStringList{QStringLiteral("Titolo"), QStringLiteral("Note"), QString(), cut,
+                                            QString(136, QLatin1Char('-'))} + righe)
+            attese << QStringLiteral("1:") + r;
+        k.attese = attese;
+        c << k;
+    }
+    {   // A memo wrapping to 3 lines; the other columns are blank on lines 2 and 3.
+        const QString t = QStringLiteral("|CODICE|NOTE    |");
+        Caso k{"memo su tre righe", "12", true, true,
+               "SELECT CODICE, NOTE FROM PROVASTAMPA WHERE CODICE IN (1, 3) ORDER BY CODICE",
+               {{0, 6}, {1, 8}}, {}, {}, {}};
+        k.attese = pagina(1, t, QStringList{QStringLiteral("|1     |uno due |"), QStringLiteral("|      |tre     |"),
+                                 QStringLiteral("|      |quattro |"), QStringLiteral("|3     |        |"), riempi(t)}
+                                    + piede(t, 1).split(QLatin1Char('\n')));
+        c << k;
+    }
+    return c;
+}
+
+QStringList righeT(TGenTabStForm& tab, int& pagine)
+{
+    fw::Query q(&tab.RigheT.database(), &tab.RigheT.transaction());
+    q.sql().setText(QStringLiteral("SELECT * FROM T ORDER BY \"NumeroPagina\", \"NumeroRiga\""));
+    q.open();
+    QStringList out;
+    int pag = 0, riga = 0;
+    for (; !q.eof(); q.next()) {
+        const int p = q.fieldByName(QStringLiteral("NumeroPagina"))->asInteger();
+        riga = p == pag ? riga + 1 : 1;
+        pag = p;
+        EXPECT_EQ(q.fieldByName(QStringLiteral("NumeroRiga"))->asInteger(), riga);
+        out << QString::number(p) + QLatin1Char(':') + q.fieldByName(QStringLiteral("Descrizione"))->asString();
+    }
+    q.close();
+    fw::Query t(&tab.TestatT.database(), &tab.TestatT.transaction());
+    t.sql().setText(QStringLiteral("SELECT COUNT(*), MIN(\"NumeroPagina\"), MAX(\"NumeroPagina\") FROM T"));
+    t.open();
+    pagine = t.field(0)->asInteger();
+    EXPECT_EQ(t.field(1)->asInteger(), 1);
+    EXPECT_EQ(t.field(2)->asInteger(), pagine);
+    return out;
+}
+
+TEST_F(TestoStampa, RighePerCaso)
+{
+    for (const Caso& k : casi()) {
+        SCOPED_TRACE(k.nome);
+        fw::platform::IniFile ini(fw::platform::windowsFolder() + QStringLiteral("/quindal.ini"));
+        if (k.righePerPagina)
+            ini.writeString(QStringLiteral("DITTA1"), QStringLiteral("RigheStampaQuery"),
+                            QString::fromLatin1(k.righePerPagina));
+        else
+            QFile::remove(fw::platform::windowsFolder() + QStringLiteral("/quindal.ini"));
+        fw::Query q(db.get(), tr.get());
+        q.sql().setText(QString::fromLatin1(k.select));
+        q.open();
+        q.last();
+        const int prima = q.recNo();
+        TOpzioniTesto o;
+        o.NumeraPagine = k.numeraPagine;
+        o.MemoEstesi = k.memoEstesi;
+        o.ControlloSuTotali = [&](int c) { return k.totali.contains(c); };
+        o.TipoRaggruppamento = [&](int c) { return k.importi.contains(c) ? 1 : 0; };
+        auto tab = GeneraTabelleTesto(q, k.colonne, cartella->file(QStringLiteral("lavoro")), QStringLiteral("DITTA1"),
+                                      QStringLiteral("Titolo"), QStringLiteral("Note"), o);
+        EXPECT_EQ(q.recNo(), prima);   // the answer keeps its position
+        int pagine = 0;
+        const QStringList righe = righeT(*tab, pagine);
+        const QStringList attese = k.attese;
+        EXPECT_EQ(righe.size(), attese.size());
+        for (qsizetype i = 0; i < std::min(righe.size(), attese.size()); ++i) EXPECT_EQ(righe[i], attese[i]) << i;
+        EXPECT_EQ(pagine, attese.isEmpty() ? 0 : attese.last().section(QLatin1Char(':'), 0, 0).toInt());
+        q.close();
+    }
+}
+
+TEST_F(TestoStampa, TabelleNellaCartellaDiLavoro)
+{
+    fw::Query q(db.get(), tr.get());
+    q.sql().setText(QStringLiteral("SELECT CODICE FROM PROVASTAMPA"));
+    q.open();
+    const QString lavoro = cartella->file(QStringLiteral("lavoro2"));
+    auto tab = GeneraTabelleTesto(q, {{0, 6}}, lavoro, QStringLiteral("DITTA1"), QString(), QString(), {});
+    EXPECT_EQ(tab->Caption(), QStringLiteral("Query Clienti - Ditta: DITTA1"));
+    EXPECT_TRUE(QFile::exists(lavoro + QStringLiteral("/STAMPE/TEXT/TESTATT/TESTATT.DB")));
+    EXPECT_TRUE(QFile::exists(lavoro + QStringLiteral("/STAMPE/TEXT/RIGHET/RIGHET.DB")));
+    tab.reset();
+    // A second print reuses the same tables (emptied), and their files stay.
+    auto di_nuovo = GeneraTabelleTesto(q, {{0, 6}}, lavoro, QStringLiteral("DITTA1"), QString(), QString(), {});
+    int pagine = 0;
+    EXPECT_EQ(righeT(*di_nuovo, pagine).size(), 50);
+    EXPECT_EQ(di_nuovo->RigheT.tableName(), QStringLiteral("RIGHET.DB"));
+}
+
+} // namespace
