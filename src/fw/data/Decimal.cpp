@@ -11,6 +11,9 @@ const qint64 kPow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL,
 
 bool registerConversions()
 {
+    // The registry is process-wide, and each library loaded by name carries
+    // its own copy of this code: the first copy to run registers for all.
+    if (QMetaType::hasRegisteredConverterFunction<Decimal, double>()) return true;
     QMetaType::registerConverter<Decimal, double>([](const Decimal& d) { return d.toDouble(); });
     QMetaType::registerConverter<Decimal, qlonglong>([](const Decimal& d) { return qlonglong(d.rounded()); });
     QMetaType::registerConverter<Decimal, int>([](const Decimal& d) { return int(d.rounded()); });
