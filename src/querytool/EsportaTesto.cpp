@@ -114,11 +114,19 @@ bool EsportaRispostaTesto(fw::DataSet& risposta, const QString& nomeFile, const 
 {
     QList<fw::Field*> campi;
     QList<int> larghezze;
-    for (int i = 0; i < risposta.fieldCount(); ++i) {
-        fw::Field* f = risposta.field(i);
-        if (!f->visible) continue;
+    if (o.colonne.isEmpty()) {
+        for (int i = 0; i < risposta.fieldCount(); ++i) {
+            fw::Field* f = risposta.field(i);
+            if (!f->visible) continue;
+            campi << f;
+            larghezze << std::max<int>(f->displayWidth, int(f->displayLabel().size()));
+        }
+    }
+    for (const auto& [indice, larghezza] : o.colonne) {
+        if (indice < 0 || indice >= risposta.fieldCount()) continue;
+        fw::Field* f = risposta.field(indice);
         campi << f;
-        larghezze << std::max<int>(f->displayWidth, int(f->displayLabel().size()));
+        larghezze << std::max<int>(larghezza, int(f->displayLabel().size()));
     }
     auto cella = [&](QString testo, int larghezza) {
         return o.lunghezzaFissa ? testo.leftJustified(larghezza, QLatin1Char(' ')) : TrimDestro(testo);

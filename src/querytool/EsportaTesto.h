@@ -1,6 +1,7 @@
 #pragma once
 // Export of an answer to a text file (separated or fixed-width columns) and
 // the plain text of a rich-text memo.
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -14,6 +15,9 @@ struct OpzioniEsportaTesto {
     bool memoEstesi = false;              // memo and blob fields exported whole
     bool rtfInChiaro = false;             // ... and turned from rich text to plain text first
     std::function<int(int)> raggruppamento;   // grouping type of a field index (0 when unset)
+    // Shown columns as (field index, display width) in display order; empty:
+    // the visible fields in field order with their display width.
+    QList<std::pair<int, int>> colonne;
 };
 
 // Visible fields in field order: a heading line of field names, then one line

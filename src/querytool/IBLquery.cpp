@@ -1,6 +1,7 @@
 // The query form: creation, activation, closing and its settings.
 #include "querytool/IBLquery.h"
 #include "querytool/StampaQuery.h"
+#include "querytool/EsportaQuery.h"
 #include "foundation/MemDS.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
@@ -90,6 +91,7 @@ TIBLQueryForm::TIBLQueryForm(QObject*, int Utente_, fw::Database* Database_, con
 
     FontStampa = QFont(QStringLiteral("Arial"), 9);
     InstallaStampa(*this);
+    InstallaEsporta(*this);
 
     if (Utente != 0) {
         auto tabX = std::make_unique<TTabXForm>(nullptr, 0);

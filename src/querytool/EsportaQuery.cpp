@@ -1,0 +1,206 @@
+// Export command of the answer view.
+#include "querytool/EsportaQuery.h"
+#include "querytool/EsportaTesto.h"
+#include "querytool/IBFquer.h"
+#include "querytool/IBLquery.h"
+#include "querytool/QIBEsp.h"
+#include "fw/db/Database.h"
+#include "fw/db/DbError.h"
+#include "fw/db/Query.h"
+#include "fw/db/Table.h"
+#include "fw/db/Transaction.h"
+#include "fw/platform/Library.h"
+#include "fw/platform/Paths.h"
+#include "fw/platform/Shell.h"
+#include "fw/platform/Win1252.h"
+#include "fw/ui/Messages.h"
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+
+using ExportFn = int (*)(const char*, const char*, const char*, const char*, const char*);
+
+// The small window shown while the rows go into the new table.
+class TProgressoEsportazione : public QWidget {
+public:
+    TProgressoEsportazione() : QWidget(QApplication::activeWindow(), Qt::Dialog)
+    {
+        setWindowTitle(QStringLiteral("Esportazione in corso..."));
+        auto* l = new QVBoxLayout(this);
+        m_barra = new QProgressBar(this);
+        m_barra->setRange(0, 100);
+        l->addWidget(new QLabel(QStringLiteral("Esportazione in corso..."), this));
+        l->addWidget(m_barra);
+        Percentuale(0);
+        show();
+        QApplication::processEvents();
+    }
+    // Counters may run past the record count: the bar never leaves 0..100.
+    void Percentuale(int p) { m_barra->setValue(qBound(0, p, 100)); }
+
+private:
+    QProgressBar* m_barra;
+};
+
+void errore(const QString& testo) { fw::ui::Messages::error(testo); }
+
+} // namespace
+
+bool NomeTabellaValido(const QString& Nome)
+{
+    static const QRegularExpression valido(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$"));
+    return valido.match(Nome).hasMatch();
+}
+
+bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QString& NomeTabella)
+{
+    fw::Query* risposta = Form.TabRispTmp.get();
+    if (Tipo != QLatin1String("IB") || !risposta || !risposta->active()) return false;
+    // The name goes into DDL and DML as it is typed: only a plain identifier.
+    if (!NomeTabellaValido(NomeTabella)) {
+        errore(QStringLiteral("Attenzione: nome tabella \"") + NomeTabella +
+               QStringLiteral("\" non valido: sono ammessi lettere, cifre, \"_\" e \"$\", il primo carattere deve "
+                              "essere una lettera, al massimo 31 caratteri"));
+        return false;
+    }
+    // Unquoted in the insert, the name means its upper-case spelling: the table gets that one too.
+    const QString nome = NomeTabella.toUpper();
+    fw::Transaction* tr = Form.Transazione.get();
+
+    fw::Table tabella(Form.Database, tr);
+    tabella.setTableName(nome);
+    for (fw::FieldDef d : risposta->fieldDefs()) {
+        if (d.kind != fw::FieldKind::Data) continue;
+        d.required = false;
+        tabella.fieldDefs() << d;
+    }
+    try {
+        tabella.createTable();
+    } catch (const fw::DbError& e) {
+        errore(QStringLiteral("Errore nella creazione della tabella ") + nome + QStringLiteral(":\r\r") + e.message());
+        return false;
+    }
+    tabella.open();
+    risposta->disableControls();
+    const fw::Bookmark posizione = risposta->bookmark();
+    bool ok = true;
+    {
+        TProgressoEsportazione progresso;
+        fw::Query inserimento(Form.Database, tr);
+        inserimento.sql().add(QStringLiteral("INSERT INTO ") + nome + QLatin1Char(' '));
+        for (const QString& riga : risposta->sql().lines()) inserimento.sql().add(riga);
+        try {
+            inserimento.execSQL();
+            tr->commitRetaining();
+            progresso.Percentuale(100);
+        } catch (const fw::DbError&) {
+            ok = false;
+            inserimento.sql().saveToFile(fw::platform::currentFolder() + QStringLiteral("/queryib.sql"));
+            errore(QStringLiteral("E' avvenuto un errore durante l'esportazione"));
+        }
+    }
+    tabella.close();
+    if (risposta->bookmarkValid(posizione)) risposta->gotoBookmark(posizione);
+    risposta->enableControls();
+    tr->commitRetaining();
+    return ok;
+}
+
+bool EsportaExcel(TIBLQueryForm& Form, const QString& Tipo, const QString& Cartella, const QString& NomeFile,
+                  const QString& Preimpostato)
+{
+    const bool xlsx = Tipo == QLatin1String("ExcelX");
+    const char* funzione = xlsx ? "ExportXlsXAnsi" : "ExportXlsAnsi";
+    const QString estensione = xlsx ? QStringLiteral("xlsx") : QStringLiteral("xls");
+    bool ok = true;
+    fw::platform::Library lib;
+    if (!lib.load(QStringLiteral("StExport.dll"))) {
+        errore(QStringLiteral("Non trovato il file StExport.dll"));
+        return false;
+    }
+    auto f = lib.function<ExportFn>(funzione);
+    if (!f) {
+        ok = false;
+        errore(QStringLiteral("Non trovata funzione ") + QLatin1String(funzione) + QStringLiteral(" nel file StExport.dll"));
+    } else {
+        try {
+            const QByteArray sql = fw::toWin1252(Form.TabRispTmp ? Form.TabRispTmp->sql().text() : QString());
+            const QByteArray db = fw::toWin1252(Form.Database ? Form.Database->databaseName() : QString());
+            if (f(sql.constData(), db.constData(), fw::toWin1252(Cartella).constData(), fw::toWin1252(NomeFile).constData(),
+                  fw::toWin1252(Preimpostato).constData()) < 0)
+                ok = false;
+        } catch (const std::exception& e) {
+            ok = false;
+            errore(QStringLiteral("Errore nell'accesso alla DLL esterna per la creazione del file ") + estensione +
+                   QStringLiteral("\r\r") + QString::fromUtf8(e.what()));
+        }
+    }
+    if (!lib.release()) {
+        ok = false;
+        errore(QStringLiteral("Errore interno nella DLL esterna per la creazione del file ") + estensione);
+    }
+    return ok;
+}
+
+void ButtonEsportaClick(TIBLQueryForm& Form, const TMostraEsporta& Mostra)
+{
+    fw::Query* risposta = Form.TabRispTmp.get();
+    if (!risposta || !risposta->active()) return;
+    const QString tabella = Form.TabellaSorgente ? Form.TabellaSorgente->tableName() : Form.NomeTabellaPrincipale;
+    QString nomeFile = tabella.toUpper() + QStringLiteral(".TXT");
+    QString separatore = QStringLiteral(";");
+
+    TQIBEspForm dialogo(QApplication::activeWindow(), nomeFile, separatore, Form.DirLavoro, Form.DirBin, Form.Ditta,
+                        TIBLQueryForm::FileQuindal(), Form.PTabX);
+    if (Mostra) Mostra(dialogo);
+    else dialogo.exec();
+    const int esito = dialogo.Risultato;
+    if (esito != 1 && esito != 8) return;
+
+    bool ok = true;
+    if (dialogo.TipoExport == QLatin1String("Testo")) {
+        OpzioniEsportaTesto o;
+        o.separatore = separatore;
+        o.lunghezzaFissa = dialogo.LunghezzaFissa;
+        o.memoEstesi = dialogo.ParametroMemoEstesi == QLatin1String("Si");
+        o.rtfInChiaro = dialogo.RTFInChiaro;
+        TIBFQuerForm* motore = Form.Motore.get();
+        o.raggruppamento = [motore](int c) { return motore ? motore->TipoRaggruppamento(c) : 0; };
+        for (const TColonnaRisposta& k : Form.Colonne)
+            if (k.Vis) o.colonne.append({k.Campo, k.Dim});
+        QString motivo;
+        ok = EsportaRispostaTesto(*risposta, nomeFile, o, &motivo);
+        if (!ok) errore(QStringLiteral("Errore nella scrittura del file ") + nomeFile + QStringLiteral("\r\r") + motivo);
+        else if (esito == 1) fw::ui::Messages::show(QStringLiteral("EXPORT SU FILE TERMINATO !!!"));
+    } else if (dialogo.TipoExport == QLatin1String("IB")) {
+        ok = CreaCopiaTabellaExport(Form, QStringLiteral("IB"), dialogo.EditNomeFile->text());
+        if (ok && esito == 1) fw::ui::Messages::show(QStringLiteral("EXPORT SU TABELLA IN FORMATO INTERBASE TERMINATO !!!"));
+    } else {
+        ok = EsportaExcel(Form, dialogo.TipoExport, dialogo.EditPercorso->text(), dialogo.EditNomeFile->text(),
+                          dialogo.EditExcelPreimpostato->text());
+        if (!ok) errore(QStringLiteral("ERRORE NELL' EXPORT SU FILE EXCEL!!!"));
+        else if (esito == 1) fw::ui::Messages::show(QStringLiteral("EXPORT SU FILE EXCEL TERMINATO !!!"));
+    }
+
+    // A failed export leaves nothing new to open.
+    if (esito == 8 && ok) {
+        const QString programma = Form.CaricaParametro(QStringLiteral("Programma riferimento Excel"));
+        if (programma.isEmpty()) {
+            fw::ui::Messages::show(
+                QStringLiteral("Errore: specificare parametro \"Programma riferimento Excel\" nel quindal.ini"));
+            return;
+        }
+        // The file goes to the program as one argument, blanks and all.
+        fw::platform::Shell::open(fw::platform::toLocalPath(nomeFile), programma);
+    }
+}
+
+void InstallaEsporta(TIBLQueryForm& Form)
+{
+    Form.Esporta = [&Form] { ButtonEsportaClick(Form); };
+}
