@@ -241,6 +241,26 @@ TEST_F(EsportaQuery, OgniDestinazioneConservaIDati)
     }
 }
 
+// The text file follows the columns as the answer view shows them; with
+// the memo box on, a memo goes out whole.
+TEST_F(EsportaQuery, IlTestoSegueLeColonneMostrate)
+{
+    form->DBGrid2KeyUp(Qt::Key_F3, 4);   // DATA hidden
+    form->DBGrid2KeyUp(Qt::Key_F3, 5);   // ISTANTE hidden
+    form->ColonnaSpostata(1, 0);         // DESCRIZIONE first
+    esporta([&](TQIBEspForm& d) {
+        d.EditPercorso->setText(export_ + QLatin1Char('/'));
+        if (!d.CheckStampaMemoEstesi->isChecked()) d.CheckStampaMemoEstesi->click();
+    });
+    QFile f(export_ + QStringLiteral("/ARTICOLI.TXT"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fw::fromWin1252(f.readAll()),
+              QStringLiteral("DESCRIZIONE;CODICE;PREZZO;QTA;NOTE;\r\n"
+                             "L'ultimo caffè €;A1;12,34;3;nota: 1/2 € \"x\";\r\n"
+                             "Però;B2;-0,5;0;;\r\n"
+                             ";C3;;;;\r\n"));
+}
+
 // The answer view's "&Esporta" reaches the real dialog, shown modally.
 TEST_F(EsportaQuery, IlBottoneDellaRispostaApreIlDialogo)
 {
