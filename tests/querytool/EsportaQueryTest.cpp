@@ -335,6 +335,25 @@ TEST_F(EsportaQuery, InserimentoFallitoScriveQueryibSql)
     EXPECT_EQ(righe(QStringLiteral("SELECT COUNT(*) FROM EXPORT")), (QList<QStringList>{{"0"}}));
 }
 
+// A file that cannot be written and a table that already exists end with
+// their error box and no completion message.
+TEST_F(EsportaQuery, FileOTabellaImpossibili)
+{
+    esporta([&](TQIBEspForm& d) { d.EditPercorso->setText(cartella->file(QStringLiteral("manca"))); });
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_TRUE(messaggi->texts().first().startsWith(QStringLiteral("Errore nella scrittura del file "))) << messaggi->texts().first().toStdString();
+    EXPECT_EQ(messaggi->boxes.first().icon, fw::ui::Icon::Error);
+
+    esporta([](TQIBEspForm& d) { d.EditTipoExport->setCurrentIndex(1); });
+    messaggi->clear();
+    esporta([](TQIBEspForm& d) { d.EditTipoExport->setCurrentIndex(1); });
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_TRUE(messaggi->texts().first().startsWith(QStringLiteral("Errore nella creazione della tabella EXPORT"))) << messaggi->texts().first().toStdString();
+    EXPECT_EQ(righe(QStringLiteral("SELECT COUNT(*) FROM EXPORT")), (QList<QStringList>{{"3"}}));   // the first copy only
+    EXPECT_TRUE(form->TabRispTmp->active());
+    EXPECT_FALSE(form->TabRispTmp->controlsDisabled());
+}
+
 // "Apri Excel": the export runs without its completion message, then the
 // configured program gets the file, blanks and all, as one argument.
 TEST_F(EsportaQuery, ApriExcelPassaIlFileComeUnArgomento)
