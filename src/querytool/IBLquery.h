@@ -46,6 +46,10 @@ struct TDialoghiQuery {
     std::function<bool(QString& Campo, QString& Titolo)> Somma;
     // Sort and totals dialog over the answer's codes.
     std::function<bool(std::array<int, 256>& Codici)> OrdinaTotali;
+    // Visible-fields dialog over the definition rows; true when it rewrote them.
+    std::function<bool()> CampiVisibili;
+    // Lock dialog over the definition rows; true when it changed the lock.
+    std::function<bool()> BloccaQuery;
 };
 
 // One answer column as the answer view shows it.

@@ -274,6 +274,14 @@ void TIBLQueryForm::ButtonElabAvanzateClick()
         fw::ui::Messages::show(MessaggioStorico());
         return;
     }
+    if (comando == QLatin1String("CampiVisibili")) {
+        if (Dialoghi.CampiVisibili) Dialoghi.CampiVisibili();
+        return;
+    }
+    if (comando == QLatin1String("BloccaQuery")) {
+        if (Dialoghi.BloccaQuery) Dialoghi.BloccaQuery();
+        return;
+    }
     if (ComandoAvanzato) ComandoAvanzato(comando);
 }
 
