@@ -92,10 +92,36 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
     {
         TProgressoEsportazione progresso;
         fw::Query inserimento(Form.Database, tr);
-        inserimento.sql().add(QStringLiteral("INSERT INTO ") + nome + QLatin1Char(' '));
-        for (const QString& riga : risposta->sql().lines()) inserimento.sql().add(riga);
+        // A local answer (computed columns) is a scratch table the company
+        // database cannot read: its rows go one by one through parameters.
+        const bool locale = risposta->database() != Form.Database;
+        if (locale) {
+            QStringList campi, valori;
+            for (const fw::FieldDef& d : tabella.fieldDefs()) {
+                campi << fw::Table::quoteName(d.name);
+                valori << QStringLiteral(":C") + QString::number(valori.size());
+            }
+            inserimento.sql().add(QStringLiteral("INSERT INTO ") + nome + QStringLiteral(" (") +
+                                  campi.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            inserimento.sql().add(QStringLiteral("VALUES (") + valori.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            inserimento.keepPrepared = true;
+        } else {
+            inserimento.sql().add(QStringLiteral("INSERT INTO ") + nome + QLatin1Char(' '));
+            for (const QString& riga : risposta->sql().lines()) inserimento.sql().add(riga);
+        }
         try {
-            inserimento.execSQL();
+            if (locale) {
+                const int totale = std::max(1, risposta->recordCount());
+                int n = 0;
+                QList<fw::Param>& p = inserimento.params();
+                for (risposta->first(); !risposta->eof(); risposta->next()) {
+                    for (int i = 0; i < p.size(); ++i) p[i].setValue(risposta->field(i)->value());
+                    inserimento.execSQL();
+                    if (++n % 500 == 0) progresso.Percentuale(n * 100 / totale);
+                }
+            } else {
+                inserimento.execSQL();
+            }
             tr->commitRetaining();
             progresso.Percentuale(100);
         } catch (const fw::DbError&) {
@@ -129,8 +155,10 @@ bool EsportaExcel(TIBLQueryForm& Form, const QString& Tipo, const QString& Carte
         errore(QStringLiteral("Non trovata funzione ") + QLatin1String(funzione) + QStringLiteral(" nel file StExport.dll"));
     } else {
         try {
+            // The answer's own database: a local answer names its scratch table's file.
+            fw::Database* database = Form.TabRispTmp ? Form.TabRispTmp->database() : Form.Database;
             const QByteArray sql = fw::toWin1252(Form.TabRispTmp ? Form.TabRispTmp->sql().text() : QString());
-            const QByteArray db = fw::toWin1252(Form.Database ? Form.Database->databaseName() : QString());
+            const QByteArray db = fw::toWin1252(database ? database->databaseName() : QString());
             if (f(sql.constData(), db.constData(), fw::toWin1252(Cartella).constData(), fw::toWin1252(NomeFile).constData(),
                   fw::toWin1252(Preimpostato).constData()) < 0)
                 ok = false;

@@ -176,6 +176,8 @@ void TGenTabStForm::prepara(fw::platform::LocalTable& Tabella, const QString& Ca
     Tabella.table().close();
 
     auto q = std::make_unique<fw::Query>(&Tabella.database(), &Tabella.transaction());
+    // One insert per line: prepared once, run with new values each time.
+    q->keepPrepared = true;
     q->sql().setText(Testa ? inserimento({QStringLiteral("NumeroPagina")})
                            : inserimento({QStringLiteral("NumeroPagina"), QStringLiteral("NumeroRiga"),
                                           QStringLiteral("Descrizione")}));

@@ -1,4 +1,5 @@
 #include "querytool/IBFquer.h"
+#include "querytool/CampiCalcolati.h"
 #include "foundation/MemDS.h"
 #include "foundation/QyxClass.h"
 #include "fw/db/Database.h"
@@ -174,6 +175,8 @@ bool TIBFQuerForm::Interroga(int Da, int A, TMemoryData& Righe, fw::Query& Rispo
     for (const TRigaDefinizione& r : LeggiRighe(Righe))
         if (r.Numero >= Da && r.Numero <= A) copia << r;
 
+    // An earlier answer of computed columns gives its scratch tables back.
+    if (m_campiCalcolati) m_campiCalcolati->Rilascia(Risposta);
     Risposta.close();
     Risposta.setDatabase(Tabella.database());
     Risposta.sql().clear();
@@ -187,8 +190,8 @@ bool TIBFQuerForm::Interroga(int Da, int A, TMemoryData& Righe, fw::Query& Rispo
     }
     Risposta.open();
     if (c.SommaProg && !EseguiSommaProg(Risposta, copia)) return false;
-    if (c.Intero) EseguiIntero(Risposta, copia);
-    return true;
+    // A failed integer part fails the query too, rather than showing an answer without its column.
+    return !c.Intero || EseguiIntero(Risposta, copia);
 }
 
 bool TIBFQuerForm::EseguiInterrogazione(int Livello, TMemoryData& Righe, const QString& TabellaPrincipale,
@@ -239,6 +242,8 @@ bool TIBFQuerForm::EseguiInterrogazione(int Livello, TMemoryData& Righe, const Q
         while (h < righe.size() && !Mostra::intestazione(righe[h].Mostra)) ++h;
         inizio = h + 1;
     }
+    // The parts run together on the server, never on a part's scratch table.
+    if (m_campiCalcolati) m_campiCalcolati->Rilascia(Risposta);
     Risposta.close();
     Risposta.sql().setLines(testo);
     if (Clipboard) {

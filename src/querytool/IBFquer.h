@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 
+class TCampiCalcolati;
 class TIBLQueryForm;
 class TMemoryData;
 namespace fw {
@@ -77,9 +79,11 @@ public:
 
     // ---- Computed columns (progressive sum, integer part) ----
     // Run after the answer opened when the rows ask for them; they return
-    // false on failure. Until they are built they leave the answer as it is.
+    // false on failure. On success the answer reads a local scratch table.
     virtual bool EseguiSommaProg(fw::Query& Risposta, const TRigheDefinizione& Righe);
     virtual bool EseguiIntero(fw::Query& Risposta, const TRigheDefinizione& Righe);
+    // The scratch tables of the last run's computed columns (made on first use).
+    TCampiCalcolati& CampiCalcolati();
 
     static QString MessaggioSintassi() { return QStringLiteral("Si prega di verificare la sintassi delle condizioni o dei collegamenti"); }
 
@@ -90,4 +94,5 @@ private:
     TMemoryData* m_tabIntTmp;
     fw::Table* m_tabella;
     fw::Table* m_tabellaCorrente = nullptr;   // the table of the running statement
+    std::unique_ptr<TCampiCalcolati> m_campiCalcolati;
 };

@@ -1,7 +1,20 @@
-// Computed columns after the run: the progressive sum and the integer part.
-// They are computed by the engine over a local copy of the answer; until that
-// step exists the answer stays as the server returned it.
+// Computed columns after the run: the progressive sum and the integer part,
+// computed over a local copy of the answer (TCampiCalcolati).
 #include "querytool/IBFquer.h"
+#include "querytool/CampiCalcolati.h"
 
-bool TIBFQuerForm::EseguiSommaProg(fw::Query&, const TRigheDefinizione&) { return true; }
-bool TIBFQuerForm::EseguiIntero(fw::Query&, const TRigheDefinizione&) { return true; }
+TCampiCalcolati& TIBFQuerForm::CampiCalcolati()
+{
+    if (!m_campiCalcolati) m_campiCalcolati = std::make_unique<TCampiCalcolati>(DirLavoro);
+    return *m_campiCalcolati;
+}
+
+bool TIBFQuerForm::EseguiSommaProg(fw::Query& Risposta, const TRigheDefinizione& Righe)
+{
+    return CampiCalcolati().EseguiSommaProg(Risposta, Righe);
+}
+
+bool TIBFQuerForm::EseguiIntero(fw::Query& Risposta, const TRigheDefinizione& Righe)
+{
+    return CampiCalcolati().EseguiIntero(Risposta, Righe);
+}

@@ -13,6 +13,7 @@ Query::Query(Database* db, Transaction* tr) : m_db(db), m_tr(tr)
 
 Query::~Query()
 {
+    m_prepared.reset();
     try { close(); } catch (...) {}
     if (m_boundTr) m_boundTr->unregisterDataSet(this);
 }
@@ -20,6 +21,7 @@ Query::~Query()
 void Query::sqlChanged()
 {
     if (active()) close();
+    m_prepared.reset();
     m_paramsParsed = false;
 }
 
@@ -27,6 +29,7 @@ void Query::setDatabase(Database* db)
 {
     if (db == m_db) return;
     close();
+    m_prepared.reset();
     m_db = db;
 }
 
@@ -40,6 +43,7 @@ void Query::setTransaction(Transaction* tr)
 {
     if (tr == m_tr) return;
     close();
+    m_prepared.reset();
     m_tr = tr;
 }
 
@@ -47,6 +51,7 @@ void Query::transactionGone(Transaction* t)
 {
     if (m_tr == t) m_tr = nullptr;
     if (m_boundTr == t) m_boundTr = nullptr;
+    m_prepared.reset();
 }
 
 void Query::ensureParams()
@@ -166,7 +171,11 @@ void Query::fetchRecords(int count)
     }
 }
 
-void Query::internalClose() { m_cursor.reset(); }
+void Query::internalClose()
+{
+    m_cursor.reset();
+    m_prepared.reset();
+}
 
 QVariant Query::recordKey(int i) const
 {
@@ -220,12 +229,21 @@ void Query::execSQL()
     ensureParams();
     Transaction* tr = nullptr;
     prepareConnection(tr);
-    Statement st(m_db->handle(), tr->handle());
-    st.prepare(m_positional, m_db->sqlDialect);
-    m_returnedDefs = st.outputDefs();
+    const void* per[2] = {m_db->handle(), tr->handle()};
+    std::unique_ptr<Statement> st = std::move(m_prepared);
+    if (!st || m_preparedFor[0] != per[0] || m_preparedFor[1] != per[1]) {
+        st = std::make_unique<Statement>(m_db->handle(), tr->handle());
+        st->prepare(m_positional, m_db->sqlDialect);
+        m_returnedDefs = st->outputDefs();
+    }
     m_returned.clear();
-    st.execute(boundValues(m_paramOrder), &m_returned);
-    m_rowsAffected = st.rowsAffected();
+    st->execute(boundValues(m_paramOrder), &m_returned);
+    m_rowsAffected = st->rowsAffected();
+    if (keepPrepared) {
+        m_prepared = std::move(st);
+        m_preparedFor[0] = per[0];
+        m_preparedFor[1] = per[1];
+    }
 }
 
 QVariant Query::returnValue(const QString& name) const

@@ -50,6 +50,12 @@ public:
     // written (PSQL blocks whose ":X" are their own variables).
     bool paramCheck = true;
     bool cachedUpdates = false;      // edits stay in memory only
+    // execSQL keeps its prepared statement for the next call while the text,
+    // database and transaction stay the same (a statement run once per row).
+    // It is freed by a change of text, database or transaction and with the
+    // query; while kept it holds its tables in use, so only short-lived
+    // queries set this.
+    bool keepPrepared = false;
     void setUpdateObject(UpdateSql* u) { m_update = u; }
     UpdateSql* updateObject() const { return m_update; }
 
@@ -85,6 +91,8 @@ private:
     FieldDefs m_returnedDefs;
     UpdateSql* m_update = nullptr;
     std::unique_ptr<Statement> m_cursor;   // while rows remain to be read
+    std::unique_ptr<Statement> m_prepared; // kept by execSQL (keepPrepared)
+    const void* m_preparedFor[2] = {nullptr, nullptr};   // its attachment and transaction
     void resolveKey() const;
     mutable bool m_keyResolved = false;
     mutable QVector<int> m_keyFields;

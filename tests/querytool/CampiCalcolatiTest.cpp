@@ -1,0 +1,214 @@
+// Computed columns (progressive sum, integer part) run from the query form on
+// a real company table: the answer becomes a local scratch table, and the
+// answer's consumers (table export, spreadsheet export, text print tables)
+// still read it.
+#include "QueryForm.h"
+#include "querytool/CampiCalcolati.h"
+#include "querytool/EsportaQuery.h"
+#include "querytool/GenTabSt.h"
+#include "fw/platform/Paths.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace querytest;
+
+namespace {
+
+TRigaDefinizione R(int n, const char* nome, int mostra, const char* cond = "")
+{
+    return {n, QString::fromUtf8(nome), mostra, QString::fromUtf8(cond)};
+}
+
+class CampiCalcolati : public QueryForm {
+protected:
+    void SetUp() override
+    {
+        QueryForm::SetUp();
+        // Stored out of date order, one null value.
+        esegui(QStringLiteral("RECREATE TABLE MOVCALC (ID INTEGER NOT NULL PRIMARY KEY, DATA DATE, "
+                              "IMPORTO NUMERIC(15,2), VALORE DOUBLE PRECISION)"));
+        esegui(QStringLiteral("INSERT INTO MOVCALC VALUES (1, '2024-03-01', 10, 7.9)"));
+        esegui(QStringLiteral("INSERT INTO MOVCALC VALUES (2, '2024-01-01', 5, -7.9)"));
+        esegui(QStringLiteral("INSERT INTO MOVCALC VALUES (3, '2024-02-01', -3, NULL)"));
+        apri(QStringLiteral("MOVCALC"));
+    }
+    void definisci(const TRigheDefinizione& righe) { definisci(*form, righe); }
+    static void definisci(TIBLQueryForm& f, const TRigheDefinizione& righe)
+    {
+        f.ModificaRighe([&] {
+            f.TabIntTmp->EmptyData();
+            ScriviRighe(*f.TabIntTmp, righe);
+        });
+    }
+    static QStringList nomi(fw::DataSet& d)
+    {
+        QStringList n;
+        for (int i = 0; i < d.fieldCount(); ++i) n << d.field(i)->fieldName();
+        return n;
+    }
+    static QList<double> colonna(fw::DataSet& d, const QString& nome)
+    {
+        QList<double> v;
+        for (d.first(); !d.eof(); d.next()) v << d.fieldByName(nome)->asFloat();
+        return v;
+    }
+    bool locale() const { return form->TabRispTmp->database() != form->Database; }
+};
+
+} // namespace
+
+TEST_F(CampiCalcolati, ColumnsComputedOnTheLocalCopyOfTheAnswer)
+{
+    struct Caso {
+        const char* nome;
+        TRigheDefinizione righe;
+        QStringList campi;
+        QList<double> id;                              // rows in answer order
+        QList<QPair<const char*, QList<double>>> valori;
+    };
+    const QList<Caso> casi{
+        {"a progressive sum",
+         {R(1, "ID", 1), R(2, "IMPORTO", 1, "(CALC SOMMAPROG(IMPORTO) AS PROGR)")},
+         {"ID", "IMPORTO", "PROGR"}, {1, 2, 3}, {{"PROGR", {10, 15, 12}}}},
+        {"sorted first by a second field, blanks and case ignored",
+         {R(1, "ID", 1), R(2, "DATA", 0), R(3, "IMPORTO", 1, "(calc sommaprog( importo , data ) as pro gr)")},
+         {"ID", "IMPORTO", "PROGR"}, {2, 3, 1}, {{"PROGR", {5, 2, 12}}}},
+        {"no AS names the column XXXXXX",
+         {R(1, "ID", 1), R(2, "IMPORTO", 1, "(CALC SOMMAPROG(IMPORTO))")},
+         {"ID", "IMPORTO", "XXXXXX"}, {1, 2, 3}, {{"XXXXXX", {10, 15, 12}}}},
+        {"each progressive sum from 0, a null adds 0",
+         {R(1, "ID", 1, "(CALC SOMMAPROG(ID) AS P1)"), R(2, "VALORE", 1, "(CALC SOMMAPROG(VALORE) AS P2)")},
+         {"ID", "VALORE", "P1", "P2"}, {1, 2, 3}, {{"P1", {1, 3, 6}}, {"P2", {7.9, 0, 0}}}},
+        {"the integer part truncates toward zero, null gives 0",
+         {R(1, "ID", 1), R(2, "VALORE", 1, "(CALC INTERODGX(VALORE) AS INTV)")},
+         {"ID", "VALORE", "INTV"}, {1, 2, 3}, {{"INTV", {7, -7, 0}}}},
+        {"both steps: the integer part over the summed copy",
+         {R(1, "ID", 1), R(2, "IMPORTO", 1, "(CALC SOMMAPROG(IMPORTO, DATA) AS PROGR)"),
+          R(3, "VALORE", 1, "(CALC INTERODGX(XX.VALORE) AS INTV)")},
+         {"ID", "IMPORTO", "VALORE", "PROGR", "INTV"}, {2, 3, 1}, {{"PROGR", {5, 2, 12}}, {"INTV", {-7, 0, 7}}}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        definisci(c.righe);
+        ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+        EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+        fw::Query& r = *form->TabRispTmp;
+        EXPECT_TRUE(locale());
+        EXPECT_EQ(nomi(r), c.campi);
+        EXPECT_EQ(colonna(r, QStringLiteral("ID")), c.id);
+        for (const auto& [nome, attesi] : c.valori) {
+            const QList<double> v = colonna(r, QString::fromUtf8(nome));
+            ASSERT_EQ(v.size(), attesi.size()) << nome;
+            for (qsizetype i = 0; i < v.size(); ++i) EXPECT_NEAR(v[i], attesi[i], 1e-9) << nome << " row " << i;
+        }
+        EXPECT_EQ(form->Colonne.size(), c.campi.size());
+    }
+
+    // A plain query afterwards reads the company database again.
+    definisci({R(1, "ID", 1), R(2, "IMPORTO", 1)});
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    EXPECT_FALSE(locale());
+    EXPECT_EQ(righe(*form->TabRispTmp).size(), 3);
+}
+
+TEST_F(CampiCalcolati, BadFieldsFailTheQueryWithTheirMessages)
+{
+    const QString sintassi = TIBFQuerForm::MessaggioSintassi();
+    const struct {
+        const char* condizione;
+        QStringList messaggi;
+    } casi[] = {
+        {"(CALC SOMMAPROG(NESSUNO) AS P)", {sintassi}},
+        {"(CALC SOMMAPROG(IMPORTO, NESSUNO) AS P)", {TCampiCalcolati::MessaggioOrdinamento(), sintassi}},
+        // Reported, not shown as an answer without its column.
+        {"(CALC INTERODGX(NESSUNO) AS P)", {sintassi}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.condizione);
+        messaggi->clear();
+        definisci({R(1, "ID", 1), R(2, "IMPORTO", 1, c.condizione)});
+        EXPECT_FALSE(form->ButtonEseguiInterrogazioneClick());
+        EXPECT_EQ(messaggi->texts(), c.messaggi);
+    }
+}
+
+TEST_F(CampiCalcolati, OneOrderByReplacesTheEarlierOne)
+{
+    // An answer already sorted by the view: the order field's clause takes its place.
+    fw::Transaction t(db.get());
+    fw::Query risposta(db.get(), &t);
+    risposta.sql().setLines({"SELECT ID, IMPORTO, DATA", "FROM MOVCALC", "ORDER BY", "1 DESCENDING"});
+    risposta.open();
+    TCampiCalcolati calcolati(cartella->path());
+    ASSERT_TRUE(calcolati.EseguiSommaProg(risposta, {R(1, "IMPORTO", 1, "(CALC SOMMAPROG(IMPORTO, DATA) AS P)")}));
+    EXPECT_EQ(colonna(risposta, QStringLiteral("ID")), (QList<double>{2, 3, 1}));
+    EXPECT_EQ(colonna(risposta, QStringLiteral("P")), (QList<double>{5, 2, 12}));
+    calcolati.Rilascia(risposta);
+    EXPECT_EQ(risposta.database(), db.get());
+}
+
+TEST_F(CampiCalcolati, AScratchTableHeldByAnotherHandleGivesTheNextFreeName)
+{
+    const TRigheDefinizione righe{R(1, "ID", 1), R(2, "IMPORTO", 1, "(CALC SOMMAPROG(IMPORTO) AS PROGR)")};
+    definisci(righe);
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    EXPECT_EQ(form->Motore->CampiCalcolati().TabSommaProg.tableName(), QStringLiteral("SUMPROG.DB"));
+
+    // A second form on the same work folder while the first still shows its answer.
+    TIBLQueryForm altro(nullptr, 0, db.get(), QStringLiteral("DEMO"), cartella->path(), cartella->path(), tabella.get());
+    definisci(altro, righe);
+    ASSERT_TRUE(altro.ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(altro.Motore->CampiCalcolati().TabSommaProg.tableName(), QStringLiteral("SUMPR01.DB"));
+    EXPECT_EQ(colonna(*altro.TabRispTmp, QStringLiteral("PROGR")), (QList<double>{10, 15, 12}));
+    EXPECT_EQ(colonna(*form->TabRispTmp, QStringLiteral("PROGR")), (QList<double>{10, 15, 12}));
+
+    // Run again, the first form takes its own table back.
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    EXPECT_EQ(form->Motore->CampiCalcolati().TabSommaProg.tableName(), QStringLiteral("SUMPROG.DB"));
+}
+
+TEST_F(CampiCalcolati, ConsumersReadTheLocalAnswer)
+{
+    definisci({R(1, "ID", 1), R(2, "IMPORTO", 1, "(CALC SOMMAPROG(IMPORTO) AS PROGR)")});
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    ASSERT_TRUE(locale());
+
+    // Table export: a new company table with the computed column.
+    ASSERT_TRUE(CreaCopiaTabellaExport(*form, QStringLiteral("IB"), QStringLiteral("calcolati")))
+        << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(righe(QStringLiteral("SELECT ID, CAST(PROGR AS INTEGER) FROM CALCOLATI ORDER BY ID")),
+              (QList<QStringList>{{"1", "10"}, {"2", "15"}, {"3", "12"}}));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("queryib.sql")));
+
+    // Text print tables: the lines hold the computed values.
+    TOpzioniTesto o;
+    o.NumeraPagine = false;
+    auto t = GeneraTabelleTesto(*form->TabRispTmp, {{0, 4}, {2, 6}}, cartella->path(), QStringLiteral("DEMO"),
+                                QStringLiteral("Titolo"), QString(), o);
+    fw::Query r(&t->RigheT.database(), &t->RigheT.transaction());
+    r.sql().setText(QStringLiteral("SELECT \"Descrizione\" FROM T ORDER BY \"NumeroPagina\", \"NumeroRiga\""));
+    r.open();
+    QStringList linee;
+    for (; !r.eof(); r.next()) linee << r.field(0)->asString();
+    r.close();
+    ASSERT_GE(linee.size(), 8);
+    EXPECT_EQ(linee.mid(5, 3), (QStringList{"|1   |10    |", "|2   |15    |", "|3   |12    |"}));
+}
+
+TEST_F(CampiCalcolati, SpreadsheetExportIsGivenTheLocalDatabase)
+{
+    // The export library is loaded by name from the program folder.
+    const QString vecchia = fw::platform::programFolder();
+    const QString bin = cartella->file(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    QFile::copy(testsupport::binDir() + QStringLiteral("/StExport.so"), bin + QStringLiteral("/StExport.so"));
+    fw::platform::setProgramFolder(bin);
+    definisci({R(1, "ID", 1), R(2, "IMPORTO", 1, "(CALC SOMMAPROG(IMPORTO) AS PROGR)")});
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    const bool ok = EsportaExcel(*form, QStringLiteral("ExcelX"), cartella->path(), QStringLiteral("calcolati.xlsx"),
+                                 QString());
+    fw::platform::setProgramFolder(vecchia);
+    EXPECT_TRUE(ok);
+    EXPECT_GT(QFileInfo(cartella->file(QStringLiteral("calcolati.xlsx"))).size(), 0);
+}
