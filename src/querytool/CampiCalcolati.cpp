@@ -133,12 +133,8 @@ bool TCampiCalcolati::creaTabella(fw::platform::LocalTable& Tabella, const QStri
     if (Tabella.exists() && !Tabella.deleteTable()) return false;
 
     fw::FieldDefs campi;
-    for (fw::FieldDef d : Risposta.fieldDefs()) {
-        if (d.kind != fw::FieldKind::Data) continue;
-        // Outer joins give nulls in fields that are required in their own table.
-        d.required = false;
-        campi << d;
-    }
+    for (const fw::FieldDef& d : Risposta.fieldDefs())
+        if (d.kind == fw::FieldKind::Data) campi << d;
     for (const TVoceCalcolata& v : Voci) {
         fw::FieldDef d;
         d.name = v.Colonna;

@@ -50,6 +50,8 @@ QByteArray Database::buildDpb(bool forCreate) const
             haveCtype = true;
         } else if (key == QLatin1String("sql_role_name")) {
             b->insertString(&st.wrapper, isc_dpb_sql_role_name, val.constData());
+        } else if (key == QLatin1String("force_write")) {
+            b->insertInt(&st.wrapper, isc_dpb_force_write, val.trimmed().toInt());
         }
     }
     // A connection that names nobody (the stand-in libraries, the tests)

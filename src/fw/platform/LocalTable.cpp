@@ -93,6 +93,8 @@ void LocalTable::createTable(const FieldDefs& fields, const IndexDefs& indexes)
         QString file = findCaseInsensitive(m_path);
         QFile::remove(file);
         fw::Database db(file);
+        // A scratch table is rebuilt on every use: no sync to disk on each write.
+        db.params() << QStringLiteral("force_write=0");
         db.createDatabase();
         fw::Transaction tr(&db);
         fw::Table t(&db, &tr);
