@@ -292,3 +292,42 @@ TEST_F(DbFixture, ServerErrorCarriesItsText)
 }
 
 } // namespace
+
+TEST_F(DbFixture, KeptStatementRunsAgainWithNewValuesAndFollowsTextAndTransaction)
+{
+    Transaction tr(db.get());
+    Query q(db.get(), &tr);
+    q.keepPrepared = true;
+    q.sql().setText(QStringLiteral("INSERT INTO T (ID, NOME, V) VALUES (:ID, :NOME, :V)"));
+    // Values of other lengths and a null in the same statement.
+    const QList<QVariantList> valori{{1, QStringLiteral("a"), 1.5}, {2, QStringLiteral("più lungo"), QVariant()},
+                                     {3, QString(), 3.0}};
+    for (const QVariantList& v : valori) {
+        q.paramByName(QStringLiteral("ID")).setValue(v[0]);
+        q.paramByName(QStringLiteral("NOME")).setValue(v[1]);
+        q.paramByName(QStringLiteral("V")).setValue(v[2]);
+        q.execSQL();
+    }
+    // A plain commit gives a new transaction: the statement follows it (the values stay bound).
+    tr.commit();
+    Transaction altra(db.get());   // takes the place the old handle had
+    altra.start();
+    q.paramByName(QStringLiteral("ID")).setValue(4);
+    q.execSQL();
+    // A new text is a new statement.
+    q.sql().setText(QStringLiteral("UPDATE T SET NOME = 'z' WHERE ID = :ID"));
+    q.paramByName(QStringLiteral("ID")).setValue(4);
+    q.execSQL();
+    EXPECT_EQ(q.rowsAffected(), 1);
+    tr.commit();
+
+    Transaction t2(db.get());
+    Query r(db.get(), &t2);
+    r.sql().setText(QStringLiteral("SELECT ID, NOME, V FROM T ORDER BY ID"));
+    r.open();
+    QStringList righe;
+    for (; !r.eof(); r.next())
+        righe << r.field(0)->asString() + QLatin1Char('|') + r.field(1)->asString() + QLatin1Char('|') +
+                     (r.field(2)->isNull() ? QStringLiteral("null") : QString::number(r.field(2)->asFloat()));
+    EXPECT_EQ(righe, (QStringList{"1|a|1.5", "2|più lungo|null", "3||3", "4|z|3"}));
+}
