@@ -170,7 +170,6 @@ bool TCampiCalcolati::riempi(fw::platform::LocalTable& Tabella, fw::Query& Rispo
         nomi << fw::Table::quoteName(v.Colonna);
         parametri << QStringLiteral(":C%1").arg(n++);
     }
-    Tabella.table().close();
     fw::Query ins(&Tabella.database(), &Tabella.transaction());
     ins.keepPrepared = true;
     ins.sql().setText(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

@@ -173,7 +173,6 @@ void TGenTabStForm::prepara(fw::platform::LocalTable& Tabella, const QString& Ca
     if (!Tabella.openExclusive())
         throw fw::DbError(QStringLiteral("Table is busy: %1").arg(Tabella.filePath()));
     Tabella.emptyTable();
-    Tabella.table().close();
 
     auto q = std::make_unique<fw::Query>(&Tabella.database(), &Tabella.transaction());
     // One insert per line: prepared once, run with new values each time.

@@ -13,15 +13,30 @@ Query::Query(Database* db, Transaction* tr) : m_db(db), m_tr(tr)
 
 Query::~Query()
 {
-    m_prepared.reset();
+    dropPrepared();
     try { close(); } catch (...) {}
     if (m_boundTr) m_boundTr->unregisterDataSet(this);
+}
+
+void Query::dropPrepared()
+{
+    if (m_rowsPending) rowsAffected();
+    m_prepared.reset();
+}
+
+qint64 Query::rowsAffected() const
+{
+    if (m_rowsPending) {
+        m_rowsPending = false;
+        m_rowsAffected = m_prepared ? m_prepared->rowsAffected() : 0;
+    }
+    return m_rowsAffected;
 }
 
 void Query::sqlChanged()
 {
     if (active()) close();
-    m_prepared.reset();
+    dropPrepared();
     m_paramsParsed = false;
 }
 
@@ -29,7 +44,7 @@ void Query::setDatabase(Database* db)
 {
     if (db == m_db) return;
     close();
-    m_prepared.reset();
+    dropPrepared();
     m_db = db;
 }
 
@@ -43,7 +58,7 @@ void Query::setTransaction(Transaction* tr)
 {
     if (tr == m_tr) return;
     close();
-    m_prepared.reset();
+    dropPrepared();
     m_tr = tr;
 }
 
@@ -51,7 +66,7 @@ void Query::transactionGone(Transaction* t)
 {
     if (m_tr == t) m_tr = nullptr;
     if (m_boundTr == t) m_boundTr = nullptr;
-    m_prepared.reset();
+    dropPrepared();
 }
 
 void Query::ensureParams()
@@ -174,7 +189,7 @@ void Query::fetchRecords(int count)
 void Query::internalClose()
 {
     m_cursor.reset();
-    m_prepared.reset();
+    dropPrepared();
 }
 
 QVariant Query::recordKey(int i) const
@@ -237,12 +252,16 @@ void Query::execSQL()
         m_returnedDefs = st->outputDefs();
     }
     m_returned.clear();
+    m_rowsPending = false;
     st->execute(boundValues(m_paramOrder), &m_returned);
-    m_rowsAffected = st->rowsAffected();
     if (keepPrepared) {
+        // A statement run once per row: its count is asked for only when wanted.
         m_prepared = std::move(st);
         m_preparedFor[0] = per[0];
         m_preparedFor[1] = per[1];
+        m_rowsPending = true;
+    } else {
+        m_rowsAffected = st->rowsAffected();
     }
 }
 

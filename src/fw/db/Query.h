@@ -39,7 +39,7 @@ public:
     QList<Param>& params();
 
     void execSQL();
-    qint64 rowsAffected() const { return m_rowsAffected; }
+    qint64 rowsAffected() const;
     // Values returned by EXECUTE PROCEDURE or RETURNING in execSQL, by column.
     QVariant returnValue(const QString& name) const;
     const QVector<QVariant>& returnValues() const { return m_returned; }
@@ -86,7 +86,9 @@ private:
     QString m_positional;
     bool m_paramsParsed = false;
     bool m_parsedWithCheck = true;
-    qint64 m_rowsAffected = 0;
+    mutable qint64 m_rowsAffected = 0;
+    mutable bool m_rowsPending = false;     // asked of the kept statement when wanted
+    void dropPrepared();
     QVector<QVariant> m_returned;
     FieldDefs m_returnedDefs;
     UpdateSql* m_update = nullptr;

@@ -72,6 +72,7 @@ Statement::~Statement()
 void Statement::free()
 {
     closeCursor();
+    liberaIngresso();
     if (m_out) { m_out->release(); m_out = nullptr; }
     if (m_stmt) {
         fb::Status st;
@@ -125,6 +126,8 @@ void Statement::prepare(const QString& positionalSql, int dialect)
             c.ft = mapType(c.type, int(c.sub), c.scale);
         }
         m_outLen = m_out->getMessageLength(&st.wrapper);
+        const unsigned tipo = m_stmt->getType(&st.wrapper);
+        m_select = tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd;
     });
 }
 
@@ -175,91 +178,104 @@ int Statement::inputCount() const
     return n;
 }
 
-bool Statement::isSelect() const
+bool Statement::isSelect() const { return m_select; }
+
+// The message type a value is sent as; a null keeps the described type.
+Statement::InTipo Statement::tipoIngresso(const QVariant& v, unsigned i, QByteArray& testo) const
 {
-    fb::Status st;
-    unsigned t = m_stmt->getType(&st.wrapper);
-    return t == isc_info_sql_stmt_select || t == isc_info_sql_stmt_select_for_upd;
+    const InDescritto& d = m_inDescr[int(i)];
+    if (v.isNull() || !v.isValid() || d.type == SQL_BLOB) return {d.type, d.scale, d.len, d.charset, false};
+    if (isDecimal(v)) return {SQL_INT64, -v.value<Decimal>().scale, 8, 0, true};
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return {SQL_INT64, 0, 8, 0, true};
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return {SQL_DOUBLE, 0, 8, 0, true};
+    case QMetaType::QDate:
+        return {SQL_TYPE_DATE, 0, 4, 0, true};
+    case QMetaType::QTime:
+        return {SQL_TYPE_TIME, 0, 4, 0, true};
+    case QMetaType::QDateTime:
+        return {SQL_TIMESTAMP, 0, 8, 0, true};
+    case QMetaType::QByteArray:
+        testo = v.toByteArray();
+        // At least the described length, so that texts that fit keep one message layout.
+        return {SQL_VARYING, 0, unsigned(qMax<qsizetype>(qMax<qsizetype>(1, testo.size()), d.len)), 0, true};
+    default:
+        testo = toWin1252(v.toString());
+        return {SQL_VARYING, 0, unsigned(qMax<qsizetype>(qMax<qsizetype>(1, testo.size()), d.len)), 53, true};   // WIN1252
+    }
+}
+
+void Statement::liberaIngresso()
+{
+    if (m_inMeta) { m_inMeta->release(); m_inMeta = nullptr; }
+    if (m_inDescritto) { m_inDescritto->release(); m_inDescritto = nullptr; }
+    m_inDescr.clear();
+    m_inTipi.clear();
+    m_inOff.clear();
 }
 
 QByteArray Statement::bindInputs(const QVariantList& inputs, IMessageMetadata** meta)
 {
     fb::Status st;
-    IMessageMetadata* described = m_stmt->getInputMetadata(&st.wrapper);
-    unsigned cnt = described->getCount(&st.wrapper);
+    if (!m_inDescritto) {
+        m_inDescritto = m_stmt->getInputMetadata(&st.wrapper);
+        const unsigned n = m_inDescritto->getCount(&st.wrapper);
+        for (unsigned i = 0; i < n; ++i)
+            m_inDescr.append({m_inDescritto->getType(&st.wrapper, i) & ~1u, m_inDescritto->getScale(&st.wrapper, i),
+                              m_inDescritto->getLength(&st.wrapper, i), m_inDescritto->getCharSet(&st.wrapper, i)});
+    }
+    const unsigned cnt = unsigned(m_inDescr.size());
     if (cnt == 0) {
-        *meta = described;
+        m_inDescritto->addRef();
+        *meta = m_inDescritto;
         return QByteArray();
     }
-    IMetadataBuilder* b = described->getBuilder(&st.wrapper);
     std::vector<QByteArray> texts(cnt);
-    for (unsigned i = 0; i < cnt; ++i) {
-        QVariant v = i < unsigned(inputs.size()) ? inputs[int(i)] : QVariant();
-        unsigned dtype = described->getType(&st.wrapper, i) & ~1u;
-        if (v.isNull() || !v.isValid()) continue;          // keep the described type, null flag set below
-        if (dtype == SQL_BLOB) continue;                     // written as a blob below
-        if (isDecimal(v)) {
-            b->setType(&st.wrapper, i, SQL_INT64 + 1);
-            b->setScale(&st.wrapper, i, -v.value<Decimal>().scale);
-            b->setLength(&st.wrapper, i, 8);
-            continue;
+    QVector<InTipo> tipi(qsizetype(cnt), InTipo{});
+    for (unsigned i = 0; i < cnt; ++i)
+        tipi[int(i)] = tipoIngresso(i < unsigned(inputs.size()) ? inputs[int(i)] : QVariant(), i, texts[i]);
+
+    // A statement run again with values of the same types reuses its message layout.
+    if (!m_inMeta || tipi != m_inTipi) {
+        IMetadataBuilder* b = m_inDescritto->getBuilder(&st.wrapper);
+        for (unsigned i = 0; i < cnt; ++i) {
+            const InTipo& t = tipi[int(i)];
+            if (!t.override) continue;
+            b->setType(&st.wrapper, i, t.type + 1);
+            if (t.type != SQL_VARYING && t.type != SQL_TYPE_DATE && t.type != SQL_TYPE_TIME && t.type != SQL_TIMESTAMP)
+                b->setScale(&st.wrapper, i, t.scale);
+            b->setLength(&st.wrapper, i, t.len);
+            if (t.type == SQL_VARYING && t.charset != 0) b->setCharSet(&st.wrapper, i, t.charset);
         }
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::Short:
-        case QMetaType::Bool:
-            b->setType(&st.wrapper, i, SQL_INT64 + 1);
-            b->setScale(&st.wrapper, i, 0);
-            b->setLength(&st.wrapper, i, 8);
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            b->setType(&st.wrapper, i, SQL_DOUBLE + 1);
-            b->setScale(&st.wrapper, i, 0);
-            b->setLength(&st.wrapper, i, 8);
-            break;
-        case QMetaType::QDate:
-            b->setType(&st.wrapper, i, SQL_TYPE_DATE + 1);
-            b->setLength(&st.wrapper, i, 4);
-            break;
-        case QMetaType::QTime:
-            b->setType(&st.wrapper, i, SQL_TYPE_TIME + 1);
-            b->setLength(&st.wrapper, i, 4);
-            break;
-        case QMetaType::QDateTime:
-            b->setType(&st.wrapper, i, SQL_TIMESTAMP + 1);
-            b->setLength(&st.wrapper, i, 8);
-            break;
-        case QMetaType::QByteArray:
-            texts[i] = v.toByteArray();
-            b->setType(&st.wrapper, i, SQL_VARYING + 1);
-            b->setLength(&st.wrapper, i, unsigned(qMax<qsizetype>(1, texts[i].size())));
-            break;
-        default:
-            texts[i] = toWin1252(v.toString());
-            b->setType(&st.wrapper, i, SQL_VARYING + 1);
-            b->setLength(&st.wrapper, i, unsigned(qMax<qsizetype>(1, texts[i].size())));
-            b->setCharSet(&st.wrapper, i, 53);   // WIN1252
-            break;
-        }
+        IMessageMetadata* m = b->getMetadata(&st.wrapper);
+        b->release();
+        if (m_inMeta) m_inMeta->release();
+        m_inMeta = m;
+        m_inTipi = tipi;
+        m_inOff.clear();
+        for (unsigned i = 0; i < cnt; ++i)
+            m_inOff.append({m->getOffset(&st.wrapper, i), m->getNullOffset(&st.wrapper, i), m->getType(&st.wrapper, i) & ~1u});
+        m_inLen = m->getMessageLength(&st.wrapper);
     }
-    IMessageMetadata* m = b->getMetadata(&st.wrapper);
-    b->release();
-    described->release();
-    QByteArray buf(int(m->getMessageLength(&st.wrapper)), '\0');
+
+    QByteArray buf(int(m_inLen), '\0');
     unsigned char* p = reinterpret_cast<unsigned char*>(buf.data());
     for (unsigned i = 0; i < cnt; ++i) {
         QVariant v = i < unsigned(inputs.size()) ? inputs[int(i)] : QVariant();
-        unsigned off = m->getOffset(&st.wrapper, i);
-        short* nul = reinterpret_cast<short*>(p + m->getNullOffset(&st.wrapper, i));
+        const unsigned off = m_inOff[int(i)].off;
+        short* nul = reinterpret_cast<short*>(p + m_inOff[int(i)].nullOff);
         if (v.isNull() || !v.isValid()) { *nul = -1; continue; }
         *nul = 0;
-        unsigned t = m->getType(&st.wrapper, i) & ~1u;
-        switch (t) {
+        switch (m_inOff[int(i)].type) {
         case SQL_INT64: {
             qint64 x = isDecimal(v) ? v.value<Decimal>().units : v.typeId() == QMetaType::Bool ? (v.toBool() ? 1 : 0) : v.toLongLong();
             memcpy(p + off, &x, 8);
@@ -312,7 +328,8 @@ QByteArray Statement::bindInputs(const QVariantList& inputs, IMessageMetadata** 
         }
         }
     }
-    *meta = m;
+    m_inMeta->addRef();
+    *meta = m_inMeta;
     return buf;
 }
 

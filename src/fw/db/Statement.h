@@ -48,6 +48,22 @@ public:
 
 private:
     QByteArray bindInputs(const QVariantList& inputs, Firebird::IMessageMetadata** meta);
+    // Input message: the described parameters, and the layout of the last
+    // values sent (kept while the next values have the same types).
+    struct InDescritto { unsigned type; int scale; unsigned len; unsigned charset; };
+    struct InTipo {
+        unsigned type; int scale; unsigned len; unsigned charset; bool override;
+        bool operator==(const InTipo&) const = default;
+    };
+    struct InPosto { unsigned off, nullOff, type; };
+    InTipo tipoIngresso(const QVariant& v, unsigned i, QByteArray& testo) const;
+    void liberaIngresso();
+    Firebird::IMessageMetadata* m_inDescritto = nullptr;
+    Firebird::IMessageMetadata* m_inMeta = nullptr;
+    QVector<InDescritto> m_inDescr;
+    QVector<InTipo> m_inTipi;
+    QVector<InPosto> m_inOff;
+    unsigned m_inLen = 0;
     void decodeRow(const unsigned char* buf, QVector<QVariant>& out);
     QVariant readBlob(const void* blobId, bool text);
     Firebird::IAttachment* m_att;
@@ -59,6 +75,7 @@ private:
     struct Col { unsigned type, sub, len, off, nullOff; int scale; unsigned charset; FieldType ft; };
     QVector<Col> m_cols;
     unsigned m_outLen = 0;
+    bool m_select = false;
     int m_extra = 0;
 };
 

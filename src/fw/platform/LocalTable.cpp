@@ -74,9 +74,14 @@ bool LocalTable::attach()
     }
     m_table = std::make_unique<fw::Table>(m_db.get(), m_tr.get());
     m_table->setTableName(innerTableName());
+    // Only whether the file holds the table: its rows are read when table()
+    // is first asked for, so probing or emptying a large table reads none.
+    bool esiste = false;
     try {
-        m_table->open();
+        esiste = m_table->exists();
     } catch (const fw::DbError&) {
+    }
+    if (!esiste) {
         close();
         return false;
     }
@@ -150,7 +155,7 @@ void LocalTable::close()
     unlockFile();
 }
 
-bool LocalTable::active() const { return m_table && m_table->active(); }
+bool LocalTable::active() const { return m_table != nullptr; }
 
 void LocalTable::emptyTable()
 {
@@ -190,6 +195,7 @@ bool LocalTable::rename(const QString& newFilePath)
 fw::Table& LocalTable::table()
 {
     if (!m_table) throw fw::DbError(QStringLiteral("Table is not open: %1").arg(m_path));
+    if (!m_table->active()) m_table->open();
     return *m_table;
 }
 

@@ -37,12 +37,13 @@ public:
     bool openExclusive();            // false when another handle holds it (or it cannot open)
     bool open();                     // shared open (no lock)
     void close();
-    bool active() const;
+    bool active() const;             // open (exclusive or shared)
     void emptyTable();               // requires open
     bool deleteTable();              // removes the file (closed first); false when in use
     bool rename(const QString& newFilePath);  // closed first
 
-    // The table as a dataset (open only): append, edit, read.
+    // The table as a dataset (open only): append, edit, read. Its rows are
+    // read on the first call (and again after the dataset was closed).
     fw::Table& table();
     fw::Database& database();
     fw::Transaction& transaction();
