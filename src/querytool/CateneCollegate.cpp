@@ -1,0 +1,150 @@
+// Linked stored queries: a join header whose table is "XXXXXXXX.XXX" joins
+// the answer of a stored query, kept in the company table that STOQUER names.
+#include "querytool/Catene.h"
+#include "querytool/IBFquer.h"
+#include "querytool/IBLquery.h"
+#include "foundation/MemDS.h"
+#include "fw/db/Database.h"
+#include "fw/db/DbError.h"
+#include "fw/db/Query.h"
+#include "fw/db/Table.h"
+#include "fw/db/Transaction.h"
+#include "fw/ui/Messages.h"
+
+namespace {
+
+struct Fallita {};
+
+// The stored query's code: the leading digits of the condition, without leading zeros.
+QString codiceCollegata(const QString& Condizione)
+{
+    qsizetype n = 0;
+    while (n < Condizione.size() && Condizione[n].isDigit()) ++n;
+    QString c = Condizione.left(n);
+    while (c.size() > 1 && c.startsWith(QLatin1Char('0'))) c.remove(0, 1);
+    return c;
+}
+
+// Stored definition rows of a key, in their order.
+TRigheDefinizione leggiDefinizione(fw::Database* Db, fw::Transaction& Tr, const QString& Chiave)
+{
+    fw::Query q(Db, &Tr);
+    q.sql().add(QStringLiteral("SELECT * FROM \"STOINT\""));
+    q.sql().add(Chiave);
+    q.sql().add(QStringLiteral("ORDER BY NUMERO"));
+    q.open();
+    TRigheDefinizione out;
+    for (q.first(); !q.eof(); q.next())
+        out << TRigaDefinizione{q.fieldByName(QStringLiteral("NUMERO"))->asInteger(),
+                                q.fieldByName(QStringLiteral("NOME"))->asString(),
+                                q.fieldByName(QStringLiteral("MOSTRA"))->asInteger(),
+                                q.fieldByName(QStringLiteral("CONDIZIONE"))->asString()};
+    q.close();
+    return out;
+}
+
+// As the history loader reads it: rows after the first Mostra 7 row that are
+// not chain markers make the definition a UNION.
+bool definizioneUnion(const TRigheDefinizione& Righe)
+{
+    bool blocco = false;
+    for (const TRigaDefinizione& r : Righe) {
+        if (blocco && r.Mostra != Mostra::Catena) return true;
+        if (r.Mostra == Mostra::Blocco) blocco = true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TCatene::OttieniUltimaRisposta(double Codice, fw::Query& Risposta)
+{
+    TIBLQueryForm& f = m_form;
+    auto tr = transazione();
+    TRigheDefinizione righe =
+        leggiDefinizione(f.Database, *tr, QStringLiteral("WHERE (Codice1=0)AND(Codice2=") + QString::number(Codice, 'g', 15) + QLatin1Char(')'));
+    tr->commit();
+    if (righe.isEmpty()) return false;
+
+    // Each step runs on its own engine over the table it reads (field types
+    // come from that table): the base query over the form's source table,
+    // each following one over the stored answer before it. The chained tables used are those of the
+    // form's level and above, which the form's own chain refills before
+    // reading them again.
+    TMemoryData definizione;
+    DefinisciTabIntTmp(definizione);
+    TIBFQuerForm motore(&f, f.Utente, f.Database, &definizione, nullptr, f.DirLavoro, f.DirBin, f.Ditta, 0);
+    QString tabella = f.TabellaSorgente ? f.TabellaSorgente->tableName() : f.NomeTabellaPrincipale;
+    int livello = f.LivelloCatena;
+    for (;;) {
+        definizione.close();
+        definizione.open();
+        ScriviRighe(definizione, righe);
+        if (!motore.EseguiInterrogazione(0, definizione, tabella, Risposta, definizioneUnion(righe))) return false;
+        double successiva = -1;
+        for (const TRigaDefinizione& r : righe)
+            if (r.Mostra == Mostra::Catena && r.Nome == MarcatoreSuccessiva()) successiva = r.Condizione.toDouble();
+        if (successiva < 0) return true;
+        if (livello > 99) return false;   // a chain that loops back on itself
+        tabella = motore.TabellaCatena(livello++);
+        SalvaRisposta(Risposta, tabella);
+        Risposta.close();
+        tr = transazione();
+        righe = leggiDefinizione(f.Database, *tr,
+                                 QStringLiteral("WHERE (Codice1=2000)AND(Codice2=") + QString::number(successiva, 'g', 15) + QLatin1Char(')'));
+        tr->commit();
+        if (righe.isEmpty()) return false;
+    }
+}
+
+bool TCatene::TestQueryCollegate()
+{
+    TIBLQueryForm& f = m_form;
+    const QString errore = QStringLiteral("Errore di esecuzione query collegate");
+    try {
+        for (const TRigaDefinizione& r : LeggiRighe(*f.TabIntTmp)) {
+            if (!Mostra::intestazione(r.Mostra) || !r.Nome.startsWith(NomeCollegata())) continue;
+            const QString codice = codiceCollegata(r.Condizione);
+            if (codice.isEmpty()) throw Fallita();
+            auto tr = transazione();
+            fw::Query q(f.Database, tr.get());
+            q.sql().add(QStringLiteral("SELECT * FROM \"STOQUER\""));
+            q.sql().add(QStringLiteral("WHERE CODICE=") + codice);
+            q.open();
+            if (q.isEmpty()) throw Fallita();
+            const QString tabella = q.fieldByName(QStringLiteral("TABELLA"))->asString().trimmed();
+            q.close();
+            fw::Table t(f.Database, tr.get());
+            t.setTableName(tabella);
+            const bool esiste = t.exists();
+            tr->commit();
+            if (esiste) continue;
+            // The inner chain refills chained tables that the answer's
+            // transaction may have read (see PassaAQuerySuccessiva).
+            f.TabRispTmp->close();
+            if (f.Transazione->active()) f.Transazione->commit();
+
+            fw::Query risposta(f.Database, tr.get());
+            bool riuscita = false;
+            try {
+                riuscita = OttieniUltimaRisposta(codice.toDouble(), risposta);
+            } catch (const fw::DbError&) {
+            }
+            if (!riuscita) {
+                fw::ui::Messages::show(QStringLiteral("Errore in esecuzione della query collegata"), QString(),
+                                       fw::ui::Icon::Error);
+                throw Fallita();
+            }
+            SalvaRisposta(risposta, tabella);
+            risposta.close();
+            if (tr->active()) tr->commit();
+        }
+    } catch (const Fallita&) {
+        fw::ui::Messages::show(errore, QString(), fw::ui::Icon::Error);
+        return false;
+    } catch (const fw::DbError&) {
+        fw::ui::Messages::show(errore, QString(), fw::ui::Icon::Error);
+        return false;
+    }
+    return true;
+}
