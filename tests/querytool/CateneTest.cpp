@@ -136,6 +136,44 @@ TEST_F(Catene, FollowingQueryCodesAndChainCommandsNeedHistoryMode)
     }
 }
 
+// A base query changed under its following query: the following query's
+// stored rows follow the new answer, keeping each field's role and condition.
+TEST_F(Catene, ChangedQueryRewritesItsFollowingQueryOverTheNewAnswer)
+{
+    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE1"), QStringLiteral("UDM")});
+    comando(QStringLiteral("PassaSuccessiva"));
+    ASSERT_EQ(form->LivelloCatena, 1);
+    const double codice = form->CodiceQuerySucc;
+    condizione(QStringLiteral("DESCRIZIONE1"), QStringLiteral("(DESCRIZIONE1 LIKE '%a%')"));
+    condizione(QStringLiteral("UDM"), QStringLiteral("PZ"));
+    form->DBGrid1KeyUp(Qt::Key_F3);   // UDM filters without being shown
+    form->SalvaInterrogazioneSuStorico(2000, codice);
+    comando(QStringLiteral("PassaPrecedente"));
+    ASSERT_EQ(form->LivelloCatena, 0);
+
+    // The base query drops UDM and adds CODIVA.
+    vaiA(QStringLiteral("UDM"));
+    form->DBGrid1KeyUp(Qt::Key_F3);
+    vaiA(QStringLiteral("CODIVA"));
+    form->DBGrid1KeyUp(Qt::Key_F3);
+    const TRigheDefinizione base = definizioneCorrente();
+    messaggi->clear();
+    EXPECT_TRUE(form->ButtonChiudiClick());
+    EXPECT_EQ(messaggi->texts(),
+              (QStringList{QStringLiteral("La query è stata modificata; Effettuo il controllo di validazione delle query successive ?"),
+                           QStringLiteral("Aggiornare lo storico interrogazioni?")}));
+    EXPECT_EQ(righe(QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT WHERE CODICE1=2000 AND CODICE2=")
+                    + QString::number(codice) + QStringLiteral(" ORDER BY NUMERO")),
+              (QList<QStringList>{{QStringLiteral("1"), TCatene::MarcatorePrecedente(), QStringLiteral("4"), QStringLiteral("7")},
+                                  {QStringLiteral("2"), QStringLiteral("CODICE"), QStringLiteral("1"), QString()},
+                                  {QStringLiteral("3"), QStringLiteral("DESCRIZIONE1"), QStringLiteral("1"), QStringLiteral("(DESCRIZIONE1 LIKE '%a%')")},
+                                  {QStringLiteral("4"), QStringLiteral("CODIVA"), QStringLiteral("0"), QString()}}));
+    // The form's own definition and flags are as they were.
+    EXPECT_EQ(definizioneCorrente(), base);
+    EXPECT_TRUE(form->SuccessivaEsiste);
+    EXPECT_FALSE(form->ControllaInterrogazioneSalvata(1, 7));
+}
+
 TEST_F(Catene, SortClauseOfTheAnswerIsNeverCopied)
 {
     soloVisibili({QStringLiteral("CODICE"), QStringLiteral("ID")});
@@ -277,7 +315,7 @@ TEST_F(Catene, UnionPartsAddRunAndRemove)
     form->ButtonDeselezionaTuttoClick();
     const TRigheDefinizione vuota = definizioneCorrente();
     comando(QStringLiteral("QueryAffiancata"));
-    EXPECT_EQ(messaggi->texts(), QStringList{QStringLiteral("Selezionare almeno un campo da visualizzare!")});
+    ASSERT_EQ(messaggi->texts(), QStringList{QStringLiteral("Selezionare almeno un campo da visualizzare!")});
     EXPECT_EQ(messaggi->boxes.last().icon, fw::ui::Icon::Warning);
     EXPECT_EQ(definizioneCorrente(), vuota);
     EXPECT_FALSE(form->Union);
