@@ -8,6 +8,7 @@
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
 #include "fw/ui/Messages.h"
+#include <algorithm>
 
 namespace {
 
@@ -139,6 +140,7 @@ void TCatene::vaiAlLivello(int Livello, double Codice)
     f.Bloccata = f.Union = f.CatenaPresente = f.PrecedenteEsiste = f.SuccessivaEsiste = false;
     f.RecuperaInterrogazionedaStorico(f.ChiaveC1(), f.ChiaveC2());
     f.InizializzaRaggruppa(f.ChiaveC1(), f.ChiaveC2());
+    f.ModificaRighe([] {});   // the views show the F11/F12 labels of the new flags
 }
 
 void TCatene::PassaAQuerySuccessiva()
@@ -216,7 +218,9 @@ void TCatene::EliminaUltimaQuerySuccessiva()
     TRigheDefinizione righe = LeggiRighe(*f.TabIntTmp);
     if (f.LivelloCatena == 0 || righe.isEmpty() || !marcatore(righe.first(), MarcatorePrecedente())) return;
     if (!fw::ui::Messages::askOkCancel(QStringLiteral("Elimino la query successiva?"))) return;
-    if (righe.last().Mostra == Mostra::Catena) {
+    // Rows added after the marker (a joined table) leave it inside the
+    // definition: any marker means a following query exists.
+    if (std::any_of(righe.begin(), righe.end(), [](const TRigaDefinizione& r) { return marcatore(r, MarcatoreSuccessiva()); })) {
         fw::ui::Messages::show(QStringLiteral("Attenzione: Si può eliminare soltanto l'ultima query successiva!"),
                                QString(), fw::ui::Icon::Warning);
         return;
@@ -232,7 +236,7 @@ void TCatene::EliminaUltimaQuerySuccessiva()
     f.SalvaInterrogazioneSuStorico(f.ChiaveC1(), f.ChiaveC2());
     if (f.LivelloCatena == 0) f.CatenaPresente = f.PrecedenteEsiste = false;
     f.SuccessivaEsiste = false;
-    f.ModificaRighe([] {});   // shows the F11/F12 labels again
+    f.ModificaRighe([] {});
 }
 
 void TCatene::ModificaStoQuerySucc(double Codice)

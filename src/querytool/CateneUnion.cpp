@@ -33,9 +33,11 @@ void TCatene::AggiungiUnioneQuery()
                                fw::ui::Icon::Warning);
         return;
     }
-    // The marker of a following query is put back after the new part.
+    // The marker of a following query goes after the new part, also when
+    // rows were added after it.
     TRigheDefinizione coda;
-    while (!righe.isEmpty() && marcatoreSuccessiva(righe.last())) coda.prepend(righe.takeLast());
+    for (qsizetype i = righe.size() - 1; i >= 0; --i)
+        if (marcatoreSuccessiva(righe[i])) coda.prepend(righe.takeAt(i));
 
     // A part ends at a Mostra 7 row, which the query otherwise gets from its
     // lock: an unlocked first part is closed with a simple lock.

@@ -220,6 +220,18 @@ TEST_F(Catene, DeletingAFollowingQueryThatHasItsOwnIsRefused)
                                               QStringLiteral("Attenzione: Si può eliminare soltanto l'ultima query successiva!")}));
     EXPECT_EQ(form->LivelloCatena, 1);
     EXPECT_EQ(righe(QStringLiteral("SELECT * FROM STOINT ORDER BY CODICE1, CODICE2, NUMERO")), prima);
+    // Also when a joined table put rows after the marker.
+    form->Dialoghi.AggiungiTabella = [](TRigheDefinizione& n, const QString&) {
+        n << R(0, QStringLiteral("CLIENTI = A"), Mostra::LeftJoin) << R(0, QStringLiteral("A.CODICE"), Mostra::Coppia, QStringLiteral("CODICE"));
+        return true;
+    };
+    form->ButtonAggiungiTClick();
+    ASSERT_NE(definizioneCorrente().last().Mostra, Mostra::Catena);
+    messaggi->clear();
+    comando(QStringLiteral("EliminaSuccessiva"));
+    EXPECT_EQ(messaggi->texts().last(), QStringLiteral("Attenzione: Si può eliminare soltanto l'ultima query successiva!"));
+    EXPECT_EQ(form->LivelloCatena, 1);
+    EXPECT_EQ(righe(QStringLiteral("SELECT * FROM STOINT ORDER BY CODICE1, CODICE2, NUMERO")), prima);
 
     // Cancel changes nothing either.
     comando(QStringLiteral("PassaSuccessiva"));
@@ -389,26 +401,29 @@ TEST_F(Catene, UnionPartOfAFollowingQueryKeepsJoinsAndSkipsMarkers)
     soloVisibili({QStringLiteral("CODICE"), QStringLiteral("FORNITORE")});
     comando(QStringLiteral("PassaSuccessiva"));
     ASSERT_EQ(form->LivelloCatena, 1);
+    comando(QStringLiteral("PassaSuccessiva"));   // level 2 exists; level 1 now ends with its marker
+    comando(QStringLiteral("PassaPrecedente"));
+    ASSERT_EQ(form->LivelloCatena, 1);
+    // A joined table goes after the marker.
     form->Dialoghi.AggiungiTabella = [](TRigheDefinizione& n, const QString&) {
         n << R(0, QStringLiteral("CLIENTI = A"), Mostra::LeftJoin) << R(0, QStringLiteral("A.CODICE"), Mostra::Coppia, QStringLiteral("FORNITORE"))
           << R(0, QStringLiteral("A.RAGSOC"), Mostra::Visibile);
         return true;
     };
     form->ButtonAggiungiTClick();
-    comando(QStringLiteral("PassaSuccessiva"));   // level 2 exists; level 1 now ends with its marker
-    comando(QStringLiteral("PassaPrecedente"));
-    ASSERT_EQ(form->LivelloCatena, 1);
-    ASSERT_EQ(definizioneCorrente().last().Nome, TCatene::MarcatoreSuccessiva());
+    ASSERT_NE(definizioneCorrente().last().Nome, TCatene::MarcatoreSuccessiva());
 
     comando(QStringLiteral("QueryAffiancata"));
     const TRigheDefinizione d = definizioneCorrente();
     EXPECT_EQ(d.last().Nome, TCatene::MarcatoreSuccessiva());
-    int precedenti = 0, intestazioni = 0;
+    int precedenti = 0, successive = 0, intestazioni = 0;
     for (const TRigaDefinizione& r : d) {
         if (r.Nome == TCatene::MarcatorePrecedente()) ++precedenti;
+        if (r.Nome == TCatene::MarcatoreSuccessiva()) ++successive;
         if (r.Nome == QLatin1String("CLIENTI = A")) ++intestazioni;
     }
     EXPECT_EQ(precedenti, 1);
+    EXPECT_EQ(successive, 1);
     EXPECT_EQ(intestazioni, 2);
     ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ordinate(risposta()),
