@@ -117,6 +117,31 @@ bool TCatene::eseguiCorrente()
     return m_form.EseguiQuery();
 }
 
+TRigheDefinizione TCatene::definizioneStorico(const QStringList& Chiave)
+{
+    auto tr = transazione();
+    fw::Query q(m_form.Database, tr.get());
+    q.sql().add(QStringLiteral("SELECT * FROM \"STOINT\""));
+    for (const QString& r : Chiave) q.sql().add(r);
+    q.sql().add(QStringLiteral("ORDER BY NUMERO"));
+    q.open();
+    TRigheDefinizione out;
+    for (q.first(); !q.eof(); q.next())
+        out << TRigaDefinizione{q.fieldByName(QStringLiteral("NUMERO"))->asInteger(),
+                                q.fieldByName(QStringLiteral("NOME"))->asString(),
+                                q.fieldByName(QStringLiteral("MOSTRA"))->asInteger(),
+                                q.fieldByName(QStringLiteral("CONDIZIONE"))->asString()};
+    q.close();
+    tr->commit();
+    return out;
+}
+
+TRigheDefinizione TCatene::definizioneSuccessiva(double Codice)
+{
+    return definizioneStorico({QStringLiteral("WHERE (Codice1=2000)AND"),
+                               QStringLiteral("(Codice2=") + QString::number(Codice, 'g', 15) + QLatin1Char(')')});
+}
+
 void TCatene::scriviDefinizione(const TRigheDefinizione& Righe)
 {
     m_form.ModificaRighe([&] {
@@ -168,10 +193,12 @@ void TCatene::PassaAQuerySuccessiva()
 
     const QString tabella = f.Motore->TabellaCatena(f.LivelloCatena);
     double codice = 0;
+    bool nuova = !successiva;
     if (successiva) {
         if (!eseguiCorrente() || !f.ValidazioneNuovaRisposta()) return;
         codice = successiva->Condizione.toDouble();
-        SalvaRisposta(*f.TabRispTmp, tabella);
+        // A marker whose following query is no longer stored gets a new one.
+        nuova = definizioneSuccessiva(codice).isEmpty();
     } else {
         // The query runs before the marker is added, so a failing run leaves
         // no marker pointing at a following query that was never made.
@@ -180,14 +207,21 @@ void TCatene::PassaAQuerySuccessiva()
         righe << TRigaDefinizione{NumeroSuccessivo(righe), MarcatoreSuccessiva(), Mostra::Catena, QString::number(codice, 'f', 0)};
         scriviDefinizione(righe);
         f.SalvaInterrogazioneSuStorico(f.ChiaveC1(), f.ChiaveC2());
-        SalvaRisposta(*f.TabRispTmp, tabella);
-
-        TRigheDefinizione nuova{{1, MarcatorePrecedente(), Mostra::Catena, QString::number(f.ChiaveC2(), 'g', 15)}};
+    }
+    SalvaRisposta(*f.TabRispTmp, tabella);
+    if (nuova) {
+        TRigheDefinizione righeNuove{{1, MarcatorePrecedente(), Mostra::Catena, QString::number(f.ChiaveC2(), 'g', 15)}};
         for (const fw::FieldDef& d : f.TabRispTmp->fieldDefs())
             if (d.kind == fw::FieldKind::Data)
-                nuova << TRigaDefinizione{NumeroSuccessivo(nuova), d.name, Mostra::Visibile, QString()};
-        scriviDefinizione(nuova);
+                righeNuove << TRigaDefinizione{NumeroSuccessivo(righeNuove), d.name, Mostra::Visibile, QString()};
+        scriviDefinizione(righeNuove);
         f.SalvaInterrogazioneSuStorico(CodiceCatena, codice);
+        // Not stored (a field name the history cannot hold, after its
+        // message): the current query stays.
+        if (definizioneSuccessiva(codice).isEmpty()) {
+            vaiAlLivello(f.LivelloCatena, f.LivelloCatena > 0 ? f.CodiceQuerySucc : 0);
+            return;
+        }
     }
     vaiAlLivello(f.LivelloCatena + 1, codice);
 }
@@ -242,24 +276,7 @@ void TCatene::EliminaUltimaQuerySuccessiva()
 void TCatene::ModificaStoQuerySucc(double Codice)
 {
     TIBLQueryForm& f = m_form;
-    // The following query's stored rows, read directly by key.
-    TRigheDefinizione stored;
-    {
-        auto tr = transazione();
-        fw::Query q(f.Database, tr.get());
-        q.sql().add(QStringLiteral("SELECT * FROM \"STOINT\""));
-        q.sql().add(QStringLiteral("WHERE (Codice1=2000)AND"));
-        q.sql().add(QStringLiteral("(Codice2=") + QString::number(Codice, 'g', 15) + QLatin1Char(')'));
-        q.sql().add(QStringLiteral("ORDER BY NUMERO"));
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            stored << TRigaDefinizione{q.fieldByName(QStringLiteral("NUMERO"))->asInteger(),
-                                       q.fieldByName(QStringLiteral("NOME"))->asString(),
-                                       q.fieldByName(QStringLiteral("MOSTRA"))->asInteger(),
-                                       q.fieldByName(QStringLiteral("CONDIZIONE"))->asString()};
-        q.close();
-        tr->commit();
-    }
+    const TRigheDefinizione stored = definizioneSuccessiva(Codice);
     if (stored.isEmpty() || !f.TabRispTmp->active()) return;
     auto campoSemplice = [](const TRigaDefinizione& r) {
         return Mostra::campo(r.Mostra) && !(r.Nome.size() > 1 && r.Nome[1] == QLatin1Char('.'));

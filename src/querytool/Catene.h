@@ -60,6 +60,9 @@ public:
 
 private:
     bool eseguiCorrente();
+    // Stored definition rows of a key (its WHERE lines), in their order.
+    TRigheDefinizione definizioneStorico(const QStringList& Chiave);
+    TRigheDefinizione definizioneSuccessiva(double Codice);   // under 2000 and that code
     void vaiAlLivello(int Livello, double Codice);
     void scriviDefinizione(const TRigheDefinizione& Righe);
     void eliminaTabella(const QString& Nome, fw::Transaction& Tr);

@@ -25,24 +25,6 @@ QString codiceCollegata(const QString& Condizione)
     return c;
 }
 
-// Stored definition rows of a key, in their order.
-TRigheDefinizione leggiDefinizione(fw::Database* Db, fw::Transaction& Tr, const QString& Chiave)
-{
-    fw::Query q(Db, &Tr);
-    q.sql().add(QStringLiteral("SELECT * FROM \"STOINT\""));
-    q.sql().add(Chiave);
-    q.sql().add(QStringLiteral("ORDER BY NUMERO"));
-    q.open();
-    TRigheDefinizione out;
-    for (q.first(); !q.eof(); q.next())
-        out << TRigaDefinizione{q.fieldByName(QStringLiteral("NUMERO"))->asInteger(),
-                                q.fieldByName(QStringLiteral("NOME"))->asString(),
-                                q.fieldByName(QStringLiteral("MOSTRA"))->asInteger(),
-                                q.fieldByName(QStringLiteral("CONDIZIONE"))->asString()};
-    q.close();
-    return out;
-}
-
 // As the history loader reads it: rows after the first Mostra 7 row that are
 // not chain markers make the definition a UNION.
 bool definizioneUnion(const TRigheDefinizione& Righe)
@@ -60,10 +42,8 @@ bool definizioneUnion(const TRigheDefinizione& Righe)
 bool TCatene::OttieniUltimaRisposta(double Codice, fw::Query& Risposta)
 {
     TIBLQueryForm& f = m_form;
-    auto tr = transazione();
     TRigheDefinizione righe =
-        leggiDefinizione(f.Database, *tr, QStringLiteral("WHERE (Codice1=0)AND(Codice2=") + QString::number(Codice, 'g', 15) + QLatin1Char(')'));
-    tr->commit();
+        definizioneStorico({QStringLiteral("WHERE (Codice1=0)AND(Codice2=") + QString::number(Codice, 'g', 15) + QLatin1Char(')')});
     if (righe.isEmpty()) return false;
 
     // Each step runs on its own engine over the table it reads (field types
@@ -89,10 +69,8 @@ bool TCatene::OttieniUltimaRisposta(double Codice, fw::Query& Risposta)
         tabella = motore.TabellaCatena(livello++);
         SalvaRisposta(Risposta, tabella);
         Risposta.close();
-        tr = transazione();
-        righe = leggiDefinizione(f.Database, *tr,
-                                 QStringLiteral("WHERE (Codice1=2000)AND(Codice2=") + QString::number(successiva, 'g', 15) + QLatin1Char(')'));
-        tr->commit();
+        righe = definizioneStorico({QStringLiteral("WHERE (Codice1=2000)AND(Codice2=") + QString::number(successiva, 'g', 15)
+                                    + QLatin1Char(')')});
         if (righe.isEmpty()) return false;
     }
 }

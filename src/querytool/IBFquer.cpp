@@ -5,6 +5,7 @@
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
+#include "fw/db/Transaction.h"
 #include "fw/ui/Messages.h"
 
 namespace {
@@ -259,12 +260,19 @@ fw::FieldType TIBFQuerForm::tipoInTabella(const QString& Tabella, const QString&
 {
     if (!m_db) return fw::FieldType::Unknown;
     try {
-        fw::Query q(m_db);
+        // Its own transaction, ended at once: a transaction that has read a
+        // table keeps it from being dropped (the chained answer tables).
+        fw::Transaction tr(m_db);
+        tr.params() << QStringLiteral("read_committed") << QStringLiteral("rec_version") << QStringLiteral("nowait");
+        fw::Query q(m_db, &tr);
         // FIRST 0: the columns without reading the table (a false WHERE still scans it).
         q.sql().add(QStringLiteral("SELECT FIRST 0 * FROM \"") + Tabella + QLatin1Char('"'));
         q.open();
         fw::Field* f = q.findField(Campo);
-        return f ? f->dataType() : fw::FieldType::Unknown;
+        const fw::FieldType tipo = f ? f->dataType() : fw::FieldType::Unknown;
+        q.close();
+        tr.commit();
+        return tipo;
     } catch (const fw::DbError&) {
         return fw::FieldType::Unknown;
     }

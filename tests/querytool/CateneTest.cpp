@@ -120,6 +120,37 @@ TEST_F(Catene, UserSevenAtLevelThreeStoresInRsucc0703AndTheFollowingQueryReadsIt
     EXPECT_FALSE(esiste(QStringLiteral("RSUCC0701")));
 }
 
+// A search text on a chained field makes the engine read the chained table
+// for the field's type; the table can still be refilled by the next step.
+// A marker whose following query is no longer stored gets a new one.
+TEST_F(Catene, ChainedTablesStayFreeAndAMissingFollowingQueryIsMadeAgain)
+{
+    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE1")});
+    comando(QStringLiteral("PassaSuccessiva"));
+    ASSERT_EQ(form->LivelloCatena, 1);
+    const double codice = form->CodiceQuerySucc;
+    condizione(QStringLiteral("DESCRIZIONE1"), QStringLiteral("a4"));
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    const QList<QStringList> attese =
+        righe(QStringLiteral("SELECT CODICE, DESCRIZIONE1 FROM ANAMAG WHERE UPPER(DESCRIZIONE1) LIKE '%A4%'"));
+    ASSERT_FALSE(attese.isEmpty());
+    EXPECT_EQ(ordinate(risposta()), ordinate(attese));
+    comando(QStringLiteral("PassaPrecedente"));
+    ASSERT_EQ(form->LivelloCatena, 0);
+
+    esegui(QStringLiteral("DELETE FROM STOINT WHERE CODICE1=2000"));
+    vaiA(QStringLiteral("CODICE"));
+    form->DBGrid1KeyUp(Qt::Key_F3);   // CODICE no longer shown
+    comando(QStringLiteral("PassaSuccessiva"));
+    ASSERT_EQ(form->LivelloCatena, 1) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(form->CodiceQuerySucc, codice);
+    const TRigheDefinizione d = definizioneCorrente();
+    ASSERT_EQ(d.size(), 2);
+    EXPECT_EQ(d[0].Nome, TCatene::MarcatorePrecedente());
+    EXPECT_EQ(d[1], R(2, QStringLiteral("DESCRIZIONE1"), Mostra::Visibile));
+    EXPECT_EQ(righe(QStringLiteral("SELECT * FROM RSUCC0700")).size(), tabella->recordCount());
+}
+
 TEST_F(Catene, FollowingQueryCodesAndChainCommandsNeedHistoryMode)
 {
     EXPECT_EQ(TCatene(*form).NumeroQuerySuccessiva(), 1);
