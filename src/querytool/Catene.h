@@ -56,7 +56,6 @@ public:
 
     static QString MarcatorePrecedente() { return QStringLiteral("QUERY PRECEDENTE"); }
     static QString MarcatoreSuccessiva() { return QStringLiteral("QUERY SUCCESSIVA"); }
-    static QString NomeCollegata() { return QStringLiteral("XXXXXXXX.XXX"); }
 
 private:
     bool eseguiCorrente();

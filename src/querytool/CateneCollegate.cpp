@@ -1,5 +1,6 @@
 // Linked stored queries: a join header whose table is "XXXXXXXX.XXX" joins
-// the answer of a stored query, kept in the company table that STOQUER names.
+// the answer of a stored query, kept in the company table that STOQUER names
+// (made here when missing; the engine joins it by the query's code).
 #include "querytool/Catene.h"
 #include "querytool/IBFquer.h"
 #include "querytool/IBLquery.h"
@@ -14,16 +15,6 @@
 namespace {
 
 struct Fallita {};
-
-// The stored query's code: the leading digits of the condition, without leading zeros.
-QString codiceCollegata(const QString& Condizione)
-{
-    qsizetype n = 0;
-    while (n < Condizione.size() && Condizione[n].isDigit()) ++n;
-    QString c = Condizione.left(n);
-    while (c.size() > 1 && c.startsWith(QLatin1Char('0'))) c.remove(0, 1);
-    return c;
-}
 
 // As the history loader reads it: rows after the first Mostra 7 row that are
 // not chain markers make the definition a UNION.
@@ -80,9 +71,10 @@ bool TCatene::TestQueryCollegate()
     TIBLQueryForm& f = m_form;
     const QString errore = QStringLiteral("Errore di esecuzione query collegate");
     try {
+        f.Motore->TabelleCollegate.clear();
         for (const TRigaDefinizione& r : LeggiRighe(*f.TabIntTmp)) {
-            if (!Mostra::intestazione(r.Mostra) || !r.Nome.startsWith(NomeCollegata())) continue;
-            const QString codice = codiceCollegata(r.Condizione);
+            if (!Mostra::intestazione(r.Mostra) || !r.Nome.startsWith(TIBFQuerForm::NomeCollegata())) continue;
+            const QString codice = TIBFQuerForm::CodiceCollegata(r.Condizione);
             if (codice.isEmpty()) throw Fallita();
             auto tr = transazione();
             fw::Query q(f.Database, tr.get());
@@ -96,6 +88,7 @@ bool TCatene::TestQueryCollegate()
             t.setTableName(tabella);
             const bool esiste = t.exists();
             tr->commit();
+            f.Motore->TabelleCollegate.insert(codice, tabella);
             if (esiste) continue;
             // The inner chain refills chained tables that the answer's
             // transaction may have read (see PassaAQuerySuccessiva).

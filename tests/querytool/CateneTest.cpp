@@ -475,13 +475,19 @@ TEST_F(Catene, LinkedStoredQueryTableIsMadeOnceBeforeTheRun)
     esegui(QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE) VALUES (0, 5, 3, 'QUERY SUCCESSIVA', 4, '9')"));
     esegui(QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE) VALUES (2000, 9, 1, 'QUERY PRECEDENTE', 4, '5')"));
     esegui(QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE) VALUES (2000, 9, 2, 'CODICE', 1, '(CODICE<>''ART003'')')"));
+    // The main table's articles joined with the stored query's answer.
+    soloVisibili({QStringLiteral("CODICE")});
     form->ModificaRighe([&] {
-        ScriviRighe(*form->TabIntTmp, {R(90, TCatene::NomeCollegata() + QStringLiteral(" = A"), Mostra::LeftJoin, QStringLiteral("0005"))});
+        ScriviRighe(*form->TabIntTmp, {R(90, TIBFQuerForm::NomeCollegata() + QStringLiteral(" = A"), Mostra::LeftJoin, QStringLiteral("0005")),
+                                       R(91, QStringLiteral("A.CODICE"), Mostra::Coppia, QStringLiteral("CODICE")),
+                                       R(92, QStringLiteral("A.CODICE"), Mostra::Visibile)});
     });
-    EXPECT_TRUE(form->TestQueryCollegate());
-    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
     EXPECT_EQ(ordinate(righe(QStringLiteral("SELECT * FROM QCOLL5"))),
               ordinate(righe(QStringLiteral("SELECT CODICE FROM ANAMAG WHERE CODIVA=22 AND CODICE<>'ART003'"))));
+    EXPECT_EQ(ordinate(risposta()),
+              ordinate(righe(QStringLiteral("SELECT M.CODICE, Q.CODICE FROM ANAMAG M LEFT JOIN QCOLL5 Q ON Q.CODICE=M.CODICE"))));
 
     // An existing table is used as it is.
     esegui(QStringLiteral("INSERT INTO QCOLL5 (CODICE) VALUES ('MIO')"));
@@ -492,7 +498,7 @@ TEST_F(Catene, LinkedStoredQueryTableIsMadeOnceBeforeTheRun)
     esegui(QStringLiteral("INSERT INTO STOQUER (CODICE, Tabella, Percorso) VALUES (6, 'QCOLL6', '')"));
     esegui(QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE) VALUES (0, 6, 1, 'NONESISTE', 1, NULL)"));
     form->ModificaRighe([&] {
-        ScriviRighe(*form->TabIntTmp, {R(91, TCatene::NomeCollegata() + QStringLiteral(" = B"), Mostra::LeftJoin, QStringLiteral("6"))});
+        ScriviRighe(*form->TabIntTmp, {R(95, TIBFQuerForm::NomeCollegata() + QStringLiteral(" = B"), Mostra::LeftJoin, QStringLiteral("6"))});
     });
     messaggi->clear();
     EXPECT_FALSE(form->ButtonEseguiInterrogazioneClick());
