@@ -23,7 +23,7 @@ TCatene::TCatene(TIBLQueryForm& Form) : m_form(Form) {}
 
 QStringList TCatene::IstruzioneCopia(const QString& Tabella, const QStringList& Select)
 {
-    QStringList out{QStringLiteral("INSERT INTO ") + Tabella};
+    QStringList out{QStringLiteral("INSERT INTO ") + fw::Table::quoteName(Tabella)};
     for (const QString& r : Select) {
         const qsizetype p = r.indexOf(QLatin1String("ORDER BY"));
         if (p < 0) {
@@ -48,7 +48,7 @@ void TCatene::eliminaTabella(const QString& Nome, fw::Transaction& Tr)
 {
     fw::Table t(m_form.Database, &Tr);
     t.setTableName(Nome);
-    if (t.exists()) m_form.Database->executeImmediate(QStringLiteral("DROP TABLE ") + Nome, &Tr);
+    if (t.exists()) m_form.Database->executeImmediate(QStringLiteral("DROP TABLE ") + fw::Table::quoteName(Nome), &Tr);
 }
 
 void TCatene::SalvaRisposta(fw::Query& Risposta, const QString& Tabella)
@@ -62,11 +62,14 @@ void TCatene::SalvaRisposta(fw::Query& Risposta, const QString& Tabella)
         fw::Table t(m_form.Database, tr.get());
         t.setTableName(Tabella);
         QStringList colonne, segnaposti;
-        for (fw::FieldDef d : Risposta.fieldDefs()) {
-            if (d.kind != fw::FieldKind::Data) continue;
+        QList<int> campi;   // the answer's fields that become columns
+        for (const fw::Field* f : Risposta.fields()) {
+            if (f->fieldKind() != fw::FieldKind::Data) continue;
+            fw::FieldDef d = Risposta.fieldDefs().value(f->index());
             d.required = false;
             d.origin.clear();
             t.fieldDefs() << d;
+            campi << f->index();
             colonne << fw::Table::quoteName(d.name);
             segnaposti << QStringLiteral(":P%1").arg(segnaposti.size());
         }
@@ -82,11 +85,11 @@ void TCatene::SalvaRisposta(fw::Query& Risposta, const QString& Tabella)
             // An answer in a local scratch table cannot be selected from the
             // company database: its rows are copied one by one.
             fw::Query ins(m_form.Database, tr.get());
-            ins.sql().add(QStringLiteral("INSERT INTO ") + Tabella + QStringLiteral(" (") + colonne.join(QLatin1Char(','))
+            ins.sql().add(QStringLiteral("INSERT INTO ") + fw::Table::quoteName(Tabella) + QStringLiteral(" (") + colonne.join(QLatin1Char(','))
                           + QStringLiteral(") VALUES (") + segnaposti.join(QLatin1Char(',')) + QLatin1Char(')'));
             for (Risposta.first(); !Risposta.eof(); Risposta.next()) {
-                for (int i = 0; i < colonne.size(); ++i)
-                    ins.paramByName(QStringLiteral("P%1").arg(i)).setValue(Risposta.field(i)->value());
+                for (int i = 0; i < campi.size(); ++i)
+                    ins.paramByName(QStringLiteral("P%1").arg(i)).setValue(Risposta.field(campi[i])->value());
                 ins.execSQL();
             }
             Risposta.first();

@@ -37,11 +37,11 @@ bool TCatene::OttieniUltimaRisposta(double Codice, fw::Query& Risposta)
         definizioneStorico({QStringLiteral("WHERE (Codice1=0)AND(Codice2=") + QString::number(Codice, 'g', 15) + QLatin1Char(')')});
     if (righe.isEmpty()) return false;
 
-    // Each step runs on its own engine over the table it reads (field types
-    // come from that table): the base query over the form's source table,
-    // each following one over the stored answer before it. The chained tables used are those of the
-    // form's level and above, which the form's own chain refills before
-    // reading them again.
+    // Each step runs on an engine of its own over the table it reads (field
+    // types come from that table): the base query over the form's source
+    // table, each following one over the stored answer before it. The
+    // chained tables used are those of the form's level and above, which the
+    // form's own chain refills before it reads them again.
     TMemoryData definizione;
     DefinisciTabIntTmp(definizione);
     TIBFQuerForm motore(&f, f.Utente, f.Database, &definizione, nullptr, f.DirLavoro, f.DirBin, f.Ditta, 0);
