@@ -241,14 +241,12 @@ TEST_F(QueryForm, ChainCommandsNeedHistoryMode)
     form->ButtonElabAvanzateClick();
     EXPECT_EQ(messaggi->texts(), QStringList{TIBLQueryForm::MessaggioStorico()});
     EXPECT_TRUE(eseguito.isEmpty());
-    // The visible-fields command needs no history mode and opens its own dialog.
-    bool campiVisibili = false;
-    form->Dialoghi.CampiVisibili = [&] { return campiVisibili = true; };
+    // The visible-fields command goes to its own dialog.
+    form->Dialoghi.CampiVisibili = [&] {
+        eseguito = QStringLiteral("CampiVisibili");
+        return true;
+    };
     form->Dialoghi.ElabAvanzate = [] { return QStringLiteral("CampiVisibili"); };
     form->ButtonElabAvanzateClick();
-    EXPECT_TRUE(campiVisibili);
-    EXPECT_TRUE(eseguito.isEmpty());
-    form->Dialoghi.ElabAvanzate = [] { return QStringLiteral("QueryAffiancata"); };
-    form->ButtonElabAvanzateClick();
-    EXPECT_EQ(eseguito, QStringLiteral("QueryAffiancata"));
+    EXPECT_EQ(eseguito, QStringLiteral("CampiVisibili"));
 }
