@@ -1,5 +1,6 @@
 #include "querytool/IBLqueryView.h"
 #include "querytool/IBLquery.h"
+#include "querytool/DialoghiTabelle.h"
 #include "foundation/MemDS.h"
 #include "fw/db/Query.h"
 #include "fw/ui/DataSetModel.h"
@@ -281,6 +282,7 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
         if (c >= 0) m_form.Colonne[c].Dim = std::max(1, nuova / 8);
     });
 
+    InstallaDialoghiTabelle(Form);
     // Default questions of the definition keys that need no dialog of their own.
     if (!Form.Dialoghi.EditorCondizione)
         Form.Dialoghi.EditorCondizione = [this](QString& t) {

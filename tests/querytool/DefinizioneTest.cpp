@@ -241,7 +241,11 @@ TEST_F(QueryForm, ChainCommandsNeedHistoryMode)
     form->ButtonElabAvanzateClick();
     EXPECT_EQ(messaggi->texts(), QStringList{TIBLQueryForm::MessaggioStorico()});
     EXPECT_TRUE(eseguito.isEmpty());
+    // The visible-fields command opens its own dialog, not a chain step.
+    bool campi = false;
+    form->Dialoghi.CampiVisibili = [&] { return campi = true; };
     form->Dialoghi.ElabAvanzate = [] { return QStringLiteral("CampiVisibili"); };
     form->ButtonElabAvanzateClick();
-    EXPECT_EQ(eseguito, QStringLiteral("CampiVisibili"));
+    EXPECT_TRUE(campi);
+    EXPECT_TRUE(eseguito.isEmpty());
 }

@@ -1,0 +1,24 @@
+#pragma once
+// The dialogs that change the structure of a query definition (joined
+// tables, visible fields), the advanced-processing menu and the query lock,
+// given to the query form through its dialog hooks.
+#include "fw/data/Field.h"
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+class TIBLQueryForm;
+namespace fw { class Database; }
+
+// Runs a dialog modally; tests replace it to set its widgets and press a button.
+using TMostraDialogo = std::function<void(QDialog&)>;
+
+// Fills the form's hooks for adding and removing a joined table, the advanced
+// menu, the visible fields and the lock; hooks already set are kept.
+void InstallaDialoghiTabelle(TIBLQueryForm& Form, const TMostraDialogo& Mostra = {});
+
+// The database's own table names, sorted (system tables and views left out).
+QStringList TabelleDatabase(fw::Database* Database);
+// The fields of a table of the database, without reading its rows; none when
+// the table cannot be read.
+fw::FieldDefs CampiTabella(fw::Database* Database, const QString& Tabella);
