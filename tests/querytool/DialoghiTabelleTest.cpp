@@ -524,3 +524,102 @@ TEST_F(QueryDb, VisibleFieldsDialogRebuildsTheDefinition)
     d.ButtonAnnulla->click();
     EXPECT_EQ(righe, iniziali);
 }
+
+TEST_F(DialoghiTabelle, VisibleFieldsThroughTheFormRewriteItsRows)
+{
+    form->ButtonDeselezionaTuttoClick();
+    guida.CamVis = [](TIBCamVisForm& d) {
+        d.SelezionaRiga();   // the main table
+        d.ButtonMostraCampi->click();
+        d.ButtonRendiInvisibili->click();
+        for (int i = 0; i < d.TabCVTmp2.size(); ++i)
+            if (d.TabCVTmp2[i].NomeCampo == QLatin1String("UDM") || d.TabCVTmp2[i].NomeCampo == QLatin1String("CODICE")) {
+                d.GridCampi->setCurrentCell(i, 0);
+                d.SelezionaRiga();
+            }
+        d.ButtonAggiorna->click();
+    };
+    scegliAvanzato(&TElabAvanForm::ButtonCampiVisibili);
+    EXPECT_EQ(guida.Aperti, (QStringList{"Elaborazioni avanzate - Ditta: DEMO", "Elaborazione Campi Visibili - Ditta: DEMO"}));
+    EXPECT_EQ(LeggiRighe(*form->TabIntTmp), (TRigheDefinizione{{1, "CODICE", 0, ""}, {2, "UDM", 0, ""}}));
+    form->ButtonSelezionaTuttoClick();
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    EXPECT_EQ(righe(*form->TabRispTmp), righe(QStringLiteral("SELECT CODICE, UDM FROM ANAMAG")));
+    // Cancelled, the rows stay.
+    guida.CamVis = [](TIBCamVisForm& d) { d.ButtonChiudi->click(); };
+    form->ButtonRitornaQueryClick();
+    scegliAvanzato(&TElabAvanForm::ButtonCampiVisibili);
+    EXPECT_EQ(LeggiRighe(*form->TabIntTmp), (TRigheDefinizione{{1, "CODICE", 1, ""}, {2, "UDM", 1, ""}}));
+}
+
+TEST_F(DialoghiTabelle, KeyedLockRefusesEditsAndOnlyItsKeyUnlocks)
+{
+    const int n = tabella->fieldCount();
+    guida.Blocca = [](TBloccaQForm& d) {
+        d.CheckQueryBloccata->click();
+        d.CheckBloccoConChiave->click();
+        d.EditChiave->setText(QStringLiteral("abc123"));
+        d.ButtonAccettaChiave->click();
+        d.OKBtn->click();
+    };
+    scegliAvanzato(&TElabAvanForm::ButtonBloccaQuery);
+    EXPECT_EQ(guida.Aperti,
+              (QStringList{"Elaborazioni avanzate - Ditta: DEMO", "Elaborazione Blocco/Sblocco query - Ditta: DEMO"}));
+    EXPECT_TRUE(form->Bloccata);
+    const TRigheDefinizione bloccate = LeggiRighe(*form->TabIntTmp);
+    ASSERT_EQ(bloccate.size(), n + 1);
+    EXPECT_EQ(bloccate.last(), blocco(QString::fromLatin1(kChiaveAbc), n + 1));
+
+    // Every edit of the definition is refused while locked.
+    messaggi->clear();
+    guida.Aperti.clear();
+    form->Dialoghi.Formula = [](QString& e, QString&) { return !(e = QStringLiteral("1")).isEmpty(); };
+    form->Dialoghi.EditorCondizione = [](QString& t) { return !(t = QStringLiteral("(1=1)")).isEmpty(); };
+    form->ButtonSelezionaTuttoClick();
+    form->ButtonDeselezionaTuttoClick();
+    form->ButtonAggiungiTClick();
+    form->ButtonEliminaTClick();
+    vaiA(QStringLiteral("CODICE"));
+    for (int k : {Qt::Key_F3, Qt::Key_F7, Qt::Key_F9}) form->DBGrid1KeyUp(k);
+    scegliAvanzato(&TElabAvanForm::ButtonCampiVisibili);
+    EXPECT_EQ(messaggi->texts(), QStringList(5, TIBLQueryForm::MessaggioBloccata()));
+    EXPECT_EQ(guida.Aperti, QStringList{"Elaborazioni avanzate - Ditta: DEMO"});
+    EXPECT_EQ(LeggiRighe(*form->TabIntTmp), bloccate);
+
+    // A wrong key leaves the lock boxes closed: the lock stays.
+    messaggi->clear();
+    const auto sblocca = [](const char* chiave) {
+        return [chiave](TBloccaQForm& d) {
+            d.EditChiave->setText(QString::fromLatin1(chiave));
+            d.ButtonAccettaChiave->click();
+            d.CheckBloccoConChiave->click();
+            d.CheckQueryBloccata->click();
+            d.OKBtn->click();
+        };
+    };
+    guida.Blocca = sblocca("xyz789");
+    scegliAvanzato(&TElabAvanForm::ButtonBloccaQuery);
+    EXPECT_EQ(messaggi->texts(), QStringList{"Chiave Errata"});
+    EXPECT_TRUE(form->Bloccata);
+    EXPECT_EQ(LeggiRighe(*form->TabIntTmp), bloccate);
+
+    guida.Blocca = sblocca("abc123");
+    scegliAvanzato(&TElabAvanForm::ButtonBloccaQuery);
+    EXPECT_FALSE(form->Bloccata);
+    EXPECT_EQ(LeggiRighe(*form->TabIntTmp), bloccate.mid(0, n));
+    messaggi->clear();
+    form->ButtonDeselezionaTuttoClick();
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+    EXPECT_EQ(riga(QStringLiteral("CODICE")).Mostra, 0);
+}
+
+TEST_F(QueryForm, TheQueryWindowGivesTheFormItsTableDialogs)
+{
+    // Without a window the form asks nothing.
+    EXPECT_FALSE(form->Dialoghi.BloccaQuery);
+    TIBLQueryView v(*form);
+    for (bool impostato : {bool(form->Dialoghi.AggiungiTabella), bool(form->Dialoghi.EliminaTabella),
+                           bool(form->Dialoghi.ElabAvanzate), bool(form->Dialoghi.CampiVisibili),
+                           bool(form->Dialoghi.BloccaQuery)})
+        EXPECT_TRUE(impostato);
+}
