@@ -9,8 +9,16 @@
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
+#include "fw/ui/Terminazione.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+
+void EseguiDialogo(QDialog& Dialogo, const TMostraDialogo& Mostra)
+{
+    if (Mostra) Mostra(Dialogo);
+    else if (fw::ui::dialoghiInterattivi()) Dialogo.exec();
+}
 
 QStringList TabelleDatabase(fw::Database* Database)
 {
@@ -62,10 +70,7 @@ void riscrivi(TIBLQueryForm& Form, const TRigheDefinizione& Righe)
 
 void InstallaDialoghiTabelle(TIBLQueryForm& Form, const TMostraDialogo& Mostra)
 {
-    const auto mostra = [Mostra](QDialog& d) {
-        if (Mostra) Mostra(d);
-        else d.exec();
-    };
+    const auto mostra = [Mostra](QDialog& d) { EseguiDialogo(d, Mostra); };
     TDialoghiQuery& D = Form.Dialoghi;
     if (!D.AggiungiTabella)
         D.AggiungiTabella = [&Form, mostra](TRigheDefinizione& Nuove, const QString& Alias) {

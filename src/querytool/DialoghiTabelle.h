@@ -13,6 +13,10 @@ namespace fw { class Database; }
 // Runs a dialog modally; tests replace it to set its widgets and press a button.
 using TMostraDialogo = std::function<void(QDialog&)>;
 
+// Runs the dialog through Mostra, or modally when a person can answer;
+// otherwise the dialog keeps its cancelled result.
+void EseguiDialogo(QDialog& Dialogo, const TMostraDialogo& Mostra);
+
 // Fills the form's hooks for adding and removing a joined table, the advanced
 // menu, the visible fields and the lock; hooks already set are kept.
 void InstallaDialoghiTabelle(TIBLQueryForm& Form, const TMostraDialogo& Mostra = {});

@@ -159,8 +159,7 @@ void TIBAggForm::aggiornaGriglie()
 void TIBAggForm::ButtonTabellaClick()
 {
     TListTabForm lista(this, m_db, m_ditta);
-    if (MostraLista) MostraLista(lista);
-    else lista.exec();
+    EseguiDialogo(lista, MostraLista);
     if (lista.Risultato == 1) EditNomeTabella->setText(lista.NomeScelto());
 }
 

@@ -622,4 +622,14 @@ TEST_F(QueryForm, TheQueryWindowGivesTheFormItsTableDialogs)
                            bool(form->Dialoghi.ElabAvanzate), bool(form->Dialoghi.CampiVisibili),
                            bool(form->Dialoghi.BloccaQuery)})
         EXPECT_TRUE(impostato);
+    // Without a display nobody can answer: each command ends as cancelled.
+    const TRigheDefinizione prima = LeggiRighe(*form->TabIntTmp);
+    form->ButtonAggiungiTClick();
+    form->ButtonEliminaTClick();
+    form->ButtonElabAvanzateClick();
+    form->Dialoghi.CampiVisibili();
+    form->Dialoghi.BloccaQuery();
+    EXPECT_EQ(LeggiRighe(*form->TabIntTmp), prima);
+    EXPECT_FALSE(form->Bloccata);
+    EXPECT_TRUE(messaggi->texts().isEmpty());
 }
