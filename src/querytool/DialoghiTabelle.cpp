@@ -13,11 +13,25 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
+#include <QTableWidget>
 
 void EseguiDialogo(QDialog& Dialogo, const TMostraDialogo& Mostra)
 {
     if (Mostra) Mostra(Dialogo);
     else if (fw::ui::dialoghiInterattivi()) Dialogo.exec();
+}
+
+QTableWidget* GrigliaScelta(QWidget* Parent, const QStringList& Titoli)
+{
+    auto* g = new QTableWidget(0, int(Titoli.size()), Parent);
+    g->setHorizontalHeaderLabels(Titoli);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 4);
+    return g;
 }
 
 QStringList TabelleDatabase(fw::Database* Database)

@@ -7,6 +7,8 @@
 #include <functional>
 
 class QDialog;
+class QTableWidget;
+class QWidget;
 class TIBLQueryForm;
 namespace fw { class Database; }
 
@@ -26,3 +28,6 @@ QStringList TabelleDatabase(fw::Database* Database);
 // The fields of a table of the database, without reading its rows; none when
 // the table cannot be read.
 fw::FieldDefs CampiTabella(fw::Database* Database, const QString& Tabella);
+// A read-only grid of whole-row choices with these column titles, as the
+// dialogs list tables and fields.
+QTableWidget* GrigliaScelta(QWidget* Parent, const QStringList& Titoli);

@@ -15,19 +15,6 @@
 
 namespace {
 
-QTableWidget* griglia(QWidget* Parent, const QStringList& Titoli)
-{
-    auto* g = new QTableWidget(0, int(Titoli.size()), Parent);
-    g->setHorizontalHeaderLabels(Titoli);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 4);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
 void cella(QTableWidget* g, int r, int c, const QString& t)
 {
     g->setItem(r, c, new QTableWidgetItem(t));
@@ -74,9 +61,9 @@ TIBAggForm::TIBAggForm(QWidget* Owner, const QString& Ditta, fw::Database* Datab
     EditNomeCampiTabCollegata = new QComboBox(PanelCollegamento);
     ButtonAggiungiCollegamento = new QPushButton(QStringLiteral("Aggiungi alla tabella"), PanelCollegamento);
     ButtonAzzeraCollegamenti = new QPushButton(QStringLiteral("Azzera collegamenti"), PanelCollegamento);
-    GridCollegamenti = griglia(PanelCollegamento, {TabellaPrincipale, QString()});
-    GridCampi = griglia(PanelCollegamento, {QStringLiteral("Campi da visualizzare"), QStringLiteral("M")});
-    GridCampi->horizontalHeader()->setStretchLastSection(false);
+    GridCollegamenti = GrigliaScelta(PanelCollegamento, {TabellaPrincipale, QString()});
+    GridCollegamenti->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    GridCampi = GrigliaScelta(PanelCollegamento, {QStringLiteral("Campi da visualizzare"), QStringLiteral("M")});
     GridCampi->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     GridCampi->setColumnWidth(1, 30);
     ButtonSelezionaTutto = new QPushButton(QStringLiteral("Seleziona Tutto"), PanelCollegamento);

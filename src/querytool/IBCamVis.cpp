@@ -12,20 +12,6 @@
 
 namespace {
 
-QTableWidget* griglia(QWidget* Parent, const QStringList& Titoli)
-{
-    auto* g = new QTableWidget(0, int(Titoli.size()), Parent);
-    g->setHorizontalHeaderLabels(Titoli);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 4);
-    g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < Titoli.size(); ++c) g->setColumnWidth(c, 28);
-    return g;
-}
-
 void riga(QTableWidget* g, int r, const QStringList& Valori, int Selezione)
 {
     // Chosen rows in yellow, fixed fields in grey.
@@ -46,8 +32,12 @@ TIBCamVisForm::TIBCamVisForm(QWidget* Owner, const QString& Ditta, fw::Database*
 {
     setWindowTitle(QStringLiteral("Elaborazione Campi Visibili - Ditta: ") + Ditta);
     auto* l = new QVBoxLayout(this);
-    GridTabelle = griglia(this, {QStringLiteral("NomeTabella"), QStringLiteral("L"), QStringLiteral("S")});
-    GridCampi = griglia(this, {QStringLiteral("NomeCampo"), QStringLiteral("S")});
+    GridTabelle = GrigliaScelta(this, {QStringLiteral("NomeTabella"), QStringLiteral("L"), QStringLiteral("S")});
+    GridCampi = GrigliaScelta(this, {QStringLiteral("NomeCampo"), QStringLiteral("S")});
+    for (QTableWidget* g : {GridTabelle, GridCampi}) {
+        g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < g->columnCount(); ++c) g->setColumnWidth(c, 28);
+    }
     l->addWidget(GridTabelle, 1);
     l->addWidget(GridCampi, 1);
     auto* lb = new QHBoxLayout;

@@ -510,7 +510,9 @@ TEST_F(QueryDb, VisibleFieldsDialogRebuildsTheDefinition)
             EXPECT_EQ(righe[campiAnamag + 1].Nome, QStringLiteral("A.CODICE"));
             EXPECT_EQ(righe[campiAnamag + 2], (TRigaDefinizione{campiAnamag + 3, "A.CODICE", 0, ""}));
             for (const TRigaDefinizione& r : righe)
-                if (r.Nome == QLatin1String("UDM")) EXPECT_EQ(r.Condizione, QStringLiteral("(UDM='PZ')"));
+                if (r.Nome == QLatin1String("UDM")) {
+                    EXPECT_EQ(r.Condizione, QStringLiteral("(UDM='PZ')"));
+                }
         } else {
             EXPECT_EQ(righe, c.attese);
         }
