@@ -42,12 +42,11 @@ TRangeForm::TRangeForm(QWidget* Owner) : TDialogoRisultato(Owner, 0)
     auto* g = new QGridLayout;
     g->addWidget(Label2, 0, 0);
     g->addWidget(Edit1, 0, 1);
-    g->addWidget(EditData1, 0, 2);
+    g->addWidget(EditData1, 0, 1);   // one pair shows at a time, in the same place
     g->addWidget(Label3, 1, 0);
     g->addWidget(Edit2, 1, 1);
-    g->addWidget(EditData2, 1, 2);
+    g->addWidget(EditData2, 1, 1);
     g->setColumnStretch(1, 1);
-    g->setColumnStretch(2, 1);
     auto* b = new QHBoxLayout;
     b->addStretch();
     b->addWidget(OKBtn);
