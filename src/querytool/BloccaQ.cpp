@@ -33,7 +33,7 @@ QString CriptaChiave(const QString& Chiave)
 }
 
 TBloccaQForm::TBloccaQForm(QWidget* Owner, bool& Bloccata, const QString& Ditta, TRigheDefinizione& Righe)
-    : QDialog(Owner), m_bloccata(Bloccata), m_righe(Righe)
+    : TDialogoRisultato(Owner, 2), m_bloccata(Bloccata), m_righe(Righe)
 {
     setWindowTitle(QStringLiteral("Elaborazione Blocco/Sblocco query - Ditta: ") + Ditta);
     auto* l = new QVBoxLayout(this);
@@ -215,12 +215,10 @@ void TBloccaQForm::OKBtnClick()
         else if (Stato == kSemplice) nuovo.isEmpty() ? TogliBloccoSemplice() : TraformaBloccoSemplice();
         else nuovo == kSemplice ? TraformaBloccoConChiave() : TogliBloccoConChiave();
     }
-    Risultato = 1;
-    accept();
+    chiudi(1);
 }
 
 void TBloccaQForm::CancelBtnClick()
 {
-    Risultato = 2;
-    reject();
+    chiudi(2);
 }

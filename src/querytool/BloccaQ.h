@@ -4,7 +4,7 @@
 // keyed lock keeps the six-character key transformed in that row, so that
 // only who knows the key can change or remove it.
 #include "querytool/Definizione.h"
-#include <QDialog>
+#include "querytool/DialogoRisultato.h"
 #include <QString>
 
 class QCheckBox;
@@ -18,7 +18,7 @@ class QWidget;
 // the last; the bytes as decimal numbers separated by single blanks.
 QString CriptaChiave(const QString& Chiave);
 
-class TBloccaQForm : public QDialog {
+class TBloccaQForm : public TDialogoRisultato {
 public:
     // Bloccata and Righe are changed by OK.
     TBloccaQForm(QWidget* Owner, bool& Bloccata, const QString& Ditta, TRigheDefinizione& Righe);
@@ -33,7 +33,7 @@ public:
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 
-    int Risultato = 2;                 // 1 OK, 2 Cancel
+    // Risultato: 1 OK, 2 Cancel.
     bool Cambiato = false;             // OK changed the definition
     bool ChiaveValida = false;
     QString Stato;                     // lock state at creation: "", "Semplice", "ConChiave"

@@ -9,17 +9,16 @@
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
-#include "fw/ui/Terminazione.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QTableWidget>
 
-void EseguiDialogo(QDialog& Dialogo, const TMostraDialogo& Mostra)
+void EseguiDialogo(TDialogoRisultato& Dialogo, const TMostraDialogo& Mostra)
 {
     if (Mostra) Mostra(Dialogo);
-    else if (fw::ui::dialoghiInterattivi()) Dialogo.exec();
+    else Dialogo.exec();
 }
 
 QTableWidget* GrigliaScelta(QWidget* Parent, const QStringList& Titoli)
@@ -84,13 +83,13 @@ void riscrivi(TIBLQueryForm& Form, const TRigheDefinizione& Righe)
 
 void InstallaDialoghiTabelle(TIBLQueryForm& Form, const TMostraDialogo& Mostra)
 {
-    const auto mostra = [Mostra](QDialog& d) { EseguiDialogo(d, Mostra); };
+    const auto mostra = [Mostra](TDialogoRisultato& d) { EseguiDialogo(d, Mostra); };
     TDialoghiQuery& D = Form.Dialoghi;
     if (!D.AggiungiTabella)
-        D.AggiungiTabella = [&Form, mostra](TRigheDefinizione& Nuove, const QString& Alias) {
+        D.AggiungiTabella = [&Form, mostra, Mostra](TRigheDefinizione& Nuove, const QString& Alias) {
             TIBAggForm d(QApplication::activeWindow(), Form.Ditta, Form.Database, Form.NomeTabellaPrincipale,
                          LeggiRighe(*Form.TabIntTmp), Nuove, Alias);
-            d.MostraLista = mostra;
+            d.MostraLista = Mostra;
             mostra(d);
             return d.Risultato == 1;
         };

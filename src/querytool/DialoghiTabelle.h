@@ -2,22 +2,21 @@
 // The dialogs that change the structure of a query definition (joined
 // tables, visible fields), the advanced-processing menu and the query lock,
 // given to the query form through its dialog hooks.
+#include "querytool/DialoghiCondizioni.h"
 #include "fw/data/Field.h"
 #include <QStringList>
 #include <functional>
 
 class QDialog;
+class TDialogoRisultato;
 class QTableWidget;
 class QWidget;
 class TIBLQueryForm;
 namespace fw { class Database; }
 
-// Runs a dialog modally; tests replace it to set its widgets and press a button.
-using TMostraDialogo = std::function<void(QDialog&)>;
-
-// Runs the dialog through Mostra, or modally when a person can answer;
-// otherwise the dialog keeps its cancelled result.
-void EseguiDialogo(QDialog& Dialogo, const TMostraDialogo& Mostra);
+// Runs the dialog through Mostra (tests), else modally (cancelled at once
+// when nobody can answer).
+void EseguiDialogo(TDialogoRisultato& Dialogo, const TMostraDialogo& Mostra);
 
 // Fills the form's hooks for adding and removing a joined table, the advanced
 // menu, the visible fields and the lock; hooks already set are kept.

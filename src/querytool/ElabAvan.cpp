@@ -6,7 +6,7 @@
 
 TElabAvanForm::TElabAvanForm(QWidget* Owner, bool Bloccata, bool Affiancata, bool Catena, int Livello,
                              const QString& Ditta, QString& Comando)
-    : QDialog(Owner), m_bloccata(Bloccata), m_affiancata(Affiancata), m_catena(Catena), m_livello(Livello),
+    : TDialogoRisultato(Owner, 2), m_bloccata(Bloccata), m_affiancata(Affiancata), m_catena(Catena), m_livello(Livello),
       m_comando(Comando)
 {
     setWindowTitle(QStringLiteral("Elaborazioni avanzate - Ditta: ") + Ditta);
@@ -47,7 +47,7 @@ void TElabAvanForm::scegli(std::initializer_list<std::pair<bool, const char*>> R
             return;
         }
     m_comando = Parola;
-    accept();
+    chiudi(1);
 }
 
 void TElabAvanForm::ButtonCampiVisibiliClick()
@@ -99,5 +99,5 @@ void TElabAvanForm::ButtonEliminaSuccessivaClick()
 void TElabAvanForm::ButtonChiudiClick()
 {
     m_comando.clear();
-    reject();
+    chiudi(2);
 }

@@ -2,12 +2,12 @@
 // Advanced-processing menu of the query form: checks the state of the current
 // query and returns the keyword of the operation to run (visible fields, lock,
 // side-by-side queries, moving along a chain of following queries).
-#include <QDialog>
+#include "querytool/DialogoRisultato.h"
 #include <QString>
 
 class QPushButton;
 
-class TElabAvanForm : public QDialog {
+class TElabAvanForm : public TDialogoRisultato {
 public:
     // The state is copied; Comando receives the keyword (empty: nothing to run).
     TElabAvanForm(QWidget* Owner, bool Bloccata, bool Affiancata, bool Catena, int Livello, const QString& Ditta,

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TEliminaForm::TEliminaForm(QWidget* Owner, const TRigheDefinizione& Righe, const QString& Ditta) : QDialog(Owner)
+TEliminaForm::TEliminaForm(QWidget* Owner, const TRigheDefinizione& Righe, const QString& Ditta) : TDialogoRisultato(Owner, 2)
 {
     setWindowTitle(QStringLiteral("Elimina tabella collegata - Ditta: ") + Ditta);
     auto* l = new QVBoxLayout(this);
@@ -32,12 +32,10 @@ TEliminaForm::~TEliminaForm() = default;
 
 void TEliminaForm::OKBtnClick()
 {
-    Risultato = 1;
-    accept();
+    chiudi(1);
 }
 
 void TEliminaForm::CancelBtnClick()
 {
-    Risultato = 2;
-    reject();
+    chiudi(2);
 }

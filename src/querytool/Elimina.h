@@ -1,12 +1,12 @@
 #pragma once
 // Choice of the joined table to remove from the query definition.
 #include "querytool/Definizione.h"
-#include <QDialog>
+#include "querytool/DialogoRisultato.h"
 
 class QComboBox;
 class QPushButton;
 
-class TEliminaForm : public QDialog {
+class TEliminaForm : public TDialogoRisultato {
 public:
     TEliminaForm(QWidget* Owner, const TRigheDefinizione& Righe, const QString& Ditta);
     ~TEliminaForm() override;
@@ -14,7 +14,7 @@ public:
     QComboBox* EditNomeTabella;        // table rows of the joined tables, in definition order
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
-    int Risultato = 2;                 // 1 OK (even with nothing chosen), 2 Cancel
+    // Risultato: 1 OK (even with nothing chosen), 2 Cancel.
 
     void OKBtnClick();
     void CancelBtnClick();

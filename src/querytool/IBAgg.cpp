@@ -37,7 +37,7 @@ fw::FieldType tipoIn(const fw::FieldDefs& Campi, const QString& Nome)
 
 TIBAggForm::TIBAggForm(QWidget* Owner, const QString& Ditta, fw::Database* Database, const QString& TabellaPrincipale,
                        const TRigheDefinizione& Righe, TRigheDefinizione& Nuove, const QString& Alias)
-    : QDialog(Owner), m_ditta(Ditta), m_db(Database), m_principale(TabellaPrincipale), m_righe(Righe), m_nuove(Nuove),
+    : TDialogoRisultato(Owner, 0), m_ditta(Ditta), m_db(Database), m_principale(TabellaPrincipale), m_righe(Righe), m_nuove(Nuove),
       m_alias(Alias)
 {
     setWindowTitle(QStringLiteral("Aggiungi tabella - Ditta: ") + Ditta);
@@ -112,7 +112,7 @@ TIBAggForm::TIBAggForm(QWidget* Owner, const QString& Ditta, fw::Database* Datab
     connect(GridCampi, &QTableWidget::cellDoubleClicked, this, [this](int r) { GridCampiDblClick(r); });
     connect(ButtonRiporta, &QPushButton::clicked, this, [this] { ButtonRiportaClick(); });
     connect(ButtonAnnulla, &QPushButton::clicked, this, [this] { ButtonAnnullaClick(); });
-    connect(ButtonChiudi, &QPushButton::clicked, this, [this] { reject(); });
+    connect(ButtonChiudi, &QPushButton::clicked, this, [this] { chiudi(0); });
     mostraCollegamento(false);
 }
 
@@ -264,8 +264,7 @@ void TIBAggForm::ButtonRiportaClick()
         m_nuove << TRigaDefinizione{0, m_alias + c.NomeCampo2, Mostra::Coppia, c.NomeCampo1};
     for (const TCampoDaRiportare& c : TabQuTmp2)
         if (c.Mostra == 1) m_nuove << TRigaDefinizione{0, m_alias + c.NomeCampo, Mostra::Visibile, QString()};
-    Risultato = 1;
-    accept();
+    chiudi(1);
 }
 
 void TIBAggForm::ButtonAnnullaClick()

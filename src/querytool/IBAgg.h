@@ -3,7 +3,7 @@
 // fields that join it to the query, the join mode and the fields it carries.
 #include "querytool/DialoghiTabelle.h"
 #include "querytool/Definizione.h"
-#include <QDialog>
+#include "querytool/DialogoRisultato.h"
 
 class QComboBox;
 class QLineEdit;
@@ -12,7 +12,7 @@ class QRadioButton;
 class QTableWidget;
 class QWidget;
 
-class TIBAggForm : public QDialog {
+class TIBAggForm : public TDialogoRisultato {
 public:
     // Nuove receives the rows to append (table row, join rows, carried fields),
     // unnumbered; Alias is the alias the table takes ("B.").
@@ -46,7 +46,7 @@ public:
     };
     QList<TCollegamento> TabQuTmp1;
     QList<TCampoDaRiportare> TabQuTmp2;
-    int Risultato = 0;                  // 1 after "Riporta"
+    // Risultato: 1 after "Riporta", else 0.
 
     // How the table list is shown; tests replace it.
     TMostraDialogo MostraLista;

@@ -28,7 +28,7 @@ void riga(QTableWidget* g, int r, const QStringList& Valori, int Selezione)
 
 TIBCamVisForm::TIBCamVisForm(QWidget* Owner, const QString& Ditta, fw::Database* Database,
                              const QString& TabellaPrincipale, TRigheDefinizione& Righe)
-    : QDialog(Owner), m_db(Database), m_righe(Righe)
+    : TDialogoRisultato(Owner, 2), m_db(Database), m_righe(Righe)
 {
     setWindowTitle(QStringLiteral("Elaborazione Campi Visibili - Ditta: ") + Ditta);
     auto* l = new QVBoxLayout(this);
@@ -214,12 +214,10 @@ void TIBCamVisForm::ButtonAggiornaClick()
         }
     }
     m_righe = TabIntTmp2;
-    Risultato = 1;
-    accept();
+    chiudi(1);
 }
 
 void TIBCamVisForm::ButtonAnnullaClick()
 {
-    Risultato = 2;
-    reject();
+    chiudi(2);
 }

@@ -3,13 +3,13 @@
 // of the query are listed, the chosen ones' fields shown with their state,
 // and the definition rebuilt from the choice.
 #include "querytool/Definizione.h"
-#include <QDialog>
+#include "querytool/DialogoRisultato.h"
 
 class QPushButton;
 class QTableWidget;
 namespace fw { class Database; }
 
-class TIBCamVisForm : public QDialog {
+class TIBCamVisForm : public TDialogoRisultato {
 public:
     // Righe is rewritten by "Aggiorna e chiudi".
     TIBCamVisForm(QWidget* Owner, const QString& Ditta, fw::Database* Database, const QString& TabellaPrincipale,
@@ -37,7 +37,7 @@ public:
     };
     QList<TTabellaCV> TabCVTmp1;
     QList<TCampoCV> TabCVTmp2;
-    int Risultato = 2;                  // 1 after "Aggiorna e chiudi"
+    // Risultato: 1 after "Aggiorna e chiudi", else 2.
 
     void SelezionaRiga();               // toggles the current row of the grid shown
     void ButtonMostraCampiClick();

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TListTabForm::TListTabForm(QWidget* Owner, fw::Database* Database, const QString& Ditta) : QDialog(Owner)
+TListTabForm::TListTabForm(QWidget* Owner, fw::Database* Database, const QString& Ditta) : TDialogoRisultato(Owner, 2)
 {
     setWindowTitle(QStringLiteral("Elenco tabelle - Ditta: ") + Ditta);
     auto* l = new QVBoxLayout(this);
@@ -37,12 +37,10 @@ QString TListTabForm::NomeScelto() const
 
 void TListTabForm::ButtonApriClick()
 {
-    Risultato = 1;
-    accept();
+    chiudi(1);
 }
 
 void TListTabForm::ButtonAnnullaClick()
 {
-    Risultato = 2;
-    reject();
+    chiudi(2);
 }

@@ -1,12 +1,12 @@
 #pragma once
 // Choice of a table of a database (its own tables, not the system's).
-#include <QDialog>
+#include "querytool/DialogoRisultato.h"
 
 class QListWidget;
 class QPushButton;
 namespace fw { class Database; }
 
-class TListTabForm : public QDialog {
+class TListTabForm : public TDialogoRisultato {
 public:
     TListTabForm(QWidget* Owner, fw::Database* Database, const QString& Ditta);
     ~TListTabForm() override;
@@ -14,7 +14,7 @@ public:
     QListWidget* ListBox1;
     QPushButton* ButtonApri;
     QPushButton* ButtonAnnulla;
-    int Risultato = 2;                 // 1 "Apri" or a double-click, 2 "Annulla"
+    // Risultato: 1 "Apri" or a double-click, 2 "Annulla".
     QString NomeScelto() const;        // the selected item
 
     void ButtonApriClick();

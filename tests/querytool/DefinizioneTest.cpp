@@ -241,11 +241,12 @@ TEST_F(QueryForm, ChainCommandsNeedHistoryMode)
     form->ButtonElabAvanzateClick();
     EXPECT_EQ(messaggi->texts(), QStringList{TIBLQueryForm::MessaggioStorico()});
     EXPECT_TRUE(eseguito.isEmpty());
-    // The visible-fields command opens its own dialog, not a chain step.
-    bool campi = false;
-    form->Dialoghi.CampiVisibili = [&] { return campi = true; };
+    // The visible-fields command goes to its own dialog.
+    form->Dialoghi.CampiVisibili = [&] {
+        eseguito = QStringLiteral("CampiVisibili");
+        return true;
+    };
     form->Dialoghi.ElabAvanzate = [] { return QStringLiteral("CampiVisibili"); };
     form->ButtonElabAvanzateClick();
-    EXPECT_TRUE(campi);
-    EXPECT_TRUE(eseguito.isEmpty());
+    EXPECT_EQ(eseguito, QStringLiteral("CampiVisibili"));
 }
