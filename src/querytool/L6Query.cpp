@@ -12,6 +12,7 @@
 #include "fw/db/Table.h"
 #include "fw/platform/FormatSettings.h"
 #include "fw/platform/LocalTable.h"
+#include "fw/platform/Paths.h"
 #include "fw/ui/Messages.h"
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -75,7 +76,7 @@ QString TStampaLST::FileProgetto() const { return m_bin + QStringLiteral("Report
 
 QString TStampaLST::FileReport(const QString& Nome, const QString& Estensione) const
 {
-    return m_bin + QStringLiteral("Report/") + Nome + Estensione;
+    return fw::platform::findCaseInsensitive(m_bin + QStringLiteral("Report/") + Nome + Estensione);
 }
 
 fw::DataSet* TStampaLST::dati() const

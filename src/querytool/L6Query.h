@@ -28,7 +28,7 @@ public:
     static constexpr int32_t Anteprima = 512;
     // The generated project: DirBin + "Report/DGXTemp.lst".
     QString FileProgetto() const;
-    // A named project: DirBin + "Report/" + name + Estensione.
+    // A named project: DirBin + "Report/" + name + Estensione, as the folder spells it.
     QString FileReport(const QString& Nome, const QString& Estensione) const;
 
     // Write the projects; a failure shows an error box and gives false.

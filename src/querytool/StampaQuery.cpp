@@ -89,8 +89,7 @@ void ButtonStampaClick(TIBLQueryForm& Form, TStatoStampa& Stato)
             if (Form.LayoutStampaCorrente || lst.CreaFileLSTAvanzato(lst.FileProgetto()))
                 lst.StampaReportLstAvanzato(lst.FileProgetto(), TStampaLST::Anteprima);
         } else if (fw::platform::fileExists(lst.FileReport(nome, QStringLiteral(".lst")))) {
-            lst.StampaReportLstAvanzato(fw::platform::findCaseInsensitive(lst.FileReport(nome, QStringLiteral(".lst"))),
-                                        TStampaLST::Anteprima);
+            lst.StampaReportLstAvanzato(lst.FileReport(nome, QStringLiteral(".lst")), TStampaLST::Anteprima);
         } else if (fw::ui::Messages::askYesNo(MessaggioReportNonTrovato(), QString(), fw::ui::Icon::Information)) {
             if (lst.CreaFileLSTAvanzato(lst.FileProgetto()))
                 lst.StampaReportLstAvanzato(lst.FileProgetto(), TStampaLST::Anteprima);
