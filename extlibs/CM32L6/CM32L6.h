@@ -60,6 +60,9 @@ namespace cm32l6 {
 constexpr int32_t FILE_NOT_FOUND = -22;
 constexpr int32_t BAD_PROJECT = -23;     // unreadable, or names something not defined
 constexpr int32_t BAD_JOB = -1;
+constexpr int32_t BAD_PARAMETER = -2;     // a missing name, an unsupported destination
+constexpr int32_t NO_APPLICATION = -3;    // no Qt application with a GUI in the process
+constexpr int32_t OUTPUT_FAILED = -4;     // the pages could not be written
 constexpr int32_t CANCELLED = -99;
 constexpr int32_t NO_LANGUAGE = -101;
 constexpr int32_t PAGE_FULL = -998;
