@@ -524,3 +524,82 @@ TEST_F(L6, SimplePrintGoesPageByPage)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Through the real stand-in engine ----
+
+// Lines of a PDF's text per page, blanks folded.
+QList<QStringList> paginePdf(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QList<QStringList> pagine;
+    for (const QString& pg : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'))) {
+        QStringList righe;
+        for (const QString& r : pg.split(QLatin1Char('\n')))
+            if (!r.simplified().isEmpty()) righe << r.simplified();
+        if (!righe.isEmpty()) pagine << righe;
+    }
+    return pagine;
+}
+
+class L6Reale : public L6 {
+protected:
+    void SetUp() override
+    {
+        L6::SetUp();
+        fw::platform::Library::unregisterFake(QStringLiteral("CM32L6.DLL"));
+        QFile::copy(testsupport::binDir() + QStringLiteral("/CM32L6.so"), bin + QStringLiteral("CM32L6.so"));
+    }
+    QList<QStringList> stampaTipo(int tipoStampa, const QString& pdf)
+    {
+        stato.MostraDialogo = [&](TTitStForm& d) {
+            d.setTipoStampa(tipoStampa);
+            d.OKBtnClick();
+        };
+        ButtonStampaClick(*form, stato);
+        EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join('\n').toStdString();
+        EXPECT_TRUE(QFile::exists(bin + QStringLiteral("CM32L6Spool/") + pdf));
+        return paginePdf(bin + QStringLiteral("CM32L6Spool/") + pdf);
+    }
+};
+
+TEST_F(L6Reale, AdvancedPrintOfThreePages)
+{
+    QStringList righe;
+    for (int i = 1; i <= 120; ++i) righe << QStringLiteral("%1, 'Nome %1', %1.5, '2026-03-04'").arg(i);
+    risposta(righe);
+    form->Motore->Raggruppa[2] = 11;   // IMPORTO: total, amount
+    const auto pagine = stampaTipo(0, QStringLiteral("DGXTemp.pdf"));
+    ASSERT_EQ(pagine.size(), 3);
+    // Every record once, in order, across the page breaks.
+    QStringList dettagli, attesi;
+    for (const QStringList& p : pagine)
+        for (const QString& r : p)
+            if (r.contains(QLatin1String(" Nome "))) dettagli << r;
+    for (int i = 1; i <= 120; ++i) attesi << QStringLiteral("%1 Nome %1 %1,50 04/03/2026").arg(i);
+    EXPECT_EQ(dettagli, attesi);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(pagine[p].first(), QStringLiteral("Ditta: DEMO Tabella: PROVAL6 Data: 04/03/2026"));
+        EXPECT_EQ(pagine[p].last(), QStringLiteral("Pagina n° %1").arg(p + 1));
+    }
+    // The totals line closes the last page.
+    EXPECT_EQ(pagine[2].value(pagine[2].size() - 2), QStringLiteral("7.320,00"));
+    EXPECT_FALSE(pagine[1].contains(QStringLiteral("7.320,00")));
+}
+
+TEST_F(L6Reale, SimplePrintOfTheTextLines)
+{
+    risposta({"1, 'Rossi', 10.5, '2000-01-01'", "2, 'D''Amico', 2.25, NULL"});
+    const auto pagine = stampaTipo(1, QStringLiteral("DGXTemp.pdf"));
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_EQ(pagine[0].mid(0, 5), (QStringList{"Ditta: DEMO Tabella: PROVAL6 Data: 04/03/2026",
+                                                "|CODICE |NOME |IMPORTO |GIORNO |",
+                                                "-----------------------------------------------------------",
+                                                "|1 |Rossi |10,5 |01/01/2000|", "|2 |D'Amico |2,25 | |"}));
+    EXPECT_EQ(pagine[0].last(), QStringLiteral("Pagina N° 1"));
+}
+
+} // namespace
