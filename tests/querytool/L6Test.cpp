@@ -262,6 +262,16 @@ TEST_F(L6, JobOptionsAndLanguageFallback)
         TL6_ l6;
         EXPECT_EQ(l6.Job(), 5);
         EXPECT_EQ(l6.Language(), 4);
+        // Another language: a new job with every property set again.
+        l6.setTabStops(true);
+        l6.setSupervisor(true);
+        motore.opzioni.clear();
+        l6.setLanguage(8);
+        EXPECT_EQ(l6.Language(), 8);
+        EXPECT_EQ(motore.opzioni[cm32l6::OPTION_TABSTOPS], 1);
+        EXPECT_EQ(motore.opzioni[cm32l6::OPTION_SUPERVISOR], 1);
+        EXPECT_EQ(motore.opzioni[cm32l6::OPTION_TABREPRESENTATIONCODE], 247);
+        EXPECT_EQ(motore.opzioni[cm32l6::OPTION_CALLBACKPARAMETER], reinterpret_cast<intptr_t>(&l6));
     }
     // None opens: the box, and no job.
     motore.lingue.clear();
