@@ -612,4 +612,15 @@ TEST_F(L6Reale, SimplePrintOfTheTextLines)
     EXPECT_EQ(pagine[0].last(), QStringLiteral("Pagina N° 1"));
 }
 
+TEST_F(L6Reale, OneRowView)
+{
+    risposta({"1, 'Rossi', 10.5, '2000-01-01'", "2, 'D''Amico', 2.25, NULL"});
+    form->Motore->Raggruppa[2] = 11;   // no totals line in the one-row view all the same
+    form->MostraUnRecord(true);
+    const auto pagine = stampaTipo(0, QStringLiteral("DGXTemp.pdf"));
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_EQ(pagine[0].mid(1), (QStringList{"NomeCampo Dato", "CODICE 1", "NOME Rossi", "IMPORTO 10,50",
+                                             "GIORNO 01/01/2000", "Pagina n° 1"}));
+}
+
 } // namespace
