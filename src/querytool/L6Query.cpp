@@ -16,6 +16,7 @@
 #include "fw/ui/Messages.h"
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <cmath>
@@ -68,8 +69,9 @@ LstFont fontProgetto(const QFont& f)
 } // namespace
 
 TStampaLST::TStampaLST(TIBLQueryForm& Form, TStatoStampa& Stato, TTitStForm* Dialogo, const QString& DirBin)
-    : m_form(Form), m_stato(Stato), m_dialogo(Dialogo), m_bin(DirBin)
+    : m_form(Form), m_stato(Stato), m_dialogo(Dialogo), m_bin(fw::platform::toLocalPath(DirBin))
 {
+    if (!m_bin.isEmpty() && !m_bin.endsWith(QLatin1Char('/'))) m_bin += QLatin1Char('/');
 }
 
 QString TStampaLST::FileProgetto() const { return m_bin + QStringLiteral("Report/DGXTemp.lst"); }
@@ -346,7 +348,7 @@ bool TStampaLST::StampaReportLstAvanzato(const QString& File, int32_t Destinazio
             }
         }
     }
-    QFile::remove(m_form.DirLavoro + QStringLiteral("Stampe/DGXTemp.lst"));
+    QFile::remove(QDir(fw::platform::toLocalPath(m_form.DirLavoro)).filePath(QStringLiteral("Stampe/DGXTemp.lst")));
     m_form.LayoutStampaCorrente = false;
     return stampato;
 }

@@ -21,7 +21,7 @@ class Field;
 class TStampaLST {
 public:
     // Dialogo: the print dialog of the command (its page-number, memo,
-    // orientation and font controls), or none. DirBin ends with "/".
+    // orientation and font controls), or none. DirBin: the bin folder.
     TStampaLST(TIBLQueryForm& Form, TStatoStampa& Stato, TTitStForm* Dialogo, const QString& DirBin);
 
     // Destination of the preview.

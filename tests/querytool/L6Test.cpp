@@ -413,6 +413,7 @@ TEST_F(L6, StartFailuresAndCancel)
 TEST_F(L6, DesignerKeepsTheEditedProjectForTheNextPrint)
 {
     risposta({"1, 'Rossi', 10.5, NULL"});
+    form->DirBin = programma->path();    // a bin folder given without its separator
     stato.TipoStampa = 1;                // the last print was a simple one
     form->LayoutStampaCorrente = true;
     const QString progetto = bin + QStringLiteral("Report/DGXTemp.lst");
