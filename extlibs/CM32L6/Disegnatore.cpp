@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSplitter>
@@ -61,11 +62,18 @@ Disegnatore::Disegnatore(const QString& titolo, const QString& file, const QList
         m_testo->setPlainText(testo);
     }
 
+    auto* sinistra = new QWidget;
+    auto* ls = new QVBoxLayout(sinistra);
+    ls->setContentsMargins(0, 0, 0, 0);
+    auto* aiuto = new QLabel(QStringLiteral("Doppio clic su un nome per inserirlo nel testo."));
+    aiuto->setWordWrap(true);
+    ls->addWidget(m_nomi);
+    ls->addWidget(aiuto);
     auto* divisore = new QSplitter;
-    divisore->addWidget(m_nomi);
+    divisore->addWidget(sinistra);
     divisore->addWidget(m_testo);
     divisore->setStretchFactor(1, 3);
-    divisore->setSizes({260, 740});
+    divisore->setSizes({280, 720});
     auto* pulsanti = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(pulsanti, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pulsanti, &QDialogButtonBox::rejected, this, &QDialog::reject);

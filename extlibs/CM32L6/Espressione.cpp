@@ -17,7 +17,9 @@ Valore Valore::definito(const QString& valore, int32_t tipo)
     Valore v = diTesto(valore);
     if (tipo == TYPE_NUMBER) {
         v.tipo = Tipo::Numero;
-        fw::FormatSettings::current().strToFloat(valore.trimmed(), v.numero);
+        // Shown as the program shows numbers: decimal comma, no grouping.
+        if (fw::FormatSettings::current().strToFloat(valore.trimmed(), v.numero))
+            v.testo = fw::FormatSettings::current().floatToStr(v.numero);
     } else if (tipo == TYPE_DATE) {
         v.tipo = Tipo::Data;
         v.testo.clear();
@@ -223,7 +225,8 @@ Valore valutaNodo(const NodoP& n, int pagina, const std::function<std::optional<
     }
     if (n->nome == QLatin1String("page")) return Valore::diNumero(pagina);
     const Valore a = valutaNodo(n->figli[0], pagina, cerca);
-    if (a.tipo != Valore::Tipo::Numero && a.testo.trimmed().isEmpty()) return Valore::diTesto(QString());
+    // No value (an empty number or date) shows nothing, not a zero.
+    if (a.testo.trimmed().isEmpty()) return Valore::diTesto(QString());
     const double numero = numeroDi(a);
     if (n->nome == QLatin1String("fstr$"))
         return Valore::diTesto(formattaMaschera(numero, valutaNodo(n->figli[1], pagina, cerca).testo));

@@ -281,6 +281,46 @@ TEST_F(CM32L6, ListOfThreePagesWithTotalsOnTheLast)
     EXPECT_EQ(visto, record);
 }
 
+// What a column shows for each kind of value and the number masks.
+TEST_F(CM32L6, ValuesAsPrinted)
+{
+    const struct {
+        int32_t tipo;
+        const char* valore;
+        const char* espressione;
+        const char* atteso;
+    } casi[] = {
+        {TYPE_NUMBER, "1234.5", "X", "[1234,5]"},
+        {TYPE_NUMBER, "1234567.891", "Fstr$(X,\"---,---,---,--&.##\",1)", "[1.234.567,89]"},
+        {TYPE_NUMBER, "-1234567", "Fstr$(X,\"---,---,---,---\",1)", "[-1.234.567]"},
+        {TYPE_NUMBER, "0.4", "Fstr$(X,\"---,---,---,--&.##\",1)", "[0,40]"},
+        {TYPE_NUMBER, "", "Fstr$(X,\"---,---,---,--&.##\",1)", "[]"},
+        {TYPE_DATE, "45001", "X", "[16/03/2023]"},
+        {TYPE_DATE, "", "X", "[]"},
+        {TYPE_BOOLEAN, "True", "X", "[True]"},
+        {TYPE_TEXT, "Per\xF2 \"citato\"", "X", "[Per\u00F2 \"citato\"]"},
+        {TYPE_TEXT, "A", "(X='A')", "[1]"},
+        {TYPE_TEXT, "A", "(X<>'A')", "[0]"},
+    };
+    int n = 0;
+    for (const auto& c : casi) {
+        const QString nome = QStringLiteral("Valori%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
+        const QByteArray colonna = QByteArray("  ,Width=150000,Expression=TRUE,Text=\xA8\"[\"+") + c.espressione + "+\"]\"\xA8\r\n";
+        const QString file = scrivi(nome + QStringLiteral(".lst"), progetto(colonna.constData()));
+        definisciVariabili(1);
+        definisciCampi(QString(), QString(), QStringLiteral("DETTAGLI"), QString());
+        EXPECT_EQ(m.DefineFieldExt(job, "X", c.valore, c.tipo, 0), 0);
+        ASSERT_EQ(avvia(file), 0) << c.espressione;
+        m.Print(job);
+        EXPECT_EQ(m.PrintFields(job), 0);
+        m.PrintEnd(job, 0);
+        ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
+        const QStringList pagine = pagineStampate(nome);
+        ASSERT_EQ(pagine.size(), 1);
+        EXPECT_TRUE(pagine[0].contains(QString::fromUtf8(c.atteso))) << c.espressione << " " << c.valore << "\n" << pagine[0].toStdString();
+    }
+}
+
 // A line taller than the whole table (a memo that may grow) is printed cut
 // on a page of its own rather than asking for a new page for ever.
 TEST_F(CM32L6, LineTallerThanThePageIsCutNotRepeated)
