@@ -20,6 +20,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QFile>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QChart>
 #include <QChartView>
@@ -93,7 +94,10 @@ QAbstractBarSeries* serieBarre(const QString& tipo, bool orizzontale)
 }
 
 // Category axis and value axis, on the sides the orientation gives.
-void assi(QChart* c, const Dati& d, bool categorieInBasso, const QString& asseX, const QString& asseY)
+// Lines take the value range of the first series only: Minimo..Massimo,
+// when given, spans them all.
+void assi(QChart* c, const Dati& d, bool categorieInBasso, const QString& asseX, const QString& asseY,
+          double Minimo = 0, double Massimo = 0)
 {
     auto* x = new QBarCategoryAxis;
     x->append(d.categorie);
@@ -107,6 +111,7 @@ void assi(QChart* c, const Dati& d, bool categorieInBasso, const QString& asseX,
         s->attachAxis(x);
         s->attachAxis(y);
     }
+    if (Massimo > Minimo) y->setRange(Minimo, Massimo);
     y->applyNiceNumbers();
 }
 
@@ -121,7 +126,8 @@ void barre(QChart* c, const Dati& d, const QString& tipo, bool orizzontale, cons
     }
     if (tipo == QLatin1String("Barre")) {
         s->setLabelsVisible(true);
-        s->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+        s->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+        for (QBarSet* b : s->barSets()) b->setLabelColor(Qt::black);
     }
     c->addSeries(s);
     const bool categorieInBasso = s->type() == QAbstractSeries::SeriesTypeBar ||
@@ -138,11 +144,14 @@ void linee(QChart* c, const Dati& d, bool area, bool orizzontale, const QString&
 {
     std::vector<double> base(size_t(d.categorie.size()), 0.0);
     QLineSeries* sotto = nullptr;
+    double minimo = 0, massimo = 0;
     for (int k = 0; k < d.serie.size(); ++k) {
         auto* l = new QLineSeries;
         for (int i = 0; i < d.categorie.size(); ++i) {
             const double v = d.valore(i, k) + (area ? base[size_t(i)] : 0.0);
             base[size_t(i)] = v;
+            minimo = std::min(minimo, v);
+            massimo = std::max(massimo, v);
             if (orizzontale) l->append(i, v);
             else l->append(v, i);
         }
@@ -158,7 +167,7 @@ void linee(QChart* c, const Dati& d, bool area, bool orizzontale, const QString&
         }
         sotto = l;
     }
-    assi(c, d, orizzontale, asseX, asseY);
+    assi(c, d, orizzontale, asseX, asseY, minimo, massimo);
 }
 
 void torte(QChart* c, const Dati& d, bool proporzionali)
@@ -177,13 +186,25 @@ void torte(QChart* c, const Dati& d, bool proporzionali)
         // A pie has no room for negative parts.
         for (int i = 0; i < d.categorie.size(); ++i) p->append(d.categorie[i], std::max(0.0, d.valore(i, k)));
         p->setHorizontalPosition((k + 0.5) / n);
-        const double dimensione = std::min(0.9, 1.6 / n);
+        const double dimensione = std::min(0.9, 1.2 / n);
         p->setPieSize(proporzionali && massimo > 0 ? dimensione * std::sqrt(totali[size_t(k)] / massimo) : dimensione);
         c->addSeries(p);
-        // The legend names the descriptions once, not once per pie.
-        if (k > 0)
-            for (QLegendMarker* m : c->legend()->markers(p)) m->setVisible(false);
+        if (k == 0) continue;
+        // One colour per description in every pie; the legend names them once.
+        auto* primo = static_cast<QPieSeries*>(c->series().first());
+        for (int i = 0; i < p->count(); ++i) p->slices()[i]->setColor(primo->slices()[i]->color());
+        for (QLegendMarker* m : c->legend()->markers(p)) m->setVisible(false);
     }
+    if (n < 2) return;
+    // Each pie's series named under it.
+    QList<QGraphicsSimpleTextItem*> nomi;
+    for (int k = 0; k < n; ++k) nomi << new QGraphicsSimpleTextItem(d.serie[k], c);
+    QObject::connect(c, &QChart::plotAreaChanged, c, [nomi, n](const QRectF& area) {
+        for (int k = 0; k < n; ++k) {
+            const QRectF r = nomi[k]->boundingRect();
+            nomi[k]->setPos(area.left() + area.width() * (k + 0.5) / n - r.width() / 2, area.bottom() - r.height());
+        }
+    });
 }
 
 QChart* disegna(const Descrittore& report, const Dati& d, const Formule& f)
@@ -192,7 +213,8 @@ QChart* disegna(const Descrittore& report, const Dati& d, const Formule& f)
     c->setAnimationOptions(QChart::NoAnimation);
     QString titolo = formula(f, "Titolo");
     const QString asseZ = formula(f, "DescrizioneZ");
-    if (d.serie.size() > 1 && !asseZ.isEmpty()) titolo += QLatin1Char('\n') + asseZ;
+    if (d.serie.size() > 1 && !asseZ.isEmpty())
+        titolo = titolo.toHtmlEscaped() + QStringLiteral("<br><small>") + asseZ.toHtmlEscaped() + QStringLiteral("</small>");
     c->setTitle(titolo);
     const QString tipo = report.value(QStringLiteral("Grafico"));
     const bool orizzontale = report.value(QStringLiteral("Orientamento")) != QLatin1String("Verticale");

@@ -313,6 +313,17 @@ TEST_F(Grafico, SequenzaDelMotore)
 // descriptions with as many digits as the row count has.
 TEST_F(Grafico, TabellaDelGrafico)
 {
+    // "Ordina": the descriptions as they are; a date as its text.
+    conDialogo([&](TGraficoForm& d) {
+        campi(d, QStringLiteral("GIORNO"), QStringLiteral("IMPORTO"));
+        d.TipoXY->button(1)->click();
+        d.ButtonVisualizzaClick();
+    });
+    const QList<QStringList> g = tabellaGrafico();
+    ASSERT_EQ(g.size(), 150);
+    EXPECT_EQ(g[0], (QStringList{"02/01/2026", "IMPORTO", "1,5"}));
+
+    // The table left by that chart is too narrow for these descriptions: made again.
     conDialogo([&](TGraficoForm& d) {
         campi(d, QStringLiteral("LOCALITA"), QStringLiteral("QTA"));
         aggiuntivi(d, {QStringLiteral("COSTO")});
@@ -329,17 +340,6 @@ TEST_F(Grafico, TabellaDelGrafico)
     EXPECT_EQ(r[149], (QStringList{"150.Sant'Angelo di Località n. 150", "QTA", "150"}));
     EXPECT_EQ(r[150], (QStringList{"001.Sant'Angelo di Località n. 1", "COSTO", "0,25"}));
     EXPECT_EQ(r[299], (QStringList{"150.Sant'Angelo di Località n. 150", "COSTO", "37,5"}));
-
-    // "Ordina": the descriptions as they are; a date as its text.
-    chiamate.clear();
-    conDialogo([&](TGraficoForm& d) {
-        campi(d, QStringLiteral("GIORNO"), QStringLiteral("IMPORTO"));
-        d.TipoXY->button(1)->click();
-        d.ButtonVisualizzaClick();
-    });
-    const QList<QStringList> g = tabellaGrafico();
-    ASSERT_EQ(g.size(), 150);
-    EXPECT_EQ(g[0], (QStringList{"02/01/2026", "IMPORTO", "1,5"}));
 }
 
 TEST_F(Grafico, TabellaOccupataUsaUnaNumerataPoiEliminata)
