@@ -388,10 +388,17 @@ TEST_F(Grafico, StandInDisegnaIlGrafico)
         d.ButtonVisualizzaClick();
         EXPECT_TRUE(messaggi->texts().isEmpty());
 
-        // A report that is not there: job 0 and the message.
-        d.TipoXYZ->button(3)->click();
-        d.ButtonVisualizzaClick();
-        EXPECT_EQ(messaggi->texts(), QStringList{MessaggioCrystalNonAperto()});
+        // A chart this engine does not know, and a report that is not there: job 0 and the message.
+        QFile ignoto(bin + QStringLiteral("Report/QGr14P3.RPT"));
+        ASSERT_TRUE(ignoto.open(QIODevice::WriteOnly));
+        ignoto.write("OrdiniwebReport=1\nDisegno=Grafico\nGrafico=Radar\n");
+        ignoto.close();
+        for (int tipo : {3, 4}) {
+            messaggi->clear();
+            d.TipoXYZ->button(tipo)->click();
+            d.ButtonVisualizzaClick();
+            EXPECT_EQ(messaggi->texts(), QStringList{MessaggioCrystalNonAperto()});
+        }
     });
     QImage immagine;
     ASSERT_TRUE(immagine.load(png));
