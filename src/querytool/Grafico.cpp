@@ -491,7 +491,6 @@ void ButtonGraficoClick(TIBLQueryForm& Form, const std::function<void(TGraficoFo
     }
     // Shown beside the query form, which stays usable; freed when closed.
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    dialogo->setWindowFlag(Qt::Window);
     dialogo->show();
 }
 
