@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
+#include <QLocale>
 #include <QChart>
 #include <QChartView>
 #include <QHorizontalBarSeries>
@@ -211,6 +212,9 @@ QChart* disegna(const Descrittore& report, const Dati& d, const Formule& f)
 {
     auto* c = new QChart;
     c->setAnimationOptions(QChart::NoAnimation);
+    // Numbers as the program writes them: decimal comma.
+    c->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    c->setLocalizeNumbers(true);
     QString titolo = formula(f, "Titolo");
     const QString asseZ = formula(f, "DescrizioneZ");
     if (d.serie.size() > 1 && !asseZ.isEmpty())
