@@ -2,6 +2,7 @@
 #include "querytool/IBLquery.h"
 #include "querytool/StampaQuery.h"
 #include "querytool/EsportaQuery.h"
+#include "querytool/Grafico.h"
 #include "foundation/MemDS.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
@@ -92,6 +93,7 @@ TIBLQueryForm::TIBLQueryForm(QObject*, int Utente_, fw::Database* Database_, con
     FontStampa = QFont(QStringLiteral("Arial"), 9);
     InstallaStampa(*this);
     InstallaEsporta(*this);
+    InstallaGrafico(*this);
 
     if (Utente != 0) {
         auto tabX = std::make_unique<TTabXForm>(nullptr, 0);
