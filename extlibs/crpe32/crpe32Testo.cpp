@@ -1,5 +1,6 @@
 // The text report: each page row of the page table, with its lines in a
 // monospaced font sized so that the widest line and the longest page fit.
+#include "fw/platform/Library.h"
 #include "crpe32.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
@@ -17,16 +18,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextStream>
-#include <dlfcn.h>
 #include <algorithm>
 
 namespace crpe {
 
 QString cartellaLibreria()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&cartellaLibreria), &info) == 0 || !info.dli_fname) return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return fw::platform::Library::folderOf(reinterpret_cast<const void*>(&cartellaLibreria));
 }
 
 Descrittore leggiDescrittore(const QString& file)
