@@ -3,6 +3,7 @@
 #include "querytool/Catene.h"
 #include "querytool/StampaQuery.h"
 #include "querytool/EsportaQuery.h"
+#include "querytool/Grafico.h"
 #include "foundation/MemDS.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
@@ -94,6 +95,7 @@ TIBLQueryForm::TIBLQueryForm(QObject*, int Utente_, fw::Database* Database_, con
     InstallaCatene(*this);
     InstallaStampa(*this);
     InstallaEsporta(*this);
+    InstallaGrafico(*this);
 
     if (Utente != 0) {
         auto tabX = std::make_unique<TTabXForm>(nullptr, 0);
