@@ -1,4 +1,5 @@
 // Parameter text parsing and the reading of the print tables.
+#include "fw/platform/Library.h"
 #include "StCb.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"
@@ -6,7 +7,6 @@
 #include "fw/platform/Paths.h"
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <dlfcn.h>
 #include <exception>
 
 namespace stcb {
@@ -49,9 +49,7 @@ Parametri analizza(const QString& testo)
 
 QString cartellaLibreria()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&cartellaLibreria), &info) == 0 || !info.dli_fname) return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return fw::platform::Library::folderOf(reinterpret_cast<const void*>(&cartellaLibreria));
 }
 
 namespace {

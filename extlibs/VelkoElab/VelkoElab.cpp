@@ -29,6 +29,7 @@
 //
 // Every call is written to "VelkoElabJournal.txt" beside the library (see
 // Traccia.h): "funzione=...  fase=inizio|fine  id=...  esito=...".
+#include "fw/platform/Library.h"
 #include "../Traccia.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
@@ -41,7 +42,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <memory>
 
 namespace {
@@ -50,9 +50,7 @@ const QString kCausale = QStringLiteral("OC");
 
 QString ownFolder()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ownFolder), &info) == 0 || !info.dli_fname) return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return fw::platform::Library::folderOf(reinterpret_cast<const void*>(&ownFolder));
 }
 
 QString quoted(const QString& v)

@@ -16,6 +16,7 @@
 //       writes the amount with a decimal comma, two decimals (at most 13 characters + zero)
 // An instalment number outside 1..NUMERORATE, an unknown code or any failure
 // writes nothing and returns 0.
+#include "fw/platform/Library.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
@@ -24,15 +25,12 @@
 #include <QDate>
 #include <QFileInfo>
 #include <cstring>
-#include <dlfcn.h>
 
 namespace {
 
 QString ownFolder()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ownFolder), &info) == 0 || !info.dli_fname) return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return fw::platform::Library::folderOf(reinterpret_cast<const void*>(&ownFolder));
 }
 
 QString quoted(const QString& v)

@@ -23,6 +23,7 @@
 //       writes "first;last" (the new ORDC IDs, at most 20 characters, no
 //       terminating zero when it takes all 20) and returns its length;
 //       0 when nothing was imported or on any failure (the files then stay).
+#include "fw/platform/Library.h"
 #include "../Traccia.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
@@ -44,7 +45,6 @@
 #include <QSet>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 #include <optional>
 #include <vector>
 
@@ -54,9 +54,7 @@ const int kLunghezzaBuffer = 20;
 
 QString ownFolder()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ownFolder), &info) == 0 || !info.dli_fname) return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return fw::platform::Library::folderOf(reinterpret_cast<const void*>(&ownFolder));
 }
 
 QString quoted(const QString& v)

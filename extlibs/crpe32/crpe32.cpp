@@ -5,14 +5,17 @@
 //                                                          file is missing or not ours
 //   int16  PESetNthTableLocation(job, n, location*)        1 done, 0 refused
 //          location: {uint16 size = 258, char text[256]}, "folder\file"
+//   int16  PESetFormula(job, name, text)                   1 done, 0 refused
+//          text: a quoted report text, 'like this'
 //   int16  PEOutputToWindow(job, title, left, top, width, height, style, parent)
 //   int16  PEStartPrintJob(job, wait)                      1 drawn, 0 failed
 //   int16  PEClosePrintJob(job)
 //
-// Texts are zero-terminated Windows-1252. With a real display the report
-// opens in a print preview under the window title; without one (unattended
-// runs, tests) it is written to "crpe32Spool/<report name>.pdf" beside the
-// program, replacing the previous copy.
+// Texts are zero-terminated Windows-1252. With a real display the text
+// report opens in a print preview under the window title and a chart report
+// in a chart window of its own; without one (unattended runs, tests) they are
+// written to "crpe32Spool/<report name>.pdf" (text) or ".png" (chart) beside
+// the program, replacing the previous copy.
 #include "crpe32.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
@@ -26,7 +29,10 @@
 namespace {
 
 struct Lavoro {
-    QString report, disegno, titolo;
+    QString report;
+    crpe::Descrittore descrittore;
+    crpe::Finestra finestra;
+    crpe::Formule formule;
     QString tabelle[2];
 };
 
@@ -64,12 +70,12 @@ int16_t PEOpenPrintJob(const char* reportFilePath)
 {
     try {
         const QString file = fw::platform::findCaseInsensitive(fw::platform::toLocalPath(testo(reportFilePath, 4096)));
-        const QString disegno = crpe::leggiDisegno(file);
-        if (disegno.isEmpty()) return 0;
+        const crpe::Descrittore descrittore = crpe::leggiDescrittore(file);
+        if (descrittore.isEmpty()) return 0;
         std::lock_guard<std::mutex> g(blocco);
         if (prossimo > 32767) prossimo = 1;
         const int job = prossimo++;
-        lavori[job] = Lavoro{file, disegno, QString(), {}};
+        lavori[job] = Lavoro{file, descrittore, {}, {}, {}};
         return int16_t(job);
     } catch (...) {
         return 0;
@@ -89,15 +95,28 @@ int16_t PESetNthTableLocation(int16_t printJob, int16_t tableN, const PETableLoc
     }
 }
 
+int16_t PESetFormula(int16_t printJob, const char* formulaName, const char* formulaString)
+{
+    try {
+        std::lock_guard<std::mutex> g(blocco);
+        Lavoro* l = trova(printJob);
+        if (!l || !formulaName || !formulaString) return 0;
+        l->formule.insert(testo(formulaName, 4096), testo(formulaString, 65536));
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
 int16_t PEOutputToWindow(int16_t printJob, const char* title, int32_t left, int32_t top, int32_t width,
                          int32_t height, uint32_t style, int32_t parentWindow)
 {
-    (void)left, (void)top, (void)width, (void)height, (void)style, (void)parentWindow;
+    (void)style, (void)parentWindow;
     try {
         std::lock_guard<std::mutex> g(blocco);
         Lavoro* l = trova(printJob);
         if (!l) return 0;
-        l->titolo = testo(title, 4096);
+        l->finestra = crpe::Finestra{testo(title, 4096), left, top, width, height};
         return 1;
     } catch (...) {
         return 0;
@@ -106,7 +125,7 @@ int16_t PEOutputToWindow(int16_t printJob, const char* title, int32_t left, int3
 
 int16_t PEStartPrintJob(int16_t printJob, int16_t waitUntilDone)
 {
-    (void)waitUntilDone;   // the drawing is always finished on return
+    (void)waitUntilDone;   // the text preview runs to its end; a chart window stays on its own
     try {
         Lavoro l;
         {
@@ -115,18 +134,24 @@ int16_t PEStartPrintJob(int16_t printJob, int16_t waitUntilDone)
             if (!p) return 0;
             l = *p;
         }
-        QList<crpe::Pagina> pagine;
+        const QString cartella = crpe::cartellaLibreria() + QStringLiteral("/crpe32Spool");
+        const QString spool = cartella + QLatin1Char('/') + QFileInfo(l.report).completeBaseName();
         QString errore;
+        if (l.descrittore.value(QStringLiteral("Disegno")) == QLatin1String("Grafico")) {
+            if (!crpe::schermoReale()) QDir().mkpath(cartella);
+            return crpe::grafico(l.descrittore, l.tabelle[0], l.formule, l.finestra, spool + QStringLiteral(".png"),
+                                 errore)
+                       ? 1
+                       : 0;
+        }
+        QList<crpe::Pagina> pagine;
         if (!crpe::leggiTesto(l.tabelle[0], l.tabelle[1], pagine, errore)) return 0;
         if (crpe::schermoReale()) {
-            crpe::testoAnteprima(l.titolo, pagine);
+            crpe::testoAnteprima(l.finestra.titolo, pagine);
             return 1;
         }
-        const QString cartella = crpe::cartellaLibreria() + QStringLiteral("/crpe32Spool");
         QDir().mkpath(cartella);
-        return crpe::testoPdf(cartella + QLatin1Char('/') + QFileInfo(l.report).completeBaseName() +
-                                  QStringLiteral(".pdf"),
-                              pagine) >= 0
+        return crpe::testoPdf(spool + QStringLiteral(".pdf"), pagine) >= 0
                    ? 1
                    : 0;
     } catch (...) {

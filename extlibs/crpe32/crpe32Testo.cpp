@@ -1,5 +1,6 @@
 // The text report: each page row of the page table, with its lines in a
 // monospaced font sized so that the widest line and the longest page fit.
+#include "fw/platform/Library.h"
 #include "crpe32.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
@@ -17,36 +18,36 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextStream>
-#include <dlfcn.h>
 #include <algorithm>
 
 namespace crpe {
 
 QString cartellaLibreria()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&cartellaLibreria), &info) == 0 || !info.dli_fname) return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    return fw::platform::Library::folderOf(reinterpret_cast<const void*>(&cartellaLibreria));
 }
 
-QString leggiDisegno(const QString& file)
+Descrittore leggiDescrittore(const QString& file)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
+    if (!f.open(QIODevice::ReadOnly)) return {};
     const QStringList righe = QString::fromLatin1(f.read(4096)).split(QLatin1Char('\n'));
-    if (righe.isEmpty() || righe[0].trimmed() != QLatin1String("OrdiniwebReport=1")) return QString();
-    for (const QString& r : righe)
-        if (r.trimmed().startsWith(QLatin1String("Disegno="))) {
-            const QString d = r.trimmed().mid(8);
-            return d == QLatin1String("Testo") ? d : QString();   // the only drawing this engine knows
-        }
-    return QString();
+    if (righe.isEmpty() || righe[0].trimmed() != QLatin1String("OrdiniwebReport=1")) return {};
+    Descrittore d;
+    for (const QString& r : righe) {
+        const qsizetype uguale = r.indexOf(QLatin1Char('='));
+        if (uguale > 0) d.insert(r.left(uguale).trimmed(), r.mid(uguale + 1).trimmed());
+    }
+    static const QStringList grafici{QStringLiteral("Normale"), QStringLiteral("Linee"), QStringLiteral("Barre"),
+                                     QStringLiteral("Torta"), QStringLiteral("Pila"), QStringLiteral("Percentuali"),
+                                     QStringLiteral("Area")};
+    const QString disegno = d.value(QStringLiteral("Disegno"));
+    if (disegno == QLatin1String("Testo")) return d;
+    if (disegno == QLatin1String("Grafico") && grafici.contains(d.value(QStringLiteral("Grafico")))) return d;
+    return {};   // a drawing this engine does not know
 }
 
-namespace {
-
-// Rows of the one table held in a scratch-table file, in the order given.
-QList<QVariantList> leggi(const QString& file, const QString& colonne, const QString& ordine)
+QList<QVariantList> leggiTabella(const QString& file, const QString& colonne, const QString& ordine)
 {
     QList<QVariantList> out;
     fw::Database db(fw::platform::findCaseInsensitive(file));
@@ -68,6 +69,8 @@ QList<QVariantList> leggi(const QString& file, const QString& colonne, const QSt
     db.disconnect();
     return out;
 }
+
+namespace {
 
 struct Misure {
     QFont font;
@@ -123,8 +126,8 @@ QPageLayout impaginazione()
 bool leggiTesto(const QString& testate, const QString& righe, QList<Pagina>& pagine, QString& errore)
 {
     try {
-        const auto numeri = leggi(testate, QStringLiteral("\"NumeroPagina\""), QStringLiteral("\"NumeroPagina\""));
-        const auto testo = leggi(righe, QStringLiteral("\"NumeroPagina\", \"Descrizione\""),
+        const auto numeri = leggiTabella(testate, QStringLiteral("\"NumeroPagina\""), QStringLiteral("\"NumeroPagina\""));
+        const auto testo = leggiTabella(righe, QStringLiteral("\"NumeroPagina\", \"Descrizione\""),
                                  QStringLiteral("\"NumeroPagina\", \"NumeroRiga\""));
         pagine.clear();
         for (const QVariantList& r : numeri) pagine << Pagina{r[0].toInt(), {}};

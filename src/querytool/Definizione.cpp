@@ -45,3 +45,15 @@ int NumeroSuccessivo(const TRigheDefinizione& Righe)
 {
     return Righe.isEmpty() ? 1 : Righe.last().Numero + 1;
 }
+
+QString AliasLibero(const TRigheDefinizione& Righe)
+{
+    QString usate;
+    for (const TRigaDefinizione& r : Righe) {
+        if (r.Nome.size() > 1 && r.Nome[1] == QLatin1Char('.')) usate += r.Nome[0];
+        if (Mostra::intestazione(r.Mostra) && !r.Nome.isEmpty()) usate += r.Nome.right(1);
+    }
+    for (char c = 'A'; c <= 'Z'; ++c)
+        if (!usate.contains(QLatin1Char(c))) return QString(QLatin1Char(c)) + QLatin1Char('.');
+    return QString();
+}

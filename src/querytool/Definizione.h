@@ -39,3 +39,6 @@ TRigheDefinizione LeggiRighe(fw::DataSet& Tab);
 void ScriviRighe(fw::DataSet& Tab, const TRigheDefinizione& Righe);
 // The next free number: 1 for no rows, else the last row's Numero plus 1.
 int NumeroSuccessivo(const TRigheDefinizione& Righe);
+// The alias for a new joined table: the first letter that no row uses yet
+// ("A." when none), empty when every letter is taken.
+QString AliasLibero(const TRigheDefinizione& Righe);

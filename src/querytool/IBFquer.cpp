@@ -6,6 +6,7 @@
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
+#include "fw/db/Transaction.h"
 #include "fw/ui/Messages.h"
 
 namespace {
@@ -70,6 +71,25 @@ TIBFQuerForm::TIBFQuerForm(TIBLQueryForm* Owner, int Utente_, fw::Database* Data
 
 TIBFQuerForm::~TIBFQuerForm() = default;
 
+QString TIBFQuerForm::CodiceCollegata(const QString& Condizione)
+{
+    qsizetype n = 0;
+    while (n < Condizione.size() && Condizione[n].isDigit()) ++n;
+    QString c = Condizione.left(n);
+    while (c.size() > 1 && c.startsWith(QLatin1Char('0'))) c.remove(0, 1);
+    return c;
+}
+
+QString TIBFQuerForm::tabellaIntestazione(const TRigaDefinizione& Intestazione) const
+{
+    const QString& n = Intestazione.Nome;
+    if (n.startsWith(NomeCollegata())) {
+        const QString t = TabelleCollegate.value(CodiceCollegata(Intestazione.Condizione));
+        if (!t.isEmpty()) return t;
+    }
+    return Intestazione.Condizione + n.left(n.size() - 4);
+}
+
 QString TIBFQuerForm::TabellaCatena(int Livello) const
 {
     return QStringLiteral("RSUCC%1%2").arg(Utente, 2, 10, QLatin1Char('0')).arg(Livello, 2, 10, QLatin1Char('0'));
@@ -117,8 +137,7 @@ TIBFQuerForm::TComposizione TIBFQuerForm::ComponiSQL(const TRigheDefinizione& Ri
         const TRigaDefinizione& h = Righe[i];
         if (!Mostra::intestazione(h.Mostra)) continue;
         from << (h.Mostra == Mostra::LeftJoin ? QStringLiteral("LEFT JOIN") : QStringLiteral("RIGHT JOIN"))
-                    + QStringLiteral(" \"") + h.Condizione + h.Nome.left(h.Nome.size() - 4) + QStringLiteral("\" ")
-                    + h.Nome.right(2);
+                    + QStringLiteral(" \"") + tabellaIntestazione(h) + QStringLiteral("\" ") + h.Nome.right(2);
         QStringList coppie;
         for (qsizetype j = i + 1; j < Righe.size() && Righe[j].Mostra == Mostra::Coppia; ++j) {
             const QString& cond = Righe[j].Condizione;
@@ -264,12 +283,19 @@ fw::FieldType TIBFQuerForm::tipoInTabella(const QString& Tabella, const QString&
 {
     if (!m_db) return fw::FieldType::Unknown;
     try {
-        fw::Query q(m_db);
+        // Its own transaction, ended at once: a transaction that has read a
+        // table keeps it from being dropped (the chained answer tables).
+        fw::Transaction tr(m_db);
+        tr.params() << QStringLiteral("read_committed") << QStringLiteral("rec_version") << QStringLiteral("nowait");
+        fw::Query q(m_db, &tr);
         // FIRST 0: the columns without reading the table (a false WHERE still scans it).
         q.sql().add(QStringLiteral("SELECT FIRST 0 * FROM \"") + Tabella + QLatin1Char('"'));
         q.open();
         fw::Field* f = q.findField(Campo);
-        return f ? f->dataType() : fw::FieldType::Unknown;
+        const fw::FieldType tipo = f ? f->dataType() : fw::FieldType::Unknown;
+        q.close();
+        tr.commit();
+        return tipo;
     } catch (const fw::DbError&) {
         return fw::FieldType::Unknown;
     }
@@ -286,7 +312,8 @@ fw::FieldType TIBFQuerForm::DeterminaTipoCampo(const QString& Nome, const TRighe
         if (i < 0) return fw::FieldType::Unknown;
         const QString& h = Righe[i].Nome;
         const qsizetype p = h.indexOf(QStringLiteral(" = "));
-        return tipoInTabella(p < 0 ? h : h.left(p), campo);
+        const QString tabella = p < 0 ? h : h.left(p);
+        return tipoInTabella(tabella == NomeCollegata() ? tabellaIntestazione(Righe[i]) : tabella, campo);
     }
     if (LivelloCatena == 0) {
         fw::Table* t = m_tabella && m_tabella->active() ? m_tabella : m_tabellaCorrente;

@@ -4,6 +4,7 @@
 // leaves the statement text in its memo instead of running it.
 #include "querytool/Definizione.h"
 #include "fw/data/Field.h"
+#include <QMap>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -68,6 +69,12 @@ public:
     fw::FieldType DeterminaTipoCampo(const QString& Nome, const TRigheDefinizione& Righe);
     // Chained-answer table of a level: "RSUCC" + user + level, two digits each.
     QString TabellaCatena(int Livello) const;
+    // Linked stored queries: a join header whose table is "XXXXXXXX.XXX"
+    // joins the answer table of the stored query whose code leads its
+    // Condizione. The tables by code, filled before each run.
+    static QString NomeCollegata() { return QStringLiteral("XXXXXXXX.XXX"); }
+    static QString CodiceCollegata(const QString& Condizione);
+    QMap<QString, QString> TabelleCollegate;
 
     // ---- Grouping code (5 digits: descending, sort position, total, display) ----
     static QString Codice5(int Codice);
@@ -89,6 +96,8 @@ public:
 
 private:
     fw::FieldType tipoInTabella(const QString& Tabella, const QString& Campo);
+    // The table a join header names: its folder and table, or a linked query's table.
+    QString tabellaIntestazione(const TRigaDefinizione& Intestazione) const;
     TIBLQueryForm* m_owner;
     fw::Database* m_db;
     TMemoryData* m_tabIntTmp;

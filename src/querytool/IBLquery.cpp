@@ -1,7 +1,9 @@
 // The query form: creation, activation, closing and its settings.
 #include "querytool/IBLquery.h"
+#include "querytool/Catene.h"
 #include "querytool/StampaQuery.h"
 #include "querytool/EsportaQuery.h"
+#include "querytool/Grafico.h"
 #include "foundation/MemDS.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
@@ -90,8 +92,10 @@ TIBLQueryForm::TIBLQueryForm(QObject*, int Utente_, fw::Database* Database_, con
     TabIntTmp->fieldByName(QStringLiteral("Condizione"))->displayWidth = 32;
 
     FontStampa = QFont(QStringLiteral("Arial"), 9);
+    InstallaCatene(*this);
     InstallaStampa(*this);
     InstallaEsporta(*this);
+    InstallaGrafico(*this);
 
     if (Utente != 0) {
         auto tabX = std::make_unique<TTabXForm>(nullptr, 0);

@@ -214,8 +214,9 @@ void TIBLQueryForm::ButtonAggiungiTClick()
         fw::ui::Messages::show(MessaggioBloccata());
         return;
     }
-    const QString alias = AliasCorrente.isEmpty() ? QStringLiteral("A.")
-                                                  : QString(QChar(AliasCorrente[0].unicode() + 1)) + QLatin1Char('.');
+    // A letter freed by a removed table is taken again before a new one.
+    const QString alias = AliasLibero(LeggiRighe(*TabIntTmp));
+    if (alias.isEmpty()) return;
     TRigheDefinizione nuove;
     if (!Dialoghi.AggiungiTabella || !Dialoghi.AggiungiTabella(nuove, alias) || nuove.isEmpty()) return;
     AliasCorrente = alias;

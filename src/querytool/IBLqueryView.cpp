@@ -1,5 +1,7 @@
 #include "querytool/IBLqueryView.h"
 #include "querytool/IBLquery.h"
+#include "querytool/DialoghiCondizioni.h"
+#include "querytool/DialoghiTabelle.h"
 #include "foundation/MemDS.h"
 #include "fw/db/Query.h"
 #include "fw/ui/DataSetModel.h"
@@ -9,8 +11,6 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -281,20 +281,9 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
         if (c >= 0) m_form.Colonne[c].Dim = std::max(1, nuova / 8);
     });
 
-    // Default questions of the definition keys that need no dialog of their own.
-    if (!Form.Dialoghi.EditorCondizione)
-        Form.Dialoghi.EditorCondizione = [this](QString& t) {
-            bool ok = false;
-            const QString r = QInputDialog::getMultiLineText(this, QStringLiteral("Editor condizione"), QString(), t, &ok);
-            if (ok) t = r;
-            return ok;
-        };
-    if (!Form.Dialoghi.Valore)
-        Form.Dialoghi.Valore = [this](bool, QString& v) {
-            bool ok = false;
-            v = QInputDialog::getText(this, QStringLiteral("Valore"), QString(), QLineEdit::Normal, QString(), &ok);
-            return ok;
-        };
+    // The definition and answer dialogs of a form that a person sees.
+    InstallaDialoghiCondizioni(Form, this);
+    InstallaDialoghiTabelle(Form);
     if (!Form.Dialoghi.MostraMemo)
         Form.Dialoghi.MostraMemo = [this](const QStringList& memo) {
             QDialog d(this);

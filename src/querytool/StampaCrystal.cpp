@@ -6,9 +6,7 @@
 #include "fw/ui/Messages.h"
 #include <cstring>
 
-namespace {
-
-PETableLocation posizione(const fw::platform::LocalTable& Tabella)
+PETableLocation PosizioneTabella(const fw::platform::LocalTable& Tabella)
 {
     PETableLocation l{};
     l.StructSize = sizeof(PETableLocation);
@@ -16,8 +14,6 @@ PETableLocation posizione(const fw::platform::LocalTable& Tabella)
     std::memcpy(l.Location, t.constData(), size_t(std::min<qsizetype>(t.size(), sizeof(l.Location) - 1)));
     return l;
 }
-
-} // namespace
 
 bool StampaCrystal(const QString& DirBin, const QString& NomeReport, const TGenTabStForm& Tabelle,
                    int32_t FinestraPadre)
@@ -44,8 +40,8 @@ bool StampaCrystal(const QString& DirBin, const QString& NomeReport, const TGenT
         fw::ui::Messages::show(MessaggioCrystalNonAperto());
         return false;
     }
-    const PETableLocation testate = posizione(Tabelle.TestatT);
-    const PETableLocation righe = posizione(Tabelle.RigheT);
+    const PETableLocation testate = PosizioneTabella(Tabelle.TestatT);
+    const PETableLocation righe = PosizioneTabella(Tabelle.RigheT);
     tabella(job, 0, &testate);
     tabella(job, 1, &righe);
     finestra(job, "STAMPA QUERY", CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, FinestraPadre);

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 class TGenTabStForm;
+namespace fw::platform {
+class LocalTable;
+}
 
 // Location of a report table as the engine takes it.
 struct PETableLocation {
@@ -16,12 +19,16 @@ namespace crpe32 {
 using TPEOpenEngine = int16_t (*)();
 using TPEOpenPrintJob = int16_t (*)(const char* ReportFilePath);
 using TPESetNthTableLocation = int16_t (*)(int16_t PrintJob, int16_t TableN, const PETableLocation* Location);
+using TPESetFormula = int16_t (*)(int16_t PrintJob, const char* FormulaName, const char* FormulaString);
 using TPEOutputToWindow = int16_t (*)(int16_t PrintJob, const char* Title, int32_t Left, int32_t Top, int32_t Width,
                                       int32_t Height, uint32_t Style, int32_t ParentWindow);
 using TPEStartPrintJob = int16_t (*)(int16_t PrintJob, int16_t WaitUntilDone);
 using TPEClosePrintJob = int16_t (*)(int16_t PrintJob);
 constexpr int32_t CW_USEDEFAULT = INT32_MIN;   // default window position and size
 }
+
+// The location of a scratch table as the engine takes it: "folder\file".
+PETableLocation PosizioneTabella(const fw::platform::LocalTable& Tabella);
 
 // Prints the text tables with the report DirBin + "report\" + NomeReport + ".rpt".
 // A job that does not open shows the message and stops there. True when printed.

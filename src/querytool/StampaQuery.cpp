@@ -3,6 +3,7 @@
 #include "querytool/GenTabSt.h"
 #include "querytool/IBFquer.h"
 #include "querytool/IBLquery.h"
+#include "querytool/L6Query.h"
 #include "querytool/StampaCrystal.h"
 #include "querytool/TitSt.h"
 #include "foundation/MemDS.h"
@@ -10,6 +11,7 @@
 #include "fw/platform/Clock.h"
 #include "fw/platform/FormatSettings.h"
 #include "fw/platform/Paths.h"
+#include "fw/ui/Messages.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontDialog>
@@ -55,6 +57,8 @@ void ButtonStampaClick(TIBLQueryForm& Form, TStatoStampa& Stato)
     Stato.NumeraPagine = true;
     TTitStForm dialogo(nullptr, Stato.Titolo, Stato.NumeraPagine, Form.Ditta, Stato.Note);
     dialogo.CartellaReport = bin + QStringLiteral("Report");
+    TStampaLST lst(Form, Stato, &dialogo, bin);
+    QObject::connect(dialogo.ButtonEditReport, &QPushButton::clicked, &dialogo, [&lst] { lst.ButtonEditReportClick(); });
     auto superato = [&Form] { Form.LayoutStampaCorrente = false; };
     QObject::connect(dialogo.CheckStampaMemoEstesi, &QCheckBox::clicked, &dialogo, superato);
     QObject::connect(dialogo.CheckNumeraPagine, &QCheckBox::clicked, &dialogo, superato);
@@ -79,7 +83,20 @@ void ButtonStampaClick(TIBLQueryForm& Form, TStatoStampa& Stato)
     }
     Stato.MemoEstesi = dialogo.CheckStampaMemoEstesi->isChecked();
     if (dialogo.Risultato != 1) return;
-    if (Stato.TipoStampa != 1 && Stato.TipoStampa != 2) return;   // project prints: not available yet
+    const QString nome = dialogo.EditNomeReport->text();
+    if (Stato.TipoStampa == 0) {
+        if (nome.isEmpty()) {
+            if (Form.LayoutStampaCorrente || lst.CreaFileLSTAvanzato(lst.FileProgetto()))
+                lst.StampaReportLstAvanzato(lst.FileProgetto(), TStampaLST::Anteprima);
+        } else if (fw::platform::fileExists(lst.FileReport(nome, QStringLiteral(".lst")))) {
+            lst.StampaReportLstAvanzato(lst.FileReport(nome, QStringLiteral(".lst")), TStampaLST::Anteprima);
+        } else if (fw::ui::Messages::askYesNo(MessaggioReportNonTrovato(), QString(), fw::ui::Icon::Information)) {
+            if (lst.CreaFileLSTAvanzato(lst.FileProgetto()))
+                lst.StampaReportLstAvanzato(lst.FileProgetto(), TStampaLST::Anteprima);
+        }
+        return;
+    }
+    if (Stato.TipoStampa != 1 && Stato.TipoStampa != 2) return;
 
     TOpzioniTesto o;
     o.NumeraPagine = Stato.NumeraPagine;
@@ -89,7 +106,16 @@ void ButtonStampaClick(TIBLQueryForm& Form, TStatoStampa& Stato)
     o.ControlloSuTotali = [motore](int c) { return motore && motore->ControlloSuTotali(c); };
     auto tabelle = GeneraTabelleTesto(*dati, colonne(Form, *dati, larghezzaValore), Form.DirLavoro, Form.Ditta,
                                       Stato.Titolo, Stato.Note, o);
-    if (Stato.TipoStampa == 2) StampaCrystal(bin, dialogo.EditNomeReport->text(), *tabelle);
+    if (Stato.TipoStampa == 2) {
+        StampaCrystal(bin, nome, *tabelle);
+        return;
+    }
+    QString progetto = lst.FileReport(nome, QStringLiteral(".lst"));
+    if (nome.isEmpty()) {
+        progetto = lst.FileProgetto();
+        if (!lst.CreaFileLSTStandard(progetto)) return;
+    }
+    lst.StampaReportLSTStandard(progetto, TStampaLST::Anteprima, *tabelle);
 }
 
 void InstallaStampa(TIBLQueryForm& Form)

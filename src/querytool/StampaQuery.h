@@ -1,7 +1,8 @@
 #pragma once
 // The answer view's print command: the options dialog, then the print of
-// the chosen type. The text print (type 2) goes through the report engine;
-// the two project prints wait for the project binding and print nothing yet.
+// the chosen type: the advanced list project over the answer (type 0), the
+// simple list project over the text tables (type 1), both through the list
+// print engine, or the text report through the report engine (type 2).
 #include <QString>
 #include <array>
 #include <functional>
@@ -20,5 +21,9 @@ struct TStatoStampa {
 };
 
 void ButtonStampaClick(TIBLQueryForm& Form, TStatoStampa& Stato);
+inline QString MessaggioReportNonTrovato()
+{
+    return QStringLiteral("Report di tipo LST non trovato. Stampo con tracciati standard?");
+}
 // Gives the form its print command (the answer view's "&Stampa").
 void InstallaStampa(TIBLQueryForm& Form);

@@ -241,6 +241,11 @@ TEST_F(QueryForm, ChainCommandsNeedHistoryMode)
     form->ButtonElabAvanzateClick();
     EXPECT_EQ(messaggi->texts(), QStringList{TIBLQueryForm::MessaggioStorico()});
     EXPECT_TRUE(eseguito.isEmpty());
+    // The visible-fields command goes to its own dialog.
+    form->Dialoghi.CampiVisibili = [&] {
+        eseguito = QStringLiteral("CampiVisibili");
+        return true;
+    };
     form->Dialoghi.ElabAvanzate = [] { return QStringLiteral("CampiVisibili"); };
     form->ButtonElabAvanzateClick();
     EXPECT_EQ(eseguito, QStringLiteral("CampiVisibili"));

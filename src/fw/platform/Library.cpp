@@ -84,4 +84,11 @@ void Library::registerFake(const QString& name, const FakeLibrary& fake) { fakes
 void Library::unregisterFake(const QString& name) { fakes().erase(fakeKey(name)); }
 void Library::clearFakes() { fakes().clear(); }
 
+QString Library::folderOf(const void* address)
+{
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || !info.dli_fname) return QString();
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+}
+
 } // namespace fw::platform

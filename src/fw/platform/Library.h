@@ -30,6 +30,9 @@ public:
     QString errorString() const { return m_error; }
 
     static QString resolve(const QString& name);   // the file a name loads
+    // The folder of the loaded file that holds `address` (a library's own
+    // folder, from one of its functions); empty when unknown.
+    static QString folderOf(const void* address);
     static void registerFake(const QString& name, const FakeLibrary& fake);
     static void unregisterFake(const QString& name);
     static void clearFakes();

@@ -1,0 +1,58 @@
+#pragma once
+// Lays a list out as it is printed: a page opens with its text objects and
+// the table's heading line; each record adds the table lines whose condition
+// holds, or finds the page full. The pages are drawn into a PDF or a print
+// preview. Lengths are thousandths of a millimetre.
+#include "Progetto.h"
+#include <QList>
+#include <QPainter>
+
+class QPagedPaintDevice;
+class QWidget;
+
+namespace cm32l6 {
+
+using Cerca = std::function<std::optional<Valore>(const QString&)>;
+
+struct Elemento {
+    QRectF cella;         // framed when cornice
+    QRectF area;          // the text's room inside it
+    QString testo;
+    Carattere carattere;
+    int allineamento = 0;
+    bool aCapo = false;
+    bool cornice = false;
+};
+
+struct Pagina {
+    QList<Elemento> elementi;
+};
+
+class Impaginazione {
+public:
+    explicit Impaginazione(const Progetto& progetto) : m_progetto(progetto) {}
+
+    // Closes the open page, if any, and opens the next one.
+    void nuovaPagina(const Cerca& variabili);
+    // False when the page is full: nothing was added.
+    bool righe(const Cerca& campi);
+    int numeroPagine() const { return int(m_pagine.size()); }
+    const QList<Pagina>& pagine() const { return m_pagine; }
+    const Progetto& progetto() const { return m_progetto; }
+
+    // Into a PDF file (replacing it); false when it cannot be written.
+    bool pdf(const QString& file, const QString& titolo) const;
+    // Print preview with print and save (needs a display).
+    void anteprima(const QString& titolo, QWidget* padre) const;
+
+private:
+    double riga(const RigaTabella& r, const Tabella& t, double y, const Cerca& cerca, QList<Elemento>* out) const;
+    void disegna(QPainter& p, QPagedPaintDevice& device) const;
+
+    Progetto m_progetto;
+    QList<Pagina> m_pagine;
+    QList<double> m_y;             // next free height of each table on the open page
+    QList<int> m_righeInPagina;    // data lines each table holds on the open page
+};
+
+} // namespace cm32l6

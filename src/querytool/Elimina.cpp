@@ -1,0 +1,41 @@
+#include "querytool/Elimina.h"
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TEliminaForm::TEliminaForm(QWidget* Owner, const TRigheDefinizione& Righe, const QString& Ditta) : TDialogoRisultato(Owner, 2)
+{
+    setWindowTitle(QStringLiteral("Elimina tabella collegata - Ditta: ") + Ditta);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(new QLabel(QStringLiteral("Tabella da eliminare:"), this));
+    EditNomeTabella = new QComboBox(this);
+    // Left and right joins alike: both are joined tables that can be removed.
+    for (const TRigaDefinizione& r : Righe)
+        if (Mostra::intestazione(r.Mostra)) EditNomeTabella->addItem(r.Nome);
+    l->addWidget(EditNomeTabella);
+    auto* lb = new QHBoxLayout;
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
+    OKBtn->setDefault(true);
+    lb->addStretch();
+    lb->addWidget(OKBtn);
+    lb->addWidget(CancelBtn);
+    l->addLayout(lb);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    resize(320, sizeHint().height());
+}
+
+TEliminaForm::~TEliminaForm() = default;
+
+void TEliminaForm::OKBtnClick()
+{
+    chiudi(1);
+}
+
+void TEliminaForm::CancelBtnClick()
+{
+    chiudi(2);
+}

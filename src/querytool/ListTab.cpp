@@ -1,0 +1,46 @@
+#include "querytool/ListTab.h"
+#include "querytool/DialoghiTabelle.h"
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TListTabForm::TListTabForm(QWidget* Owner, fw::Database* Database, const QString& Ditta) : TDialogoRisultato(Owner, 2)
+{
+    setWindowTitle(QStringLiteral("Elenco tabelle - Ditta: ") + Ditta);
+    auto* l = new QVBoxLayout(this);
+    ListBox1 = new QListWidget(this);
+    ListBox1->addItems(TabelleDatabase(Database));
+    if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
+    l->addWidget(ListBox1);
+    auto* lb = new QHBoxLayout;
+    ButtonApri = new QPushButton(QStringLiteral("Apri"), this);
+    ButtonAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    ButtonApri->setDefault(true);
+    lb->addStretch();
+    lb->addWidget(ButtonApri);
+    lb->addWidget(ButtonAnnulla);
+    l->addLayout(lb);
+    connect(ButtonApri, &QPushButton::clicked, this, [this] { ButtonApriClick(); });
+    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] { ButtonAnnullaClick(); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ButtonApriClick(); });
+    resize(260, 360);
+}
+
+TListTabForm::~TListTabForm() = default;
+
+QString TListTabForm::NomeScelto() const
+{
+    const QListWidgetItem* i = ListBox1->currentItem();
+    return i ? i->text() : QString();
+}
+
+void TListTabForm::ButtonApriClick()
+{
+    chiudi(1);
+}
+
+void TListTabForm::ButtonAnnullaClick()
+{
+    chiudi(2);
+}

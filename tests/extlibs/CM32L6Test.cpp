@@ -1,0 +1,411 @@
+// The list engine, loaded by name as the query tool loads it, driven with the
+// call sequence of a print; the pages it writes are read back with pdftotext.
+#include "../../extlibs/CM32L6/CM32L6.h"
+#include "QtPrint.h"
+#include "TestDb.h"
+#include "fw/platform/FormatSettings.h"
+#include "fw/platform/Library.h"
+#include "fw/platform/Paths.h"
+#include "fw/platform/Win1252.h"
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace cm32l6;
+
+namespace {
+
+// A list project as the query tool writes it, cut to what the engine reads:
+// portrait page, a table of two columns with a heading line, a detail line,
+// a totals line, then page number, title and notes. %1: the detail columns.
+const char* progettoModello =
+    "[List description]\r\n[Description]\r\n Text=Report\r\n FileVersion=3\r\n Units=SCM-Units\r\n"
+    " TextQuote.Start=168\r\n TextQuote.End=168\r\n"
+    "[Layout]\r\n xSize=210000\r\n ySize=296300\r\n Orientation=1\r\n Decimals=2\r\n"
+    " DefFont={(0,0,0),12,-16,0,0,0,400,0,0,0,0,0,0,0,0,Arial}\r\n"
+    "[UserSection]\r\n[SumVariables]\r\n Sum1=@Sum01;F;\r\n"
+    "[Layer]\r\n Name=Base\r\n Condition=\r\n WorkspaceColor=(0,0,0)\r\n Visible=TRUE\r\n LayerID=0\r\n"
+    "[Layer]\r\n Name=First Page\r\n Condition=Page() = 1\r\n WorkspaceColor=(0,128,64)\r\n Visible=TRUE\r\n LayerID=1\r\n"
+    "[Object]\r\n ObjectID=6\r\n ObjectName=Elenco\r\n Identifier=\r\n Rect=(11600,27400,193600,269400)\r\n"
+    " FgColor=(0,0,0)\r\n BkColor=(255,255,128)\r\n Condition=\r\n LayerID=0\r\n"
+    " Font={(0,0,0),10,-16,0,0,0,400,0,0,0,0,0,0,0,0,Arial}\r\n"
+    " [ColumnsX]\r\n  {\r\n  bStripes=FALSE\r\n  }\r\n"
+    " [Columns]\r\n  {\r\n%1"
+    "  Frame0=,Show=TRUE,Width=0,SpaceOut=0\r\n  LFont=default\r\n  LCondition=TipoRiga='DETTAGLI'\r\n  IgnoreEmpty=1\r\n  }\r\n"
+    " [Columns1]\r\n  {\r\n"
+    "  ,Width=40000,Separator=TRUE,SepWidth=0,Expression=TRUE, Font={(0,0,0),10,-11,0,0,0,700,0,0,0,0,3,2,1,34,Arial},"
+    "Space=(1000,500,1000,500),bRTF=FALSE,Text=\xA8\"Totale generale\"\xA8\r\n"
+    "  ,Width=24000,Align=2,Separator=TRUE,SepWidth=0,Expression=TRUE, Font={(0,0,0),10,-11,0,0,0,700,0,0,0,0,3,2,1,34,Arial},"
+    "Space=(1000,500,1000,500),bRTF=FALSE,Text=\xA8" "Fstr$(Totale.IMPORTO,\"---,---,---,--&.##\",1)\xA8\r\n"
+    "  LFont=default\r\n  LCondition=TipoRiga='TOTALI'\r\n  IgnoreEmpty=1\r\n  }\r\n"
+    " [HeaderColumns]\r\n  {\r\n"
+    "  ,Width=40000,Separator=TRUE,SepWidth=0,Expression=TRUE,Space=(1000,500,1000,500),bRTF=FALSE,Text=\xA8\"CODICE\"\xA8\r\n"
+    "  ,Width=24000,Separator=TRUE,SepWidth=0,Expression=TRUE,Space=(1000,500,1000,500),bRTF=FALSE,Text=\xA8\"IMPORTO\"\xA8\r\n"
+    "  LFont=default\r\n  LCondition=\r\n  IgnoreEmpty=1\r\n  }\r\n"
+    " [GroupColumnsX]\r\n  {\r\n  DataLineMustFollow=TRUE\r\n  }\r\n"
+    "[Object]\r\n ObjectID=1\r\n ObjectName=Testo\r\n Identifier=\r\n Rect=(161600,276700,188500,284100)\r\n Condition=\r\n"
+    " LayerID=0\r\n [Lines]\r\n  {\r\n  ,OptimSpaces=TRUE,Text=\xA8\"Pagina n\xB0 \"+str$(Page(),2,0)\xA8\r\n  }\r\n"
+    "[Object]\r\n ObjectID=1\r\n ObjectName=Testo\r\n Identifier=\r\n Rect=(12200,7900,194400,13400)\r\n Condition=\r\n"
+    " LayerID=0\r\n [Lines]\r\n  {\r\n  ,OptimSpaces=TRUE,Text=\xA8Titolo\xA8\r\n  }\r\n"
+    "[Object]\r\n ObjectID=1\r\n ObjectName=Testo\r\n Identifier=\r\n Rect=(12200,17000,194400,25400)\r\n Condition=\r\n"
+    " LayerID=1\r\n [Lines]\r\n  {\r\n  ,OptimSpaces=TRUE,Text=\xA8Note\xA8\r\n  }\r\n"
+    "[UserVariables]\r\n User1=@User01\r\n";
+
+const char* colonneDettaglio =
+    "  ,Width=40000,Separator=TRUE,SepWidth=0,Expression=TRUE,Space=(1000,500,1000,500),bRTF=FALSE,Text=\xA8" "CODICE\xA8\r\n"
+    "  ,Width=24000,Align=2,Separator=TRUE,SepWidth=0,Expression=TRUE,Space=(1000,500,1000,500),bRTF=FALSE,"
+    "Text=\xA8" "Fstr$(IMPORTO,\"---,---,---,--&.##\",1)\xA8\r\n";
+
+QByteArray progetto(const char* colonne = colonneDettaglio)
+{
+    return QByteArray(progettoModello).replace("%1", colonne);
+}
+
+struct Motore {
+    fw::platform::Library lib;
+    TLlJobOpen JobOpen{};
+    TLlJobClose JobClose{};
+    TLlSetOption SetOption{};
+    TLlGetOption GetOption{};
+    TLlDefineVariableStart DefineVariableStart{};
+    TLlDefineFieldStart DefineFieldStart{};
+    TLlDefineVariableExt DefineVariableExt{};
+    TLlDefineFieldExt DefineFieldExt{};
+    TLlPrintWithBoxStart PrintWithBoxStart{};
+    TLlPrintOptionsDialog PrintOptionsDialog{};
+    TLlPrint Print{};
+    TLlPrintFields PrintFields{};
+    TLlPrintFieldsEnd PrintFieldsEnd{};
+    TLlPrintEnd PrintEnd{};
+    TLlPreviewDisplay PreviewDisplay{};
+    TLlPreviewDeleteFiles PreviewDeleteFiles{};
+    TLlDefineLayout DefineLayout{};
+
+    bool carica()
+    {
+        if (!lib.load(QStringLiteral("CM32L6.DLL"))) return false;
+        JobOpen = lib.function<TLlJobOpen>("LlJobOpen");
+        JobClose = lib.function<TLlJobClose>("LlJobClose");
+        SetOption = lib.function<TLlSetOption>("LlSetOption");
+        GetOption = lib.function<TLlGetOption>("LlGetOption");
+        DefineVariableStart = lib.function<TLlDefineVariableStart>("LlDefineVariableStart");
+        DefineFieldStart = lib.function<TLlDefineFieldStart>("LlDefineFieldStart");
+        DefineVariableExt = lib.function<TLlDefineVariableExt>("LlDefineVariableExt");
+        DefineFieldExt = lib.function<TLlDefineFieldExt>("LlDefineFieldExt");
+        PrintWithBoxStart = lib.function<TLlPrintWithBoxStart>("LlPrintWithBoxStart");
+        PrintOptionsDialog = lib.function<TLlPrintOptionsDialog>("LlPrintOptionsDialog");
+        Print = lib.function<TLlPrint>("LlPrint");
+        PrintFields = lib.function<TLlPrintFields>("LlPrintFields");
+        PrintFieldsEnd = lib.function<TLlPrintFieldsEnd>("LlPrintFieldsEnd");
+        PrintEnd = lib.function<TLlPrintEnd>("LlPrintEnd");
+        PreviewDisplay = lib.function<TLlPreviewDisplay>("LlPreviewDisplay");
+        PreviewDeleteFiles = lib.function<TLlPreviewDeleteFiles>("LlPreviewDeleteFiles");
+        DefineLayout = lib.function<TLlDefineLayout>("LlDefineLayout");
+        return JobOpen && JobClose && SetOption && GetOption && DefineVariableStart && DefineFieldStart &&
+               DefineVariableExt && DefineFieldExt && PrintWithBoxStart && PrintOptionsDialog && Print && PrintFields &&
+               PrintFieldsEnd && PrintEnd && PreviewDisplay && PreviewDeleteFiles && DefineLayout;
+    }
+};
+
+struct CM32L6 : ::testing::Test {
+    testsupport::TempFolder tmp;
+    Motore m;
+    int32_t job = -1;
+
+    void SetUp() override
+    {
+        testsupport::ensureApp();
+        fw::platform::setProgramFolder(testsupport::binDir());
+        ASSERT_TRUE(m.carica()) << m.lib.errorString().toStdString();
+        job = m.JobOpen(LANGUAGE_DEFAULT);
+        ASSERT_GE(job, 0);
+    }
+    void TearDown() override
+    {
+        if (job >= 0) m.JobClose(job);
+    }
+
+    QString scrivi(const QString& nome, const QByteArray& testo)
+    {
+        QFile f(tmp.file(nome));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testo);
+        return f.fileName();
+    }
+    void variabile(const char* nome, const QString& valore)
+    {
+        EXPECT_EQ(m.DefineVariableExt(job, nome, fw::toWin1252(valore).constData(), TYPE_TEXT, 0), 0);
+    }
+    void campo(const char* nome, const QString& valore, int32_t tipo = TYPE_TEXT)
+    {
+        EXPECT_EQ(m.DefineFieldExt(job, nome, fw::toWin1252(valore).constData(), tipo, 0), 0);
+    }
+    void definisciVariabili(int pagina)
+    {
+        m.DefineVariableStart(job);
+        variabile("Titolo", QStringLiteral("Elenco prova (pagina scritta %1)").arg(pagina));
+        variabile("Note", QStringLiteral("Note solo in prima pagina"));
+        variabile("NumeraPagine", QStringLiteral("Si"));
+    }
+    void definisciCampi(const QString& codice, const QString& importo, const QString& tipoRiga, const QString& totale)
+    {
+        m.DefineFieldStart(job);
+        campo("CODICE", codice);
+        campo("IMPORTO", importo, TYPE_NUMBER);
+        campo("TipoRiga", tipoRiga);
+        campo("Totale.IMPORTO", totale, TYPE_NUMBER);
+    }
+    int32_t avvia(const QString& file)
+    {
+        const QByteArray f = fw::toWin1252(fw::platform::toLocalPath(file));
+        return m.PrintWithBoxStart(job, PROJECT_LIST, f.constData(), DESTINATION_PREVIEW, BOX_KIND, 0, "Stampa in corso...");
+    }
+    // The preview written without a display, page by page.
+    QStringList pagineStampate(const QString& nome)
+    {
+        const QString pdf = testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome + QStringLiteral(".pdf");
+        EXPECT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        QFile::remove(pdf);
+        QStringList pagine = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (!pagine.isEmpty() && pagine.last().trimmed().isEmpty()) pagine.removeLast();
+        return pagine;
+    }
+};
+
+TEST_F(CM32L6, MissingOrUnusableProjectIsRefused)
+{
+    definisciVariabili(1);
+    definisciCampi(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("0"));
+    EXPECT_EQ(avvia(tmp.file(QStringLiteral("Report/NONCE.LST"))), FILE_NOT_FOUND);
+
+    const struct {
+        const char* caso;
+        QByteArray testo;
+    } casi[] = {
+        {"column naming an undefined field",
+         progetto("  ,Width=40000,Expression=TRUE,Text=\xA8" "CODICE\xA8\r\n  ,Width=20000,Expression=TRUE,Text=\xA8PREZZO\xA8\r\n")},
+        {"unknown function", progetto("  ,Width=40000,Expression=TRUE,Text=\xA8Lower$(CODICE)\xA8\r\n")},
+        {"expression left open", progetto("  ,Width=40000,Expression=TRUE,Text=\xA8\"Cod: \"+\xA8\r\n")},
+        {"width that is no number", progetto("  ,Width=abc,Expression=TRUE,Text=\xA8" "CODICE\xA8\r\n")},
+        {"not a list project", QByteArray("MZ\x90\x03 not a project\r\n")},
+        {"empty file", QByteArray()},
+    };
+    for (const auto& c : casi) {
+        const int32_t r = avvia(scrivi(QStringLiteral("rotto.lst"), c.testo));
+        EXPECT_LT(r, 0) << c.caso;
+        EXPECT_NE(r, FILE_NOT_FOUND) << c.caso;
+        EXPECT_EQ(m.Print(job), BAD_JOB) << c.caso;   // nothing started
+    }
+    // The same job still prints a sound project, found whatever the case of its name.
+    scrivi(QStringLiteral("Buono.lst"), progetto());
+    EXPECT_EQ(avvia(tmp.path() + QStringLiteral("\\BUONO.LST")), 0);
+}
+
+// Records until the third page holds a few, then the totals line: three
+// pages, every record once and in order, the totals on the last page only.
+TEST_F(CM32L6, ListOfThreePagesWithTotalsOnTheLast)
+{
+    const QString nome = QStringLiteral("TrePagine%1").arg(QCoreApplication::applicationPid());
+    const QString file = scrivi(nome + QStringLiteral(".lst"), progetto());
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.PrintOptionsDialog(job, 0, "Configurazione parametri di stampa"), 0);
+    int pagina = 1;
+    ASSERT_EQ(m.Print(job), 0);
+
+    double somma = 0;
+    int record = 0, primoDiPagina[4] = {0, 1, 0, 0}, dopoCambio = 0;
+    while (pagina < 3 || dopoCambio < 4) {
+        ++record;
+        const double importo = 1000 + record + 0.25;
+        somma += importo;
+        definisciCampi(QStringLiteral("R%1").arg(record, 3, 10, QLatin1Char('0')), QString::number(importo, 'f', 2),
+                       QStringLiteral("DETTAGLI"), QString::number(somma, 'f', 2));
+        int32_t r;
+        while ((r = m.PrintFields(job)) == PAGE_FULL) {
+            // A full page stays full until the caller opens the next one.
+            ASSERT_EQ(m.PrintFields(job), PAGE_FULL);
+            ASSERT_LT(pagina, 3) << "a fourth page";
+            definisciVariabili(++pagina);
+            ASSERT_EQ(m.Print(job), 0);
+            primoDiPagina[pagina] = record;
+            dopoCambio = 0;
+        }
+        ASSERT_EQ(r, 0);
+        ++dopoCambio;
+        ASSERT_LT(record, 1000) << "the page never fills";
+    }
+    definisciCampi(QString(), QString(), QStringLiteral("TOTALI"), QString::number(somma, 'f', 2));
+    ASSERT_EQ(m.PrintFields(job), 0);
+    EXPECT_EQ(m.PrintFieldsEnd(job), 0);
+    EXPECT_EQ(m.PrintEnd(job, 0), 0);
+    const QByteArray f = fw::toWin1252(file);
+    EXPECT_EQ(m.PreviewDisplay(job, f.constData(), "", 0), 0);
+    EXPECT_EQ(m.PreviewDeleteFiles(job, f.constData(), ""), 0);
+
+    const QStringList pagine = pagineStampate(nome);
+    ASSERT_EQ(pagine.size(), 3);
+    const QString totale = fw::FormatSettings::current().formatNumber(somma, 2);
+    int visto = 0;
+    for (int p = 0; p < 3; ++p) {
+        const QString& t = pagine[p];
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_TRUE(t.contains(QStringLiteral("Pagina n\u00B0 %1").arg(p + 1)));
+        EXPECT_TRUE(t.contains(QStringLiteral("Elenco prova (pagina scritta %1)").arg(p + 1)));
+        EXPECT_EQ(t.contains(QStringLiteral("Note solo in prima pagina")), p == 0);   // layer "First Page"
+        EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("CODICE +IMPORTO"))));
+        EXPECT_EQ(t.contains(QStringLiteral("Totale generale")), p == 2);
+        EXPECT_EQ(t.contains(totale), p == 2);
+        // This page's records, in order; the one refused as the page was full opens the next page.
+        const int fine = p == 2 ? record : primoDiPagina[p + 2] - 1;
+        for (int n = primoDiPagina[p + 1]; n <= fine; ++n) {
+            const QString codice = QStringLiteral("R%1").arg(n, 3, 10, QLatin1Char('0'));
+            const QRegularExpression riga(codice + QStringLiteral(" +") +
+                                          QRegularExpression::escape(fw::FormatSettings::current().formatNumber(1000 + n + 0.25, 2)));
+            EXPECT_TRUE(t.contains(riga)) << codice.toStdString();
+            ++visto;
+        }
+    }
+    EXPECT_EQ(visto, record);
+}
+
+// What a column shows for each kind of value and the number masks.
+TEST_F(CM32L6, ValuesAsPrinted)
+{
+    const struct {
+        int32_t tipo;
+        const char* valore;
+        const char* espressione;
+        const char* atteso;
+    } casi[] = {
+        {TYPE_NUMBER, "1234.5", "X", "[1234,5]"},
+        {TYPE_NUMBER, "1234567.891", "Fstr$(X,\"---,---,---,--&.##\",1)", "[1.234.567,89]"},
+        {TYPE_NUMBER, "-1234567", "Fstr$(X,\"---,---,---,---\",1)", "[-1.234.567]"},
+        {TYPE_NUMBER, "0.4", "Fstr$(X,\"---,---,---,--&.##\",1)", "[0,40]"},
+        {TYPE_NUMBER, "", "Fstr$(X,\"---,---,---,--&.##\",1)", "[]"},
+        {TYPE_DATE, "45001", "X", "[16/03/2023]"},
+        {TYPE_DATE, "", "X", "[]"},
+        {TYPE_BOOLEAN, "True", "X", "[True]"},
+        {TYPE_TEXT, "Per\xF2 \"citato\"", "X", "[Per\u00F2 \"citato\"]"},
+        {TYPE_TEXT, "A", "(X='A')", "[1]"},
+        {TYPE_TEXT, "A", "(X<>'A')", "[0]"},
+    };
+    int n = 0;
+    for (const auto& c : casi) {
+        const QString nome = QStringLiteral("Valori%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
+        const QByteArray colonna = QByteArray("  ,Width=150000,Expression=TRUE,Text=\xA8\"[\"+") + c.espressione + "+\"]\"\xA8\r\n";
+        const QString file = scrivi(nome + QStringLiteral(".lst"), progetto(colonna.constData()));
+        definisciVariabili(1);
+        definisciCampi(QString(), QString(), QStringLiteral("DETTAGLI"), QString());
+        EXPECT_EQ(m.DefineFieldExt(job, "X", c.valore, c.tipo, 0), 0);
+        ASSERT_EQ(avvia(file), 0) << c.espressione;
+        m.Print(job);
+        EXPECT_EQ(m.PrintFields(job), 0);
+        m.PrintEnd(job, 0);
+        ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
+        const QStringList pagine = pagineStampate(nome);
+        ASSERT_EQ(pagine.size(), 1);
+        EXPECT_TRUE(pagine[0].contains(QString::fromUtf8(c.atteso))) << c.espressione << " " << c.valore << "\n" << pagine[0].toStdString();
+    }
+}
+
+// A line taller than the whole table (a memo that may grow) is printed cut
+// on a page of its own rather than asking for a new page for ever.
+TEST_F(CM32L6, LineTallerThanThePageIsCutNotRepeated)
+{
+    const QString nome = QStringLiteral("Memo%1").arg(QCoreApplication::applicationPid());
+    const QString file = scrivi(nome + QStringLiteral(".lst"),
+                                progetto("  ,Width=40000,Separator=TRUE,Fit=1,SepWidth=0,Expression=TRUE,"
+                                         "Space=(1000,500,1000,500),bRTF=FALSE,Text=\xA8" "CODICE\xA8\r\n"));
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.Print(job), 0);
+    definisciCampi(QStringLiteral("breve"), QString(), QStringLiteral("DETTAGLI"), QString());
+    ASSERT_EQ(m.PrintFields(job), 0);
+    QStringList memo;
+    for (int i = 1; i <= 200; ++i) memo << QStringLiteral("riga%1").arg(i);
+    definisciCampi(memo.join(QLatin1Char('\n')), QString(), QStringLiteral("DETTAGLI"), QString());
+    EXPECT_EQ(m.PrintFields(job), PAGE_FULL);
+    ASSERT_EQ(m.Print(job), 0);
+    EXPECT_EQ(m.PrintFields(job), 0);
+    EXPECT_EQ(m.PrintEnd(job, 0), 0);
+    EXPECT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
+    const QStringList pagine = pagineStampate(nome);
+    ASSERT_EQ(pagine.size(), 2);
+    EXPECT_TRUE(pagine[1].contains(QStringLiteral("riga1\n")) || pagine[1].contains(QStringLiteral("riga1 ")));
+    EXPECT_FALSE(pagine[1].contains(QStringLiteral("riga200")));
+}
+
+// The designer shows the defined names beside the project's text; OK saves
+// the edited text (Windows-1252, CR LF), Cancel leaves the file as it was.
+TEST_F(CM32L6, DesignerSavesOnOkOnly)
+{
+    const QByteArray originale = progetto();
+    const QString file = scrivi(QStringLiteral("DGXTemp.lst"), originale);
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+
+    for (const bool ok : {false, true}) {
+        QStringList nomi;
+        QString letto;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            auto* albero = d->findChild<QTreeWidget*>();
+            for (QTreeWidgetItemIterator it(albero); *it; ++it) nomi << (*it)->text(0);
+            auto* testo = d->findChild<QPlainTextEdit*>();
+            letto = testo->toPlainText();
+            testo->setPlainText(QStringLiteral("[List description]\n Text=Però modificato\n"));
+            auto* pulsanti = d->findChild<QDialogButtonBox*>();
+            pulsanti->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        const int32_t r = m.DefineLayout(job, 0, "Design Lists", PROJECT_LIST | DESIGN_FLAGS,
+                                         fw::toWin1252(fw::platform::toLocalPath(file)).constData());
+        EXPECT_EQ(r, ok ? 0 : CANCELLED);
+        for (const char* n : {"Titolo", "Note", "CODICE", "IMPORTO", "Totale.IMPORTO", "TipoRiga"})
+            EXPECT_TRUE(nomi.contains(QLatin1String(n))) << n;
+        EXPECT_EQ(letto, fw::fromWin1252(originale).remove(QLatin1Char('\r')));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), ok ? QByteArray("[List description]\r\n Text=Per\xF2 modificato\r\n") : originale);
+    }
+}
+
+TEST_F(CM32L6, JobsLanguagesAndOptions)
+{
+    for (const auto& [lingua, apre] : {std::pair{-1, true}, {0, true}, {41, true}, {42, false}, {-2, false}}) {
+        const int32_t j = m.JobOpen(lingua);
+        EXPECT_EQ(j >= 0, apre) << lingua;
+        if (j >= 0) {
+            EXPECT_NE(j, job);
+            m.JobClose(j);
+        }
+    }
+    int dato = 0;
+    EXPECT_EQ(m.SetOption(job, OPTION_CALLBACKPARAMETER, reinterpret_cast<intptr_t>(&dato)), 0);
+    EXPECT_EQ(m.GetOption(job, OPTION_CALLBACKPARAMETER), reinterpret_cast<intptr_t>(&dato));
+    EXPECT_EQ(m.GetOption(job, OPTION_CALLBACKMASK), 0);
+    m.SetOption(job, OPTION_CALLBACKMASK, m.GetOption(job, OPTION_CALLBACKMASK) | CB_PAGE);
+    EXPECT_EQ(m.GetOption(job, OPTION_CALLBACKMASK), CB_PAGE);
+    // A closed job answers errors, not crashes.
+    ASSERT_EQ(m.JobClose(job), 0);
+    EXPECT_EQ(m.SetOption(job, OPTION_ONLYONETABLE, 1), BAD_JOB);
+    EXPECT_EQ(m.PrintFields(job), BAD_JOB);
+    EXPECT_EQ(m.DefineFieldExt(job, "A", "1", TYPE_TEXT, 0), BAD_JOB);
+    job = -1;
+}
+
+} // namespace

@@ -1,0 +1,627 @@
+// The list print engine binding: the component's job and options, the two
+// print loops and the designer command, against a recording engine; and one
+// print through the real stand-in engine.
+#include "QueryForm.h"
+#include "TestDb.h"
+#include "querytool/GenTabSt.h"
+#include "querytool/L6.h"
+#include "querytool/L6Query.h"
+#include "querytool/StampaQuery.h"
+#include "querytool/TitSt.h"
+#include "fw/platform/Clock.h"
+#include "fw/platform/IniFile.h"
+#include "fw/platform/Library.h"
+#include "fw/platform/Paths.h"
+#include "fw/platform/Win1252.h"
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+// ---- The recording engine ----
+
+struct Motore {
+    QStringList chiamate;                 // every call but the option and job housekeeping
+    std::map<int32_t, intptr_t> opzioni;  // last value of each option
+    uint32_t dialoghi = 0;                // last LlSetDlgboxMode
+    std::set<int32_t> lingue{-1};         // languages that open
+    int32_t avvio = 0;                    // LlPrintWithBoxStart
+    int32_t opzioniStampa = 0;            // LlPrintOptionsDialog
+    std::set<int> pienaAlCampo;           // LlPrintFields calls (1-based) answering -998
+    int campi = 0;
+    int fineTabella = 0;                  // LlPrintFieldsEnd answers -998 this many times
+    CM32L6_CALLBACK callback = nullptr;
+    std::function<void(const QString& File)> layout;   // what the designer does to the file
+};
+Motore motore;
+
+QString t(const char* s) { return s ? fw::fromWin1252(s, int(std::strlen(s))) : QString(); }
+void reg(const QString& c) { motore.chiamate << c; }
+QString tipo(int32_t t)
+{
+    switch (t) {
+    case cm32l6::TYPE_TEXT: return QStringLiteral("T");
+    case cm32l6::TYPE_NUMBER: return QStringLiteral("N");
+    case cm32l6::TYPE_DATE: return QStringLiteral("D");
+    case cm32l6::TYPE_BOOLEAN: return QStringLiteral("B");
+    default: return QString::number(t, 16);
+    }
+}
+
+extern "C" {
+int32_t fJobOpen(int32_t l) { return motore.lingue.count(l) ? 5 : -1; }
+int32_t fJobClose(int32_t) { return 0; }
+int32_t fSetOption(int32_t, int32_t o, intptr_t v) { motore.opzioni[o] = v; return 0; }
+intptr_t fGetOption(int32_t, int32_t o) { return motore.opzioni.count(o) ? motore.opzioni[o] : 0; }
+int32_t fCallback(int32_t, CM32L6_CALLBACK c) { motore.callback = c; return 0; }
+int32_t fDlgbox(uint32_t m) { motore.dialoghi = m; return 0; }
+int32_t fDebug(int32_t) { return 0; }
+int32_t fVarStart(int32_t) { reg(QStringLiteral("VarStart")); return 0; }
+int32_t fFieldStart(int32_t) { reg(QStringLiteral("FieldStart")); return 0; }
+int32_t fVar(int32_t, const char* n, const char* v, int32_t ty, int32_t)
+{
+    reg(QStringLiteral("Var ") + t(n) + QLatin1Char('=') + t(v) + QLatin1Char(':') + tipo(ty));
+    return 0;
+}
+int32_t fField(int32_t, const char* n, const char* v, int32_t ty, int32_t)
+{
+    reg(QStringLiteral("Field ") + t(n) + QLatin1Char('=') + t(v) + QLatin1Char(':') + tipo(ty));
+    return 0;
+}
+int32_t fStart(int32_t j, int32_t p, const char* f, int32_t d, int32_t b, intptr_t w, const char* tx)
+{
+    reg(QStringLiteral("Start %1;%2;%3;%4;%5;%6;%7").arg(j).arg(p).arg(t(f)).arg(d).arg(b).arg(w).arg(t(tx)));
+    return motore.avvio;
+}
+int32_t fPrintSetOption(int32_t, int32_t o, int32_t v) { reg(QStringLiteral("PrintSetOption %1;%2").arg(o).arg(v)); return 0; }
+int32_t fOptionsDialog(int32_t, intptr_t w, const char* tx)
+{
+    reg(QStringLiteral("OptionsDialog %1;%2").arg(w).arg(t(tx)));
+    return motore.opzioniStampa;
+}
+int32_t fPrint(int32_t) { reg(QStringLiteral("Print")); return 0; }
+int32_t fFields(int32_t)
+{
+    reg(QStringLiteral("Fields"));
+    return motore.pienaAlCampo.count(++motore.campi) ? cm32l6::PAGE_FULL : 0;
+}
+int32_t fFieldsEnd(int32_t)
+{
+    reg(QStringLiteral("FieldsEnd"));
+    return motore.fineTabella-- > 0 ? cm32l6::PAGE_FULL : 0;
+}
+int32_t fBoxText(int32_t, const char* tx, int32_t p) { reg(QStringLiteral("Box %1;%2").arg(t(tx)).arg(p)); return 0; }
+int32_t fEnd(int32_t, int32_t p) { reg(QStringLiteral("End %1").arg(p)); return 0; }
+int32_t fPreview(int32_t, const char* f, const char* p, intptr_t w)
+{
+    reg(QStringLiteral("Preview %1;%2;%3").arg(t(f), t(p)).arg(w));
+    return 0;
+}
+int32_t fPreviewDelete(int32_t, const char* f, const char* p)
+{
+    reg(QStringLiteral("PreviewDelete %1;%2").arg(t(f), t(p)));
+    return 0;
+}
+int32_t fSelect(int32_t, intptr_t, int32_t, char*) { reg(QStringLiteral("Select")); return cm32l6::CANCELLED; }
+int32_t fLayout(int32_t, intptr_t, const char* titolo, int32_t p, const char* f)
+{
+    reg(QStringLiteral("Layout %1;%2;%3").arg(t(titolo)).arg(p, 0, 16).arg(t(f)));
+    if (motore.layout) motore.layout(t(f));
+    return 0;
+}
+}
+
+fw::platform::FakeLibrary libreriaFinta()
+{
+    fw::platform::FakeLibrary l;
+    l.exports = {{"LlJobOpen", reinterpret_cast<void*>(&fJobOpen)},
+                 {"LlJobClose", reinterpret_cast<void*>(&fJobClose)},
+                 {"LlSetOption", reinterpret_cast<void*>(&fSetOption)},
+                 {"LlGetOption", reinterpret_cast<void*>(&fGetOption)},
+                 {"LlSetNotificationCallback", reinterpret_cast<void*>(&fCallback)},
+                 {"LlSetDlgboxMode", reinterpret_cast<void*>(&fDlgbox)},
+                 {"LlSetDebug", reinterpret_cast<void*>(&fDebug)},
+                 {"LlDefineVariableStart", reinterpret_cast<void*>(&fVarStart)},
+                 {"LlDefineFieldStart", reinterpret_cast<void*>(&fFieldStart)},
+                 {"LlDefineVariableExt", reinterpret_cast<void*>(&fVar)},
+                 {"LlDefineFieldExt", reinterpret_cast<void*>(&fField)},
+                 {"LlPrintWithBoxStart", reinterpret_cast<void*>(&fStart)},
+                 {"LlPrintSetOption", reinterpret_cast<void*>(&fPrintSetOption)},
+                 {"LlPrintOptionsDialog", reinterpret_cast<void*>(&fOptionsDialog)},
+                 {"LlPrint", reinterpret_cast<void*>(&fPrint)},
+                 {"LlPrintFields", reinterpret_cast<void*>(&fFields)},
+                 {"LlPrintFieldsEnd", reinterpret_cast<void*>(&fFieldsEnd)},
+                 {"LlPrintSetBoxText", reinterpret_cast<void*>(&fBoxText)},
+                 {"LlPrintEnd", reinterpret_cast<void*>(&fEnd)},
+                 {"LlPreviewDisplay", reinterpret_cast<void*>(&fPreview)},
+                 {"LlPreviewDeleteFiles", reinterpret_cast<void*>(&fPreviewDelete)},
+                 {"LlSelectFileDlgTitleEx", reinterpret_cast<void*>(&fSelect)},
+                 {"LlDefineLayout", reinterpret_cast<void*>(&fLayout)}};
+    return l;
+}
+
+// ---- Fixture: a query form over a small table of our own ----
+
+class L6 : public querytest::QueryForm {
+protected:
+    void SetUp() override
+    {
+        QueryForm::SetUp();
+        motore = Motore();
+        fw::platform::Library::registerFake(QStringLiteral("CM32L6.DLL"), libreriaFinta());
+        vecchia = fw::platform::programFolder();
+        programma = std::make_unique<testsupport::TempFolder>();
+        bin = programma->path() + QLatin1Char('/');
+        fw::platform::setProgramFolder(programma->path());
+        fw::platform::Clock::setFixed(QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
+    }
+    void TearDown() override
+    {
+        fw::platform::Library::unregisterFake(QStringLiteral("CM32L6.DLL"));
+        fw::platform::Clock::reset();
+        fw::platform::setProgramFolder(vecchia);
+        QueryForm::TearDown();
+        programma.reset();
+    }
+    // The answer over PROVAL6 with these rows (values as SQL literals).
+    void risposta(const QStringList& righe)
+    {
+        // A fresh snapshot that sees the new table.
+        form.reset();
+        tabella.reset();
+        if (tr->active()) tr->commit();
+        esegui(QStringLiteral("RECREATE TABLE PROVAL6 (CODICE INTEGER, NOME VARCHAR(20), IMPORTO DOUBLE PRECISION, "
+                              "GIORNO DATE)"));
+        for (const QString& r : righe) esegui(QStringLiteral("INSERT INTO PROVAL6 VALUES (") + r + QLatin1Char(')'));
+        apri(QStringLiteral("PROVAL6"));
+        form->DirBin = bin;
+        form->DirLavoro = bin + QStringLiteral("lavoro/");
+        ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+        stato.Titolo = QStringLiteral("Titolo");
+        stato.Note = QStringLiteral("Note");
+        stato.TipoStampa = 0;
+    }
+    bool stampa(const QString& file = QStringLiteral("/r/P.lst"))
+    {
+        TStampaLST lst(*form, stato, nullptr, bin);
+        return lst.StampaReportLstAvanzato(file, TStampaLST::Anteprima);
+    }
+    static QStringList variabili()
+    {
+        return {QStringLiteral("Var NumeraPagine=Si:T"), QStringLiteral("Var Titolo=Titolo:T"),
+                QStringLiteral("Var Note=Note:T")};
+    }
+    // The definitions made just before the n-th "Fields" from the end (1 = last).
+    static QStringList primaDiFields(int n)
+    {
+        int visti = 0;
+        for (qsizetype i = motore.chiamate.size() - 1; i >= 0; --i) {
+            if (motore.chiamate[i] != QLatin1String("Fields") || ++visti < n) continue;
+            QStringList d;
+            for (qsizetype k = i - 1; k >= 0 && motore.chiamate[k].startsWith(QLatin1String("Field ")); --k)
+                d.prepend(motore.chiamate[k]);
+            return d;
+        }
+        return {};
+    }
+    TStatoStampa stato;
+    QString vecchia, bin;
+    std::unique_ptr<testsupport::TempFolder> programma;
+};
+
+// ---- The component ----
+
+TEST_F(L6, JobOptionsAndLanguageFallback)
+{
+    {
+        TL6_ l6;
+        EXPECT_EQ(l6.Job(), 5);
+        EXPECT_EQ(l6.Language(), 0);
+        const std::map<int32_t, intptr_t> attese{
+            {1, 0}, {2, 0}, {5, 0}, {8, 1}, {9, 1}, {10, 0}, {11, 1}, {13, 0}, {15, 247}, {19, 0}, {20, 0}, {21, 0},
+            {22, 0}, {23, 182}, {30, 1}, {32, 0}, {33, 0}, {40, 1}, {41, 0}, {42, 1}, {43, 0}, {46, 1}, {47, 0},
+            {48, 1}, {49, 0}, {50, 1}, {51, 1}, {0, 1}, {7, reinterpret_cast<intptr_t>(&l6)}};
+        for (const auto& [o, v] : attese) EXPECT_EQ(motore.opzioni[o], v) << "option " << o;
+        EXPECT_EQ(motore.opzioni.count(3), 0u);   // no constructor value: never set
+        EXPECT_EQ(motore.dialoghi, 9u | cm32l6::DLG_3D | cm32l6::DLG_NOBITMAPS);
+        l6.setButtons3D(false);
+        l6.setButtonsWithBitmaps(true);
+        l6.setDialogBoxMode(9);
+        EXPECT_EQ(motore.dialoghi, 10u);
+        l6.setUnitSystem(1);
+        EXPECT_EQ(motore.opzioni[4], 0);
+        l6.setStorageSystem(0);
+        l6.setCompressStorage(true);
+        EXPECT_EQ(motore.opzioni[31], 0);   // compression only with storage system 1
+        l6.Appearance.setZoom(150);
+        l6.Appearance.setLeft(-1);          // kept, not passed on
+        EXPECT_EQ(motore.opzioni[25], 150);
+        EXPECT_EQ(motore.opzioni.count(26), 0u);
+        l6.setEventoAbilitato(TEventoL6::Page, true);
+        l6.setEventoAbilitato(TEventoL6::HelpCallback, true);
+        EXPECT_EQ(motore.opzioni[6], cm32l6::CB_PAGE | cm32l6::CB_HELP);
+        l6.setEventoAbilitato(TEventoL6::Page, false);
+        EXPECT_EQ(motore.opzioni[6], cm32l6::CB_HELP);
+        // The percentage reaches the engine within 0..100.
+        l6.LlPrintSetBoxText(QStringLiteral("x"), 150);
+        l6.LlPrintSetBoxText(QStringLiteral("x"), -3);
+        EXPECT_EQ(motore.chiamate, (QStringList{"Box x;100", "Box x;0"}));
+    }
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+
+    // The default language is missing: the first language that opens.
+    motore.lingue = {3, 7};
+    {
+        TL6_ l6;
+        EXPECT_EQ(l6.Job(), 5);
+        EXPECT_EQ(l6.Language(), 4);
+        // Another language: a new job with every property set again.
+        l6.setTabStops(true);
+        l6.setSupervisor(true);
+        motore.opzioni.clear();
+        l6.setLanguage(8);
+        EXPECT_EQ(l6.Language(), 8);
+        EXPECT_EQ(motore.opzioni[cm32l6::OPTION_TABSTOPS], 1);
+        EXPECT_EQ(motore.opzioni[cm32l6::OPTION_SUPERVISOR], 1);
+        EXPECT_EQ(motore.opzioni[cm32l6::OPTION_TABREPRESENTATIONCODE], 247);
+        EXPECT_EQ(motore.opzioni[cm32l6::OPTION_CALLBACKPARAMETER], reinterpret_cast<intptr_t>(&l6));
+    }
+    // None opens: the box, and no job.
+    motore.lingue.clear();
+    {
+        TL6_ l6;
+        EXPECT_EQ(l6.Job(), -1);
+    }
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_EQ(messaggi->boxes[0].text, TL6_::MessaggioLinguaPredefinita());
+    EXPECT_EQ(messaggi->boxes[0].caption, QStringLiteral("Error"));
+}
+
+TEST_F(L6, CallbackRoutedToTheEvents)
+{
+    TL6_ l6;
+    ASSERT_TRUE(motore.callback);
+    const intptr_t utente = motore.opzioni[cm32l6::OPTION_CALLBACKPARAMETER];
+    // No handler: the preset answers.
+    EXPECT_EQ(motore.callback(23, 0, utente), 2);   // GroupBegin
+    EXPECT_EQ(motore.callback(25, 0, utente), 2);   // GroupLine
+    EXPECT_EQ(motore.callback(24, 0, utente), 0);
+    EXPECT_EQ(t(reinterpret_cast<const char*>(motore.callback(35, 0, utente))), QString());
+    // A handler runs only when enabled.
+    QList<intptr_t> visti;
+    l6.setGestore(TEventoL6::Page, [&](TL6_& s, TNotificaL6& n) {
+        EXPECT_EQ(&s, &l6);
+        visti << n.Parametro;
+        n.Risultato = 9;
+    });
+    EXPECT_EQ(motore.callback(21, 4, utente), 0);
+    l6.setEventoAbilitato(TEventoL6::Page, true);
+    EXPECT_EQ(motore.callback(21, 4, utente), 9);
+    EXPECT_EQ(visti, QList<intptr_t>{4});
+    l6.setGestore(TEventoL6::VarHelpText, [](TL6_&, TNotificaL6& n) { n.Testo = QStringLiteral("Aiuto è qui"); });
+    l6.setEventoAbilitato(TEventoL6::VarHelpText, true);
+    EXPECT_EQ(t(reinterpret_cast<const char*>(motore.callback(35, 0, utente))), QStringLiteral("Aiuto è qui"));
+    // The table-line event asks for user-defined table colouring.
+    l6.setEventoAbilitato(TEventoL6::TableLine, true);
+    EXPECT_EQ(l6.TableColoringMode(), 1);
+    EXPECT_EQ(motore.opzioni[2], 1);
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_EQ(messaggi->boxes[0].caption, QStringLiteral("Warning"));
+    l6.setTableColoringMode(0);
+    EXPECT_FALSE(l6.EventoAbilitato(TEventoL6::TableLine));
+}
+
+// ---- The advanced print ----
+
+TEST_F(L6, NoRecordsNoTotals)
+{
+    risposta({});
+    EXPECT_TRUE(stampa());
+    const QStringList atteso = variabili() + QStringList{
+        "Field CODICE=:N", "Field NOME=:T", "Field IMPORTO=:N", "Field GIORNO=:D",
+        "Start 5;2;/r/P.lst;512;2;0;Stampa in corso...", "PrintSetOption 0;-32768",
+        "OptionsDialog 0;Configurazione parametri di stampa", "Print", "FieldsEnd", "End 0",
+        "Preview /r/P.lst;;0", "PreviewDelete /r/P.lst;"};
+    EXPECT_EQ(motore.chiamate, atteso);
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+    EXPECT_FALSE(form->LayoutStampaCorrente);
+}
+
+TEST_F(L6, RecordsTotalsAndPageBreak)
+{
+    risposta({"1, 'Rossi', 10.5, '2000-01-01'", "2, 'D''Amico', 2.25, NULL", "3, 'Verdi', NULL, '2026-03-04'"});
+    form->Motore->Raggruppa[2] = 11;   // IMPORTO: total, amount
+    form->TabRispTmp->setRecNo(2);
+    motore.pienaAlCampo = {2};         // the second record finds the page full
+    motore.fineTabella = 1;
+    EXPECT_TRUE(stampa());
+
+    const QStringList& c = motore.chiamate;
+    // The first record: its values, the date as a day number, its running total.
+    const QStringList primo{"Field CODICE=1:N", "Field NOME=Rossi:T", "Field IMPORTO=10.5:N", "Field GIORNO=36526:D",
+                            "Field TipoRiga=DETTAGLI:T", "Field Totale.IMPORTO=10.5:N"};
+    EXPECT_EQ(primaDiFields(5), primo);
+    // A date that is no date: an empty value.
+    EXPECT_TRUE(primaDiFields(4).contains(QStringLiteral("Field GIORNO=:D")));
+    // The page break: variables again, a new page, the same line again.
+    const qsizetype i = c.indexOf(QStringLiteral("Fields"), c.indexOf(QStringLiteral("Field NOME=D'Amico:T")));
+    ASSERT_GT(i, 0);
+    EXPECT_EQ(c.mid(i, 6), (QStringList{"Fields"} + variabili() + QStringList{"Print", "Fields"}));
+    // The totals line after the last record.
+    const QStringList totali = primaDiFields(1);
+    EXPECT_TRUE(totali.contains(QStringLiteral("Field TipoRiga=TOTALI:T"))) << totali.join('\n').toStdString();
+    EXPECT_TRUE(totali.contains(QStringLiteral("Field Totale.IMPORTO=12.75:N"))) << totali.join('\n').toStdString();
+    EXPECT_EQ(c.count(QStringLiteral("Fields")), 5);   // 3 records, the repeated one, the totals line
+    EXPECT_EQ(c.mid(c.size() - 5), (QStringList{"FieldsEnd", "FieldsEnd", "End 0", "Preview /r/P.lst;;0",
+                                                 "PreviewDelete /r/P.lst;"}));
+    // Progress per record, within 0..100.
+    QStringList box;
+    for (const QString& s : c)
+        if (s.startsWith(QLatin1String("Box "))) box << s;
+    EXPECT_EQ(box, (QStringList{"Box Preparazione alla stampa in corso...;33", "Box Preparazione alla stampa in corso...;67",
+                                "Box Preparazione alla stampa in corso...;100"}));
+    EXPECT_EQ(form->TabRispTmp->recNo(), 2);   // back where it was
+}
+
+TEST_F(L6, LongTitleIsCutTo255)
+{
+    risposta({});
+    stato.Titolo = QString(300, QLatin1Char('x'));
+    stampa();
+    EXPECT_TRUE(motore.chiamate.contains(QStringLiteral("Var Titolo=") + QString(255, QLatin1Char('x')) + ":T"));
+}
+
+TEST_F(L6, StartFailuresAndCancel)
+{
+    risposta({"1, 'Rossi', 10.5, NULL", "2, 'Bianchi', 1, NULL"});
+    form->TabRispTmp->setRecNo(2);
+    struct Caso {
+        int32_t avvio, opzioni;
+        QString messaggio;
+    };
+    const QString file = QStringLiteral("/r/P.lst");
+    for (const Caso& k : {Caso{cm32l6::FILE_NOT_FOUND, 0, TStampaLST::MessaggioFileMancante(file)},
+                          Caso{cm32l6::BAD_PROJECT, 0, TStampaLST::MessaggioReportNonValido(file)},
+                          Caso{0, 1, QString()}}) {
+        SCOPED_TRACE(k.avvio);
+        motore.chiamate.clear();
+        motore.avvio = k.avvio;
+        motore.opzioniStampa = k.opzioni;
+        messaggi->clear();
+        form->LayoutStampaCorrente = true;
+        EXPECT_FALSE(stampa(file));
+        EXPECT_EQ(messaggi->texts(), k.messaggio.isEmpty() ? QStringList() : QStringList{k.messaggio});
+        EXPECT_FALSE(motore.chiamate.contains(QStringLiteral("Print")));
+        EXPECT_FALSE(motore.chiamate.contains(QStringLiteral("Fields")));
+        EXPECT_FALSE(form->LayoutStampaCorrente);
+        EXPECT_EQ(form->TabRispTmp->recNo(), 2);
+    }
+    EXPECT_EQ(TStampaLST::MessaggioReportNonValido(QStringLiteral("F")),
+              QStringLiteral("Attenzione: il file F non è un report valido per questa query\r\n"
+                             "Sugg.: controllare i campi con totali alla fine."));
+}
+
+// ---- From the print command ----
+
+TEST_F(L6, DesignerKeepsTheEditedProjectForTheNextPrint)
+{
+    risposta({"1, 'Rossi', 10.5, NULL"});
+    form->DirBin = programma->path();    // a bin folder given without its separator
+    stato.TipoStampa = 1;                // the last print was a simple one
+    form->LayoutStampaCorrente = true;
+    const QString progetto = bin + QStringLiteral("Report/DGXTemp.lst");
+    motore.layout = [](const QString& f) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("; edited\r\n");
+    };
+    stato.MostraDialogo = [&](TTitStForm& d) {
+        d.setTipoStampa(0);
+        d.ButtonEditReport->click();
+        d.OKBtnClick();
+    };
+    ButtonStampaClick(*form, stato);
+    EXPECT_EQ(stato.TipoStampa, 0);
+    const QStringList& c = motore.chiamate;
+    ASSERT_TRUE(c.contains(QStringLiteral("Layout Design Lists;7fff;") + progetto));
+    // The designer had the answer's fields and the design totals.
+    EXPECT_TRUE(c.contains(QStringLiteral("Field CODICE=1:N")));
+    EXPECT_TRUE(c.contains(QStringLiteral("Var Titolo=Ditta: DEMO Tabella: PROVAL6  Data: 04/03/2026:T")));
+    // The print that followed used the edited project as it was.
+    EXPECT_TRUE(c.contains(QStringLiteral("Start 5;2;%1;512;2;0;Stampa in corso...").arg(progetto)));
+    QFile f(progetto);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().endsWith("; edited\r\n"));
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+}
+
+TEST_F(L6, SimpleDesignerAndNamedProjects)
+{
+    risposta({"1, 'Rossi', 10.5, NULL"});
+    QDir().mkpath(bin + QStringLiteral("Report"));
+    stato.MostraDialogo = [&](TTitStForm& d) {
+        d.setTipoStampa(1);
+        d.ButtonEditReport->click();   // hidden for type 1, but its command still works
+        d.CancelBtnClick();
+    };
+    ButtonStampaClick(*form, stato);
+    EXPECT_EQ(stato.TipoStampa, 1);
+    EXPECT_TRUE(motore.chiamate.contains(QStringLiteral("Field Descrizione=Riga di prova:T")));
+    EXPECT_TRUE(motore.chiamate.filter(QStringLiteral("Var ")).isEmpty());   // no variables event
+
+    // A named advanced project that is missing: the question; No prints nothing.
+    motore.chiamate.clear();
+    stato.MostraDialogo = [&](TTitStForm& d) {
+        d.setTipoStampa(0);
+        d.EditNomeReport->setText(QStringLiteral("MIO"));
+        d.OKBtnClick();
+    };
+    messaggi->answer(fw::ui::Button::No);
+    ButtonStampaClick(*form, stato);
+    EXPECT_EQ(messaggi->texts(), QStringList{MessaggioReportNonTrovato()});
+    EXPECT_TRUE(motore.chiamate.filter(QStringLiteral("Start")).isEmpty());
+    // Yes writes the generated project and prints it; an existing one prints as it is.
+    messaggi->answer(fw::ui::Button::Yes);
+    ButtonStampaClick(*form, stato);
+    EXPECT_EQ(motore.chiamate.filter(QStringLiteral("Start")),
+              QStringList{QStringLiteral("Start 5;2;%1Report/DGXTemp.lst;512;2;0;Stampa in corso...").arg(bin)});
+    QFile mio(bin + QStringLiteral("Report/mio.LST"));
+    ASSERT_TRUE(mio.open(QIODevice::WriteOnly));
+    mio.close();
+    motore.chiamate.clear();
+    ButtonStampaClick(*form, stato);
+    EXPECT_EQ(motore.chiamate.filter(QStringLiteral("Start")),
+              QStringList{QStringLiteral("Start 5;2;%1Report/mio.LST;512;2;0;Stampa in corso...").arg(bin)});
+}
+
+TEST_F(L6, ProjectThatCannotBeWritten)
+{
+    risposta({"1, 'Rossi', 10.5, NULL"});
+    // A file where the report folder should be.
+    QFile blocco(bin + QStringLiteral("Report"));
+    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+    blocco.close();
+    for (int tipoStampa : {0, 1}) {
+        SCOPED_TRACE(tipoStampa);
+        messaggi->clear();
+        motore.chiamate.clear();
+        stato.MostraDialogo = [&](TTitStForm& d) {
+            d.setTipoStampa(tipoStampa);
+            d.OKBtnClick();
+        };
+        ButtonStampaClick(*form, stato);
+        ASSERT_EQ(messaggi->boxes.size(), 1);
+        EXPECT_TRUE(messaggi->boxes[0].text.startsWith(
+            TStampaLST::MessaggioScrittura(bin + QStringLiteral("Report/DGXTemp.lst"))));
+        EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+        EXPECT_TRUE(motore.chiamate.filter(QStringLiteral("Start")).isEmpty());
+    }
+}
+
+// ---- The simple print over the text tables ----
+
+TEST_F(L6, SimplePrintGoesPageByPage)
+{
+    risposta({"1, 'Rossi', 10.5, NULL", "2, 'Bianchi', 1, NULL"});
+    fw::platform::IniFile(TIBLQueryForm::FileQuindal())
+        .writeString(QStringLiteral("DEMO"), QStringLiteral("RigheStampaQuery"), QStringLiteral("8"));
+    motore.pienaAlCampo = {3};
+    stato.MostraDialogo = [&](TTitStForm& d) {
+        d.setTipoStampa(1);
+        d.EditNumeroRigheStQuery->setText(QStringLiteral("8"));
+        d.OKBtnClick();
+    };
+    ButtonStampaClick(*form, stato);
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+    const QStringList& c = motore.chiamate;
+    // 8 lines a page: 5 heading lines, one record, the dash and page lines: 2 pages of 8.
+    EXPECT_EQ(c.mid(0, 6), (QStringList{"VarStart", "FieldStart", "Var NumeroPagina=1:N", "Field NumeroPagina=1:N",
+                                        "Field NumeroRiga=1:N", "Field TipoRiga=:N"}));
+    EXPECT_EQ(c.filter(QRegularExpression(QStringLiteral("^Var "))),
+              (QStringList{"Var NumeroPagina=1:N", "Var NumeroPagina=1:N", "Var NumeroPagina=2:N"}));
+    EXPECT_EQ(c.count(QStringLiteral("Fields")), 17);   // 16 lines and the repeated one
+    EXPECT_EQ(c.count(QStringLiteral("Print")), 3);     // two pages and the page break
+    EXPECT_TRUE(c.contains(QStringLiteral("Field Descrizione=Pagina N° 2:T")));
+    EXPECT_TRUE(c.contains(QStringLiteral("Start 5;2;%1Report/DGXTemp.lst;512;2;0;Stampa in corso...").arg(bin)));
+    EXPECT_EQ(c.filter(QStringLiteral("Box ")).last(), QStringLiteral("Box Stampa in corso...;100"));
+    EXPECT_EQ(c.filter(QStringLiteral("Box ")).size(), 32);   // every line for every page
+}
+
+} // namespace
+
+namespace {
+
+// ---- Through the real stand-in engine ----
+
+// Lines of a PDF's text per page, blanks folded.
+QList<QStringList> paginePdf(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QList<QStringList> pagine;
+    for (const QString& pg : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'))) {
+        QStringList righe;
+        for (const QString& r : pg.split(QLatin1Char('\n')))
+            if (!r.simplified().isEmpty()) righe << r.simplified();
+        if (!righe.isEmpty()) pagine << righe;
+    }
+    return pagine;
+}
+
+class L6Reale : public L6 {
+protected:
+    void SetUp() override
+    {
+        L6::SetUp();
+        fw::platform::Library::unregisterFake(QStringLiteral("CM32L6.DLL"));
+        QFile::copy(testsupport::binDir() + QStringLiteral("/CM32L6.so"), bin + QStringLiteral("CM32L6.so"));
+    }
+    QList<QStringList> stampaTipo(int tipoStampa, const QString& pdf)
+    {
+        stato.MostraDialogo = [&](TTitStForm& d) {
+            d.setTipoStampa(tipoStampa);
+            d.OKBtnClick();
+        };
+        ButtonStampaClick(*form, stato);
+        EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join('\n').toStdString();
+        EXPECT_TRUE(QFile::exists(bin + QStringLiteral("CM32L6Spool/") + pdf));
+        return paginePdf(bin + QStringLiteral("CM32L6Spool/") + pdf);
+    }
+};
+
+TEST_F(L6Reale, AdvancedPrintOfThreePages)
+{
+    QStringList righe;
+    for (int i = 1; i <= 120; ++i) righe << QStringLiteral("%1, 'Nome %1', %1.5, '2026-03-04'").arg(i);
+    risposta(righe);
+    form->Motore->Raggruppa[2] = 11;   // IMPORTO: total, amount
+    const auto pagine = stampaTipo(0, QStringLiteral("DGXTemp.pdf"));
+    ASSERT_EQ(pagine.size(), 3);
+    // Every record once, in order, across the page breaks.
+    QStringList dettagli, attesi;
+    for (const QStringList& p : pagine)
+        for (const QString& r : p)
+            if (r.contains(QLatin1String(" Nome "))) dettagli << r;
+    for (int i = 1; i <= 120; ++i) attesi << QStringLiteral("%1 Nome %1 %1,50 04/03/2026").arg(i);
+    EXPECT_EQ(dettagli, attesi);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(pagine[p].first(), QStringLiteral("Ditta: DEMO Tabella: PROVAL6 Data: 04/03/2026"));
+        EXPECT_EQ(pagine[p].last(), QStringLiteral("Pagina n° %1").arg(p + 1));
+    }
+    // The totals line closes the last page.
+    EXPECT_EQ(pagine[2].value(pagine[2].size() - 2), QStringLiteral("7.320,00"));
+    EXPECT_FALSE(pagine[1].contains(QStringLiteral("7.320,00")));
+}
+
+TEST_F(L6Reale, SimplePrintOfTheTextLines)
+{
+    risposta({"1, 'Rossi', 10.5, '2000-01-01'", "2, 'D''Amico', 2.25, NULL"});
+    const auto pagine = stampaTipo(1, QStringLiteral("DGXTemp.pdf"));
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_EQ(pagine[0].mid(0, 5), (QStringList{"Ditta: DEMO Tabella: PROVAL6 Data: 04/03/2026",
+                                                "|CODICE |NOME |IMPORTO |GIORNO |",
+                                                "-----------------------------------------------------------",
+                                                "|1 |Rossi |10,5 |01/01/2000|", "|2 |D'Amico |2,25 | |"}));
+    EXPECT_EQ(pagine[0].last(), QStringLiteral("Pagina N° 1"));
+}
+
+TEST_F(L6Reale, OneRowView)
+{
+    risposta({"1, 'Rossi', 10.5, '2000-01-01'", "2, 'D''Amico', 2.25, NULL"});
+    form->Motore->Raggruppa[2] = 11;   // no totals line in the one-row view all the same
+    form->MostraUnRecord(true);
+    const auto pagine = stampaTipo(0, QStringLiteral("DGXTemp.pdf"));
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_EQ(pagine[0].mid(1), (QStringList{"NomeCampo Dato", "CODICE 1", "NOME Rossi", "IMPORTO 10,50",
+                                             "GIORNO 01/01/2000", "Pagina n° 1"}));
+}
+
+} // namespace
