@@ -194,6 +194,16 @@ TEST_F(CampiCalcolati, ConsumersReadTheLocalAnswer)
     r.close();
     ASSERT_GE(linee.size(), 8);
     EXPECT_EQ(linee.mid(5, 3), (QStringList{"|1   |10    |", "|2   |15    |", "|3   |12    |"}));
+
+    // The answer view's sort runs on the scratch table too.
+    form->Dialoghi.OrdinaTotali = [](std::array<int, 256>& c) {
+        c = {};
+        c[2] = 10100;   // PROGR first, descending
+        return true;
+    };
+    form->ButtonOrdinaClick();
+    EXPECT_TRUE(locale());
+    EXPECT_EQ(colonna(*form->TabRispTmp, QStringLiteral("PROGR")), (QList<double>{15, 12, 10}));
 }
 
 TEST_F(CampiCalcolati, SpreadsheetExportIsGivenTheLocalDatabase)
