@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 using namespace querytest;
 
@@ -221,4 +222,34 @@ TEST_F(CampiCalcolati, SpreadsheetExportIsGivenTheLocalDatabase)
     fw::platform::setProgramFolder(vecchia);
     EXPECT_TRUE(ok);
     EXPECT_GT(QFileInfo(cartella->file(QStringLiteral("calcolati.xlsx"))).size(), 0);
+}
+
+TEST_F(CampiCalcolati, DemoArticlesFromTheQueryForm)
+{
+    apri(QStringLiteral("ANAMAG"));
+    definisci({R(1, "CODICE", 1), R(2, "PREZZOVENDITA", 1, "(CALC SOMMAPROG(PREZZOVENDITA, CODICE) AS PROGR)"),
+               R(3, "NOTE", 1), R(4, "DATACREAZIONE", 1, "(CALC INTERODGX(PREZZOVENDITA) AS INTERO)")});
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    ASSERT_TRUE(locale());
+    // Every value, memo and date included, arrives in the copy as the server gave it.
+    const QList<QStringList> server = righe(QStringLiteral(
+        "SELECT CODICE, PREZZOVENDITA, NOTE, DATACREAZIONE FROM ANAMAG ORDER BY CODICE"));
+    ASSERT_FALSE(server.isEmpty());
+    QList<QStringList> copia = righe(*form->TabRispTmp);
+    for (QStringList& r : copia) r = r.mid(0, 4);
+    EXPECT_EQ(copia, server);
+    fw::Transaction t(db.get());
+    fw::Query prezzi(db.get(), &t);
+    prezzi.sql().setText(QStringLiteral("SELECT PREZZOVENDITA FROM ANAMAG ORDER BY CODICE"));
+    prezzi.open();
+    double somma = 0;
+    QList<double> progressivi, interi;
+    for (const double v : colonna(prezzi, QStringLiteral("PREZZOVENDITA"))) {
+        progressivi << (somma += v);
+        interi << std::trunc(v);
+    }
+    const QList<double> p = colonna(*form->TabRispTmp, QStringLiteral("PROGR"));
+    ASSERT_EQ(p.size(), progressivi.size());
+    for (qsizetype i = 0; i < p.size(); ++i) EXPECT_NEAR(p[i], progressivi[i], 1e-6);
+    EXPECT_EQ(colonna(*form->TabRispTmp, QStringLiteral("INTERO")), interi);
 }
