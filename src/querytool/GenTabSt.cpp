@@ -170,9 +170,9 @@ void TGenTabStForm::prepara(fw::platform::LocalTable& Tabella, const QString& Ca
         if (Testa) CreaTestatT();
         else CreaRigheT();
     }
+    // Either found free (and emptied by the search) or just created: empty.
     if (!Tabella.openExclusive())
         throw fw::DbError(QStringLiteral("Table is busy: %1").arg(Tabella.filePath()));
-    Tabella.emptyTable();
 
     auto q = std::make_unique<fw::Query>(&Tabella.database(), &Tabella.transaction());
     // One insert per line: prepared once, run with new values each time.
