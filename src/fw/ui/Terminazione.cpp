@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <ibase.h>
 #include <unistd.h>
 
 namespace fw::ui {
@@ -42,6 +43,15 @@ void chiudiFinestreModali()
         if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
         else w->close();
     }
+}
+
+// The Firebird client reacts to SIGTERM/SIGINT too: a thread of its own shuts
+// every attachment down while the program is still ending its work (or already
+// unloading), which can crash the exit. The program ends cleanly by itself, so
+// that shutdown is refused; the normal exit closes the client.
+extern "C" int rifiutaChiusuraPerSegnale(const int motivo, const int, void*)
+{
+    return motivo == fb_shutrsn_signal ? 1 : 0;
 }
 
 void svuotaPipe()
@@ -98,6 +108,11 @@ void installaGestoreTerminazione()
             QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { notifier = nullptr; });
         }
     }
+    static const bool rifiuto = [] {
+        ISC_STATUS stato[ISC_STATUS_LENGTH] = {};
+        return fb_shutdown_callback(stato, rifiutaChiusuraPerSegnale, fb_shut_confirmation, nullptr) == 0;
+    }();
+    (void)rifiuto;
     struct sigaction sa = {};
     sa.sa_handler = gestoreSegnale;
     sigemptyset(&sa.sa_mask);
