@@ -4,6 +4,11 @@
 // otherwise), and a show that never waits when nobody can answer.
 #include "fw/ui/Terminazione.h"
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <initializer_list>
 #include <QtGlobal>
 
 class TDialogoRisultato : public QDialog {
@@ -23,6 +28,30 @@ public:
     }
 
 protected:
+    // Buttons in one row, centred.
+    static QHBoxLayout* RigaCentrata(std::initializer_list<QWidget*> Bottoni)
+    {
+        auto* b = new QHBoxLayout;
+        b->addStretch();
+        for (QWidget* w : Bottoni) b->addWidget(w);
+        b->addStretch();
+        return b;
+    }
+
+    // A one-answer question: the label above its edit, OK (default) and
+    // Cancel centred below, each closing with its result.
+    void DisponiDomanda(QLabel* Etichetta, QWidget* Campo, QPushButton* OK, QPushButton* Cancel)
+    {
+        OK->setDefault(true);
+        auto* l = new QVBoxLayout(this);
+        l->addWidget(Etichetta);
+        l->addWidget(Campo);
+        l->addLayout(RigaCentrata({OK, Cancel}));
+        resize(300, 110);
+        connect(OK, &QPushButton::clicked, this, [this] { chiudi(1); });
+        connect(Cancel, &QPushButton::clicked, this, [this] { chiudi(2); });
+    }
+
     // Closes with the result the caller reads.
     void chiudi(qint16 R)
     {

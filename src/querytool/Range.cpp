@@ -47,11 +47,7 @@ TRangeForm::TRangeForm(QWidget* Owner) : TDialogoRisultato(Owner, 0)
     g->addWidget(Edit2, 1, 1);
     g->addWidget(EditData2, 1, 1);
     g->setColumnStretch(1, 1);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(OKBtn);
-    b->addWidget(CancelBtn);
-    b->addStretch();
+    auto* b = RigaCentrata({OKBtn, CancelBtn});
     auto* l = new QVBoxLayout(this);
     l->addWidget(Label1);
     l->addLayout(g);

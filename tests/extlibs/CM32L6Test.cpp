@@ -2,6 +2,7 @@
 // call sequence of a print; the pages it writes are read back with pdftotext.
 #include "../../extlibs/CM32L6/CM32L6.h"
 #include "QtPrint.h"
+#include "TestoPdf.h"
 #include "TestDb.h"
 #include "fw/platform/FormatSettings.h"
 #include "fw/platform/Library.h"
@@ -173,11 +174,8 @@ struct CM32L6 : ::testing::Test {
     {
         const QString pdf = testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome + QStringLiteral(".pdf");
         EXPECT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished(60000);
+        QStringList pagine = testsupport::testoPdf(pdf).split(QLatin1Char('\f'));
         QFile::remove(pdf);
-        QStringList pagine = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
         if (!pagine.isEmpty() && pagine.last().trimmed().isEmpty()) pagine.removeLast();
         return pagine;
     }

@@ -1,6 +1,7 @@
 // The list print engine binding: the component's job and options, the two
 // print loops and the designer command, against a recording engine; and one
 // print through the real stand-in engine.
+#include "TestoPdf.h"
 #include "QueryForm.h"
 #include "TestDb.h"
 #include "querytool/GenTabSt.h"
@@ -540,22 +541,6 @@ namespace {
 
 // ---- Through the real stand-in engine ----
 
-// Lines of a PDF's text per page, blanks folded.
-QList<QStringList> paginePdf(const QString& file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    QList<QStringList> pagine;
-    for (const QString& pg : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'))) {
-        QStringList righe;
-        for (const QString& r : pg.split(QLatin1Char('\n')))
-            if (!r.simplified().isEmpty()) righe << r.simplified();
-        if (!righe.isEmpty()) pagine << righe;
-    }
-    return pagine;
-}
-
 class L6Reale : public L6 {
 protected:
     void SetUp() override
@@ -573,7 +558,7 @@ protected:
         ButtonStampaClick(*form, stato);
         EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join('\n').toStdString();
         EXPECT_TRUE(QFile::exists(bin + QStringLiteral("CM32L6Spool/") + pdf));
-        return paginePdf(bin + QStringLiteral("CM32L6Spool/") + pdf);
+        return testsupport::pagineTestoPdf(bin + QStringLiteral("CM32L6Spool/") + pdf);
     }
 };
 

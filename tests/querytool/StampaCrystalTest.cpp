@@ -1,5 +1,6 @@
 // The text print through the report engine: the call sequence against a
 // fake engine, and the real stand-in drawing the text tables into a PDF.
+#include "TestoPdf.h"
 #include "ProvaStampa.h"
 #include "TestDb.h"
 #include "querytool/GenTabSt.h"
@@ -103,22 +104,6 @@ TEST_F(Crystal, SequenzaDiChiamate)
     fw::platform::Library::unregisterFake(QStringLiteral("crpe32.dll"));
 }
 
-// Lines of the PDF's text, blanks folded; pages split at form feeds.
-QList<QStringList> testoPdf(const QString& file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    QList<QStringList> pagine;
-    for (const QString& pg : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'))) {
-        QStringList righe;
-        for (const QString& r : pg.split(QLatin1Char('\n')))
-            if (!r.simplified().isEmpty()) righe << r.simplified();
-        if (!righe.isEmpty()) pagine << righe;
-    }
-    return pagine;
-}
-
 TEST_F(Crystal, StandInDisegnaLePagine)
 {
     auto tab = tabelle(7);   // 5 heading lines, one record and the page line per page: 3 pages
@@ -145,7 +130,7 @@ TEST_F(Crystal, StandInDisegnaLePagine)
     ASSERT_EQ(attese.size(), 3);
     EXPECT_EQ(attese[0].value(4), QStringLiteral("|1 |Rossi | 1.234,50|"));
     EXPECT_EQ(attese[2].last(), QStringLiteral("Pagina N° 3"));
-    EXPECT_EQ(testoPdf(pdf), attese);
+    EXPECT_EQ(testsupport::pagineTestoPdf(pdf), attese);
 }
 
 TEST_F(Crystal, ReportMancanteOEstraneo)

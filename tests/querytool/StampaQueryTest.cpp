@@ -1,4 +1,5 @@
 // The print command from the answer view down to the text report's PDF.
+#include "TestoPdf.h"
 #include "QueryForm.h"
 #include "TestDb.h"
 #include "querytool/StampaQuery.h"
@@ -58,10 +59,7 @@ TEST_F(StampaQuery, TipoTestoFinoAlPdf)
     EXPECT_FALSE(form->LayoutStampaCorrente);   // the type changed
     EXPECT_TRUE(messaggi->texts().isEmpty());
     ASSERT_TRUE(QFile::exists(pdf()));
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf(), QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString testo = QString::fromUtf8(p.readAllStandardOutput());
+    const QString testo = testsupport::testoPdf(pdf());
     EXPECT_TRUE(testo.simplified().contains(QStringLiteral("Ditta: DEMO Tabella: ANAMAG Data: 04/03/2026")))
         << testo.toStdString();
     EXPECT_TRUE(testo.simplified().contains(QStringLiteral("|CODICE"))) << testo.toStdString();
