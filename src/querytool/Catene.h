@@ -39,9 +39,9 @@ public:
     // Makes sure the answer table of every stored query the definition joins
     // exists; false (after its message) when one could not be made.
     bool TestQueryCollegate();
-    // Runs a stored query and its chain of following queries; the last answer
-    // is left open in Risposta.
-    bool OttieniUltimaRisposta(double Codice, fw::Query& Risposta);
+    // Runs a stored query and its chain of following queries and stores the
+    // last answer into Tabella (see SalvaRisposta); Risposta is left closed.
+    bool OttieniUltimaRisposta(double Codice, fw::Query& Risposta, const QString& Tabella);
 
     // The advanced dialog's command words of this part.
     void ComandoAvanzato(const QString& Comando);

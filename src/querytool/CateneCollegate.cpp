@@ -30,7 +30,7 @@ bool definizioneUnion(const TRigheDefinizione& Righe)
 
 } // namespace
 
-bool TCatene::OttieniUltimaRisposta(double Codice, fw::Query& Risposta)
+bool TCatene::OttieniUltimaRisposta(double Codice, fw::Query& Risposta, const QString& Tabella)
 {
     TIBLQueryForm& f = m_form;
     TRigheDefinizione righe =
@@ -45,6 +45,23 @@ bool TCatene::OttieniUltimaRisposta(double Codice, fw::Query& Risposta)
     TMemoryData definizione;
     DefinisciTabIntTmp(definizione);
     TIBFQuerForm motore(&f, f.Utente, f.Database, &definizione, nullptr, f.DirLavoro, f.DirBin, f.Ditta, 0);
+    // A step with computed columns leaves the answer reading a scratch table
+    // of this engine: the answer is stored here and given back its own
+    // database before the engine and its scratch tables go.
+    struct Ripristino {
+        fw::Query& q;
+        fw::Database* db;
+        fw::Transaction* tr;
+        ~Ripristino()
+        {
+            try {
+                q.close();
+                q.setDatabase(db);
+                q.setTransaction(tr);
+            } catch (...) {
+            }
+        }
+    } ripristino{Risposta, Risposta.database(), Risposta.transaction()};
     QString tabella = f.TabellaSorgente ? f.TabellaSorgente->tableName() : f.NomeTabellaPrincipale;
     int livello = f.LivelloCatena;
     for (;;) {
@@ -55,7 +72,10 @@ bool TCatene::OttieniUltimaRisposta(double Codice, fw::Query& Risposta)
         double successiva = -1;
         for (const TRigaDefinizione& r : righe)
             if (r.Mostra == Mostra::Catena && r.Nome == MarcatoreSuccessiva()) successiva = r.Condizione.toDouble();
-        if (successiva < 0) return true;
+        if (successiva < 0) {
+            SalvaRisposta(Risposta, Tabella);
+            return true;
+        }
         if (livello > 99) return false;   // a chain that loops back on itself
         tabella = motore.TabellaCatena(livello++);
         SalvaRisposta(Risposta, tabella);
@@ -98,7 +118,7 @@ bool TCatene::TestQueryCollegate()
             fw::Query risposta(f.Database, tr.get());
             bool riuscita = false;
             try {
-                riuscita = OttieniUltimaRisposta(codice.toDouble(), risposta);
+                riuscita = OttieniUltimaRisposta(codice.toDouble(), risposta, tabella);
             } catch (const fw::DbError&) {
             }
             if (!riuscita) {
@@ -106,8 +126,6 @@ bool TCatene::TestQueryCollegate()
                                        fw::ui::Icon::Error);
                 throw Fallita();
             }
-            SalvaRisposta(risposta, tabella);
-            risposta.close();
             if (tr->active()) tr->commit();
         }
     } catch (const Fallita&) {

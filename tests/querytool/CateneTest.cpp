@@ -506,3 +506,24 @@ TEST_F(Catene, LinkedStoredQueryTableIsMadeOnceBeforeTheRun)
     EXPECT_TRUE(messaggi->texts().contains(QStringLiteral("Errore in esecuzione della query collegata")));
     EXPECT_FALSE(esiste(QStringLiteral("QCOLL6")));
 }
+
+TEST_F(Catene, LinkedStoredQueryWithAComputedColumnIsStored)
+{
+    // The stored query's answer is a local scratch table of its own engine:
+    // it is stored before that engine and its scratch table go away.
+    esegui(QStringLiteral("INSERT INTO STOQUER (CODICE, Tabella, Percorso) VALUES (7, 'QCOLL7', '')"));
+    esegui(QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE) VALUES (0, 7, 1, 'CODICE', 1, NULL)"));
+    esegui(QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE) VALUES (0, 7, 2, 'CODIVA', 1, "
+                          "'(CALC INTERODGX(CODIVA) AS INTIVA)')"));
+    soloVisibili({QStringLiteral("CODICE")});
+    form->ModificaRighe([&] {
+        ScriviRighe(*form->TabIntTmp, {R(90, TIBFQuerForm::NomeCollegata() + QStringLiteral(" = A"), Mostra::LeftJoin, QStringLiteral("7")),
+                                       R(91, QStringLiteral("A.CODICE"), Mostra::Coppia, QStringLiteral("CODICE")),
+                                       R(92, QStringLiteral("A.INTIVA"), Mostra::Visibile)});
+    });
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ordinate(righe(QStringLiteral("SELECT CODICE, CAST(INTIVA AS INTEGER) FROM QCOLL7"))),
+              ordinate(righe(QStringLiteral("SELECT CODICE, CAST(CODIVA AS INTEGER) FROM ANAMAG"))));
+    EXPECT_EQ(ordinate(risposta()), ordinate(righe(QStringLiteral("SELECT CODICE, CAST(CODIVA AS DOUBLE PRECISION) FROM ANAMAG"))));
+}
