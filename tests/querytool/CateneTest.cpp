@@ -527,3 +527,26 @@ TEST_F(Catene, LinkedStoredQueryWithAComputedColumnIsStored)
               ordinate(righe(QStringLiteral("SELECT CODICE, CAST(CODIVA AS INTEGER) FROM ANAMAG"))));
     EXPECT_EQ(ordinate(risposta()), ordinate(righe(QStringLiteral("SELECT CODICE, CAST(CODIVA AS DOUBLE PRECISION) FROM ANAMAG"))));
 }
+
+TEST_F(Catene, AnswerWithAComputedColumnIsStoredAndReadByTheFollowingQuery)
+{
+    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("CODIVA")});
+    condizione(QStringLiteral("CODIVA"), QStringLiteral("(CALC INTERODGX(CODIVA) AS INTIVA)"));
+    comando(QStringLiteral("PassaSuccessiva"));
+    ASSERT_EQ(form->LivelloCatena, 1) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ordinate(righe(QStringLiteral("SELECT CODICE, CAST(INTIVA AS INTEGER) FROM RSUCC0700"))),
+              ordinate(righe(QStringLiteral("SELECT CODICE, CAST(CODIVA AS INTEGER) FROM ANAMAG"))));
+    EXPECT_TRUE(definizioneCorrente().contains(R(4, QStringLiteral("INTIVA"), Mostra::Visibile)));
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(risposta().size(), righe(QStringLiteral("SELECT CODICE FROM ANAMAG")).size());
+
+    // Back and forward again: the level-0 answer is local again and is stored again.
+    comando(QStringLiteral("PassaPrecedente"));
+    ASSERT_EQ(form->LivelloCatena, 0);
+    messaggi->clear();
+    form->Dialoghi.ElabAvanzate = [] { return QStringLiteral("PassaSuccessiva"); };
+    form->Successiva1Click();
+    ASSERT_EQ(form->LivelloCatena, 1) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(risposta().size(), righe(QStringLiteral("SELECT CODICE FROM ANAMAG")).size());
+}
