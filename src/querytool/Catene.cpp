@@ -311,14 +311,23 @@ void TCatene::ModificaStoQuerySucc(double Codice)
     // Written through the definition rows, which the form then gets back.
     const TRigheDefinizione corrente = LeggiRighe(*f.TabIntTmp);
     const bool b = f.Bloccata, u = f.Union, c = f.CatenaPresente, p = f.PrecedenteEsiste, s = f.SuccessivaEsiste;
+    // The form gets its own definition back also when the write fails.
+    auto ripristina = [&] {
+        scriviDefinizione(corrente);
+        f.Bloccata = b;
+        f.Union = u;
+        f.CatenaPresente = c;
+        f.PrecedenteEsiste = p;
+        f.SuccessivaEsiste = s;
+    };
     scriviDefinizione(nuova);
-    f.SalvaInterrogazioneSuStorico(CodiceCatena, Codice);
-    scriviDefinizione(corrente);
-    f.Bloccata = b;
-    f.Union = u;
-    f.CatenaPresente = c;
-    f.PrecedenteEsiste = p;
-    f.SuccessivaEsiste = s;
+    try {
+        f.SalvaInterrogazioneSuStorico(CodiceCatena, Codice);
+    } catch (...) {
+        ripristina();
+        throw;
+    }
+    ripristina();
 }
 
 void TCatene::ComandoAvanzato(const QString& Comando)

@@ -2,6 +2,7 @@
 // linked stored queries, driven through the query form's advanced commands.
 #include "QueryForm.h"
 #include "querytool/Catene.h"
+#include "fw/db/DbError.h"
 #include "fw/platform/LocalTable.h"
 
 using namespace querytest;
@@ -549,4 +550,31 @@ TEST_F(Catene, AnswerWithAComputedColumnIsStoredAndReadByTheFollowingQuery)
     ASSERT_EQ(form->LivelloCatena, 1) << messaggi->texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(risposta().size(), righe(QStringLiteral("SELECT CODICE FROM ANAMAG")).size());
+}
+
+// The following query's stored rows are rewritten through the form's own
+// definition: a failing write gives the form its definition back.
+TEST_F(Catene, FailingRewriteOfTheFollowingQueryKeepsTheFormsDefinition)
+{
+    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("UDM")});
+    comando(QStringLiteral("PassaSuccessiva"));
+    ASSERT_EQ(form->LivelloCatena, 1);
+    const double codice = form->CodiceQuerySucc;
+    comando(QStringLiteral("PassaPrecedente"));
+    ASSERT_EQ(form->LivelloCatena, 0);
+    vaiA(QStringLiteral("UDM"));
+    form->DBGrid1KeyUp(Qt::Key_F3);
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    const TRigheDefinizione base = definizioneCorrente();
+    const QString chiave = QStringLiteral(" WHERE CODICE1=2000 AND CODICE2=") + QString::number(codice);
+    const QList<QStringList> salvate = righe(QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT") + chiave);
+
+    // Another user holds the stored rows.
+    fw::Transaction blocco(db.get());
+    db->executeImmediate(QStringLiteral("UPDATE STOINT SET NOME=NOME") + chiave, &blocco);
+    EXPECT_THROW(form->ModificaStoQuerySucc(codice), fw::DbError);
+    blocco.rollback();
+
+    EXPECT_EQ(definizioneCorrente(), base);
+    EXPECT_EQ(righe(QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT") + chiave), salvate);
 }
