@@ -218,11 +218,17 @@ void TCatene::PassaAQuerySuccessiva()
             if (d.kind == fw::FieldKind::Data)
                 righeNuove << TRigaDefinizione{NumeroSuccessivo(righeNuove), d.name, Mostra::Visibile, QString()};
         scriviDefinizione(righeNuove);
-        f.SalvaInterrogazioneSuStorico(CodiceCatena, codice);
         // Not stored (a field name the history cannot hold, after its
-        // message): the current query stays.
+        // message, or a failed write): the current query stays.
+        auto restaQui = [&] { vaiAlLivello(f.LivelloCatena, f.LivelloCatena > 0 ? f.CodiceQuerySucc : 0); };
+        try {
+            f.SalvaInterrogazioneSuStorico(CodiceCatena, codice);
+        } catch (...) {
+            restaQui();
+            throw;
+        }
         if (definizioneSuccessiva(codice).isEmpty()) {
-            vaiAlLivello(f.LivelloCatena, f.LivelloCatena > 0 ? f.CodiceQuerySucc : 0);
+            restaQui();
             return;
         }
     }

@@ -578,3 +578,23 @@ TEST_F(Catene, FailingRewriteOfTheFollowingQueryKeepsTheFormsDefinition)
     EXPECT_EQ(definizioneCorrente(), base);
     EXPECT_EQ(righe(QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT") + chiave), salvate);
 }
+
+// The new following query's definition goes through the form: when it cannot
+// be stored the form is back on its own query, not on the unsaved new one.
+TEST_F(Catene, FailingStoreOfANewFollowingQueryKeepsTheCurrentQuery)
+{
+    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("UDM")});
+    const TRigheDefinizione base = definizioneCorrente();
+    // Another user is writing the code the new following query takes.
+    fw::Transaction blocco(db.get());
+    db->executeImmediate(QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA) VALUES (2000, 1, 1, 'X', 1)"), &blocco);
+    EXPECT_THROW(form->PassaAQuerySuccessiva(), fw::DbError);
+    blocco.rollback();
+
+    EXPECT_EQ(form->LivelloCatena, 0);
+    const TRigheDefinizione d = definizioneCorrente();
+    ASSERT_FALSE(d.isEmpty());
+    EXPECT_NE(d.first().Nome, TCatene::MarcatorePrecedente());
+    EXPECT_EQ(d.size(), base.size() + 1);   // with its marker
+    EXPECT_EQ(d.last().Nome, TCatene::MarcatoreSuccessiva());
+}
