@@ -111,6 +111,10 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
         }
         try {
             if (locale) {
+                // Row by row, a failure half-way must not leave the rows
+                // already copied: the table stays empty, as a failed
+                // INSERT ... SELECT leaves it.
+                Form.Database->executeImmediate(QStringLiteral("SAVEPOINT ESPORTA_RIGHE"), tr);
                 const int totale = std::max(1, risposta->recordCount());
                 int n = 0;
                 QList<fw::Param>& p = inserimento.params();
@@ -126,6 +130,13 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
             progresso.Percentuale(100);
         } catch (const fw::DbError&) {
             ok = false;
+            if (locale) {
+                try {
+                    Form.Database->executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ESPORTA_RIGHE"), tr);
+                } catch (const fw::DbError&) {
+                    tr->rollbackRetaining();
+                }
+            }
             inserimento.sql().saveToFile(fw::platform::currentFolder() + QStringLiteral("/queryib.sql"));
             errore(QStringLiteral("E' avvenuto un errore durante l'esportazione"));
         }

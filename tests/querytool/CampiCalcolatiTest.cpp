@@ -207,6 +207,30 @@ TEST_F(CampiCalcolati, ConsumersReadTheLocalAnswer)
     EXPECT_EQ(colonna(*form->TabRispTmp, QStringLiteral("PROGR")), (QList<double>{15, 12, 10}));
 }
 
+// A local answer goes into the new table row by row; when a row fails
+// half-way, the rows before it are not left behind.
+TEST_F(CampiCalcolati, TableExportFailingHalfWayLeavesNoRows)
+{
+    // Any table named ESPFALLITA refuses its second row.
+    esegui(QStringLiteral("CREATE EXCEPTION E_SECONDA 'seconda riga rifiutata'"));
+    esegui(QStringLiteral(
+        "CREATE TRIGGER DOPO_CREA AFTER CREATE TABLE AS BEGIN "
+        "IF (RDB$GET_CONTEXT('DDL_TRIGGER', 'OBJECT_NAME') = 'ESPFALLITA') THEN "
+        "EXECUTE STATEMENT 'CREATE TRIGGER ESPFALLITA_BI FOR ESPFALLITA BEFORE INSERT AS BEGIN "
+        "IF (EXISTS(SELECT 1 FROM ESPFALLITA)) THEN EXCEPTION E_SECONDA; END'; END"));
+    definisci({R(1, "ID", 1), R(2, "IMPORTO", 1, "(CALC SOMMAPROG(IMPORTO) AS PROGR)")});
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    ASSERT_TRUE(locale());
+
+    EXPECT_FALSE(CreaCopiaTabellaExport(*form, QStringLiteral("IB"), QStringLiteral("espfallita")));
+    EXPECT_EQ(messaggi->texts(), QStringList{QStringLiteral("E' avvenuto un errore durante l'esportazione")});
+    EXPECT_TRUE(QFile::exists(QStringLiteral("queryib.sql")));
+    QFile::remove(QStringLiteral("queryib.sql"));
+    EXPECT_EQ(righe(QStringLiteral("SELECT COUNT(*) FROM ESPFALLITA")), (QList<QStringList>{{"0"}}));
+    // The answer is still there to work on.
+    EXPECT_EQ(colonna(*form->TabRispTmp, QStringLiteral("PROGR")), (QList<double>{10, 15, 12}));
+}
+
 TEST_F(CampiCalcolati, SpreadsheetExportIsGivenTheLocalDatabase)
 {
     // The export library is loaded by name from the program folder.
