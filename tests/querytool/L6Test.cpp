@@ -454,6 +454,37 @@ TEST_F(L6, DesignerKeepsTheEditedProjectForTheNextPrint)
     EXPECT_TRUE(messaggi->texts().isEmpty());
 }
 
+// Designing a named project leaves the generated one as it is: after a simple
+// print, an advanced print without a name writes its own project again.
+TEST_F(L6, DesigningANamedProjectKeepsTheGeneratedProjectsKind)
+{
+    risposta({"1, 'Rossi', 10.5, NULL"});
+    QDir().mkpath(bin + QStringLiteral("Report"));
+    QFile mio(bin + QStringLiteral("Report/MIO.LST"));
+    ASSERT_TRUE(mio.open(QIODevice::WriteOnly));
+    mio.close();
+    {
+        TStampaLST lst(*form, stato, nullptr, bin);
+        ASSERT_TRUE(lst.CreaFileLSTStandard(lst.FileProgetto()));   // the last print was a simple one
+    }
+    ASSERT_EQ(stato.TipoStampa, 1);
+    stato.MostraDialogo = [&](TTitStForm& d) {
+        d.setTipoStampa(0);
+        d.EditNomeReport->setText(QStringLiteral("MIO"));
+        d.ButtonEditReport->click();
+        d.EditNomeReport->clear();
+        d.OKBtnClick();
+    };
+    ButtonStampaClick(*form, stato);
+    ASSERT_TRUE(motore.chiamate.contains(QStringLiteral("Layout Design Lists;7fff;") + bin + QStringLiteral("Report/MIO.LST")));
+    EXPECT_TRUE(motore.chiamate.contains(QStringLiteral("Start 5;2;%1Report/DGXTemp.lst;512;2;0;Stampa in corso...").arg(bin)));
+    QFile f(bin + QStringLiteral("Report/DGXTemp.lst"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("CODICE"));   // the answer's columns, not the simple project
+    EXPECT_EQ(stato.TipoStampa, 0);
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+}
+
 TEST_F(L6, SimpleDesignerAndNamedProjects)
 {
     risposta({"1, 'Rossi', 10.5, NULL"});
