@@ -87,6 +87,26 @@ void nessunaVoce(QButtonGroup* g)
 
 QString citato(const QString& Testo) { return QLatin1Char('\'') + Testo + QLatin1Char('\''); }
 
+// The answer's controls disabled for a walk over its rows, then enabled and
+// the remembered row made current again on every way out. An empty answer
+// has no row to return to.
+class PosizioneRisposta {
+public:
+    explicit PosizioneRisposta(fw::DataSet& d) : m_d(d), m_b(d.bookmark()) { m_d.disableControls(); }
+    ~PosizioneRisposta()
+    {
+        try {
+            if (m_d.bookmarkValid(m_b)) m_d.gotoBookmark(m_b);
+        } catch (...) {
+        }
+        m_d.enableControls();
+    }
+
+private:
+    fw::DataSet& m_d;
+    fw::Bookmark m_b;
+};
+
 } // namespace
 
 TGraficoForm::TGraficoForm(QWidget* Owner, fw::DataSet* Risposta, const QString& DirLavoro, const QString& DirBin,
@@ -341,13 +361,10 @@ void TGraficoForm::preparaTabella()
     int larghezzaDescrizione = LarghezzaMinima, larghezzaSerie = LarghezzaMinima;
     for (const fw::Field* f : campiValore()) larghezzaSerie = std::max(larghezzaSerie, int(f->fieldName().size()));
     {
-        const fw::Bookmark posizione = m_risposta->bookmark();
-        m_risposta->disableControls();
+        PosizioneRisposta posizione(*m_risposta);
         for (m_risposta->first(); !m_risposta->eof(); m_risposta->next())
             larghezzaDescrizione = std::max(larghezzaDescrizione, int(descrizione->asString().size()));
         if (originale) larghezzaDescrizione += int(prefisso(1).size());
-        m_risposta->gotoBookmark(posizione);
-        m_risposta->enableControls();
     }
 
     TabGrafTmp.close();
@@ -381,30 +398,19 @@ void TGraficoForm::RiempiTabGrafTmp()
     inserisci.sql().setText(QStringLiteral("INSERT INTO %1 (\"Descrizione1\", \"Descrizione2\", \"Valore\")\n"
                                            "VALUES (:Descrizione1, :Descrizione2, :Valore)")
                                 .arg(fw::Table::quoteName(fw::platform::LocalTable::innerTableName())));
-    const fw::Bookmark posizione = m_risposta->bookmark();
-    m_risposta->disableControls();
-    auto ripristina = [&] {
-        m_risposta->gotoBookmark(posizione);
-        m_risposta->enableControls();
-    };
-    try {
-        for (const fw::Field* valore : campiValore()) {
-            int numero = 0;
-            for (m_risposta->first(); !m_risposta->eof(); m_risposta->next()) {
-                QString testo = descrizione->asString();
-                if (originale) testo = prefisso(++numero) + testo;
-                inserisci.paramByName(QStringLiteral("Descrizione1")).setValue(testo);
-                inserisci.paramByName(QStringLiteral("Descrizione2")).setValue(valore->fieldName());
-                inserisci.paramByName(QStringLiteral("Valore")).setValue(valore->asFloat());
-                inserisci.execSQL();
-            }
+    PosizioneRisposta posizione(*m_risposta);
+    for (const fw::Field* valore : campiValore()) {
+        int numero = 0;
+        for (m_risposta->first(); !m_risposta->eof(); m_risposta->next()) {
+            QString testo = descrizione->asString();
+            if (originale) testo = prefisso(++numero) + testo;
+            inserisci.paramByName(QStringLiteral("Descrizione1")).setValue(testo);
+            inserisci.paramByName(QStringLiteral("Descrizione2")).setValue(valore->fieldName());
+            inserisci.paramByName(QStringLiteral("Valore")).setValue(valore->asFloat());
+            inserisci.execSQL();
         }
-        TabGrafTmp.transaction().commitRetaining();
-    } catch (...) {
-        ripristina();
-        throw;
     }
-    ripristina();
+    TabGrafTmp.transaction().commitRetaining();
 }
 
 void TGraficoForm::ButtonVisualizzaClick()

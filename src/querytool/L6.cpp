@@ -77,11 +77,14 @@ void TL6_::apriJob(int32_t Lingua)
     auto apri = funzione<cm32l6::TLlJobOpen>("LlJobOpen");
     int32_t usata = Lingua;
     m_job = apri ? apri(Lingua) : cm32l6::BAD_JOB;
-    // The language asked for is missing: the first one installed.
-    for (int32_t l = 0; apri && m_job == -1 && l <= UltimaLingua; ++l) {
-        m_job = apri(l);
-        usata = l;
-    }
+    // The language asked for is missing: the first one that opens (a
+    // language without its file answers -101 and the search goes on).
+    if (apri && m_job == cm32l6::BAD_JOB)
+        for (int32_t l = 0; l <= UltimaLingua; ++l) {
+            m_job = apri(l);
+            usata = l;
+            if (m_job >= 0) break;
+        }
     Appearance.setJob(m_job);
     if (!aperto()) return;
     m_language = usata + 1;

@@ -423,10 +423,11 @@ void TStampaLST::ButtonEditReportClick()
             if (m_stato.TipoStampa != 0) m_form.LayoutStampaCorrente = false;
             file = FileProgetto();
             if (!m_form.LayoutStampaCorrente && !CreaFileLSTAvanzato(file)) return;
+            // The next print of this type uses the generated project just
+            // edited, as the simple branch does through its writer. A named
+            // project leaves the generated one, and its kind, as they are.
+            m_stato.TipoStampa = 0;
         }
-        // The next print of this type uses the project just edited, as the
-        // simple branch does through its writer.
-        m_stato.TipoStampa = 0;
     }
     m_totali = tipo == 0 && totaliRichiesti();
     m_somme.fill(0);

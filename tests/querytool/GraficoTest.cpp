@@ -419,3 +419,21 @@ TEST_F(Grafico, ComandoDellaRisposta)
 }
 
 } // namespace
+
+// An answer without rows has no row to return to: the chart is still asked
+// for, no error shows, and the answer's controls are enabled again.
+TEST_F(Grafico, RispostaVuota)
+{
+    esegui(QStringLiteral("DELETE FROM PROVAGRAFICO"));
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    ASSERT_EQ(form->TabRispTmp->recordCount(), 0);
+    conDialogo([&](TGraficoForm& d) {
+        campi(d, QStringLiteral("ZONA"), QStringLiteral("QTA"));
+        d.TipoXY->button(0)->click();
+        d.ButtonVisualizzaClick();
+    });
+    EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(visti(QStringLiteral("PEStartPrintJob")).size(), 1);
+    EXPECT_FALSE(form->TabRispTmp->controlsDisabled());
+    EXPECT_TRUE(tabellaGrafico().isEmpty());
+}

@@ -33,6 +33,7 @@ struct Motore {
     std::map<int32_t, intptr_t> opzioni;  // last value of each option
     uint32_t dialoghi = 0;                // last LlSetDlgboxMode
     std::set<int32_t> lingue{-1};         // languages that open
+    std::set<int32_t> senzaFile;          // languages whose file is missing (-101); others answer -1
     int32_t avvio = 0;                    // LlPrintWithBoxStart
     int32_t opzioniStampa = 0;            // LlPrintOptionsDialog
     std::set<int> pienaAlCampo;           // LlPrintFields calls (1-based) answering -998
@@ -57,7 +58,7 @@ QString tipo(int32_t t)
 }
 
 extern "C" {
-int32_t fJobOpen(int32_t l) { return motore.lingue.count(l) ? 5 : -1; }
+int32_t fJobOpen(int32_t l) { return motore.lingue.count(l) ? 5 : motore.senzaFile.count(l) ? cm32l6::NO_LANGUAGE : -1; }
 int32_t fJobClose(int32_t) { return 0; }
 int32_t fSetOption(int32_t, int32_t o, intptr_t v) { motore.opzioni[o] = v; return 0; }
 intptr_t fGetOption(int32_t, int32_t o) { return motore.opzioni.count(o) ? motore.opzioni[o] : 0; }
@@ -274,8 +275,18 @@ TEST_F(L6, JobOptionsAndLanguageFallback)
         EXPECT_EQ(motore.opzioni[cm32l6::OPTION_TABREPRESENTATIONCODE], 247);
         EXPECT_EQ(motore.opzioni[cm32l6::OPTION_CALLBACKPARAMETER], reinterpret_cast<intptr_t>(&l6));
     }
+    // Languages whose file is missing do not end the search.
+    motore.lingue = {6};
+    motore.senzaFile = {0, 1, 2};
+    {
+        TL6_ l6;
+        EXPECT_EQ(l6.Job(), 5);
+        EXPECT_EQ(l6.Language(), 7);
+    }
+    EXPECT_TRUE(messaggi->texts().isEmpty());
     // None opens: the box, and no job.
     motore.lingue.clear();
+    motore.senzaFile.clear();
     {
         TL6_ l6;
         EXPECT_EQ(l6.Job(), -1);
@@ -440,6 +451,37 @@ TEST_F(L6, DesignerKeepsTheEditedProjectForTheNextPrint)
     QFile f(progetto);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().endsWith("; edited\r\n"));
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+}
+
+// Designing a named project leaves the generated one as it is: after a simple
+// print, an advanced print without a name writes its own project again.
+TEST_F(L6, DesigningANamedProjectKeepsTheGeneratedProjectsKind)
+{
+    risposta({"1, 'Rossi', 10.5, NULL"});
+    QDir().mkpath(bin + QStringLiteral("Report"));
+    QFile mio(bin + QStringLiteral("Report/MIO.LST"));
+    ASSERT_TRUE(mio.open(QIODevice::WriteOnly));
+    mio.close();
+    {
+        TStampaLST lst(*form, stato, nullptr, bin);
+        ASSERT_TRUE(lst.CreaFileLSTStandard(lst.FileProgetto()));   // the last print was a simple one
+    }
+    ASSERT_EQ(stato.TipoStampa, 1);
+    stato.MostraDialogo = [&](TTitStForm& d) {
+        d.setTipoStampa(0);
+        d.EditNomeReport->setText(QStringLiteral("MIO"));
+        d.ButtonEditReport->click();
+        d.EditNomeReport->clear();
+        d.OKBtnClick();
+    };
+    ButtonStampaClick(*form, stato);
+    ASSERT_TRUE(motore.chiamate.contains(QStringLiteral("Layout Design Lists;7fff;") + bin + QStringLiteral("Report/MIO.LST")));
+    EXPECT_TRUE(motore.chiamate.contains(QStringLiteral("Start 5;2;%1Report/DGXTemp.lst;512;2;0;Stampa in corso...").arg(bin)));
+    QFile f(bin + QStringLiteral("Report/DGXTemp.lst"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("CODICE"));   // the answer's columns, not the simple project
+    EXPECT_EQ(stato.TipoStampa, 0);
     EXPECT_TRUE(messaggi->texts().isEmpty());
 }
 
