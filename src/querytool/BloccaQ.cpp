@@ -1,6 +1,7 @@
 #include "querytool/BloccaQ.h"
 #include "fw/platform/Win1252.h"
 #include "fw/ui/Messages.h"
+#include "querytool/RigaBottoni.h"
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,13 +57,10 @@ TBloccaQForm::TBloccaQForm(QWidget* Owner, bool& Bloccata, const QString& Ditta,
     l->addWidget(CheckBloccoConChiave);
     l->addWidget(PanelChiave);
     l->addStretch();
-    auto* lb = new QHBoxLayout;
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
     OKBtn->setDefault(true);
-    lb->addStretch();
-    lb->addWidget(OKBtn);
-    lb->addWidget(CancelBtn);
+    auto* lb = RigaADestra({OKBtn, CancelBtn});
     l->addLayout(lb);
 
     if (Bloccata) {

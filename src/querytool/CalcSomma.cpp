@@ -4,6 +4,7 @@
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
 #include "fw/ui/Terminazione.h"
+#include "querytool/RigaBottoni.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -64,10 +65,7 @@ TCalcSommaForm::TCalcSommaForm(QWidget* Owner, const QString& Tabella, fw::Datab
     g->addWidget(ButtonTitolo, 1, 0);
     g->addWidget(EditSomma, 1, 1);
     g->setColumnStretch(1, 1);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(OKBtn);
-    b->addWidget(CancelBtn);
+    auto* b = RigaADestra({OKBtn, CancelBtn});
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);
     l->addWidget(LabelSpiegazione);

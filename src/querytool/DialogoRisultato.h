@@ -4,11 +4,10 @@
 // otherwise), and a show that never waits when nobody can answer.
 #include "fw/ui/Terminazione.h"
 #include <QDialog>
-#include <QHBoxLayout>
+#include "querytool/RigaBottoni.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <initializer_list>
 #include <QtGlobal>
 
 class TDialogoRisultato : public QDialog {
@@ -28,16 +27,6 @@ public:
     }
 
 protected:
-    // Buttons in one row, centred.
-    static QHBoxLayout* RigaCentrata(std::initializer_list<QWidget*> Bottoni)
-    {
-        auto* b = new QHBoxLayout;
-        b->addStretch();
-        for (QWidget* w : Bottoni) b->addWidget(w);
-        b->addStretch();
-        return b;
-    }
-
     // A one-answer question: the label above its edit, OK (default) and
     // Cancel centred below, each closing with its result.
     void DisponiDomanda(QLabel* Etichetta, QWidget* Campo, QPushButton* OK, QPushButton* Cancel)

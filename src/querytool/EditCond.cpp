@@ -1,5 +1,6 @@
 // Condition editor: a multi-line text held to the condition's length.
 #include "querytool/EditCond.h"
+#include "querytool/RigaBottoni.h"
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,10 +13,7 @@ TEditCondForm::TEditCondForm(QWidget* Owner) : TDialogoRisultato(Owner, 2)
     Memo1 = new QPlainTextEdit(this);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(OKBtn);
-    b->addWidget(CancelBtn);
+    auto* b = RigaADestra({OKBtn, CancelBtn});
     auto* l = new QVBoxLayout(this);
     l->addWidget(Memo1, 1);
     l->addLayout(b);

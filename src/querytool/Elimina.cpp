@@ -1,4 +1,5 @@
 #include "querytool/Elimina.h"
+#include "querytool/RigaBottoni.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,13 +16,10 @@ TEliminaForm::TEliminaForm(QWidget* Owner, const TRigheDefinizione& Righe, const
     for (const TRigaDefinizione& r : Righe)
         if (Mostra::intestazione(r.Mostra)) EditNomeTabella->addItem(r.Nome);
     l->addWidget(EditNomeTabella);
-    auto* lb = new QHBoxLayout;
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
     OKBtn->setDefault(true);
-    lb->addStretch();
-    lb->addWidget(OKBtn);
-    lb->addWidget(CancelBtn);
+    auto* lb = RigaADestra({OKBtn, CancelBtn});
     l->addLayout(lb);
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });

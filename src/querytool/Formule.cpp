@@ -4,6 +4,7 @@
 #include "querytool/Definizione.h"
 #include "foundation/MemDS.h"
 #include "fw/ui/Messages.h"
+#include "querytool/RigaBottoni.h"
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -64,10 +65,7 @@ TFormuleForm::TFormuleForm(QWidget* Owner, TMemoryData& Righe) : TDialogoRisulta
     g->addWidget(new QLabel(QStringLiteral("Nome campo di risposta:"), this), 2, 0);
     g->addWidget(EditNomeCampoRisposta, 2, 1, 1, 2);
     g->setColumnStretch(1, 1);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(OKBtn);
-    b->addWidget(CancelBtn);
+    auto* b = RigaADestra({OKBtn, CancelBtn});
     auto* l = new QVBoxLayout(this);
     l->addLayout(g);
     l->addWidget(LabelAiuto);

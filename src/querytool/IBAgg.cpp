@@ -1,6 +1,7 @@
 #include "querytool/IBAgg.h"
 #include "querytool/ListTab.h"
 #include "fw/ui/Messages.h"
+#include "querytool/RigaBottoni.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -95,10 +96,7 @@ TIBAggForm::TIBAggForm(QWidget* Owner, const QString& Ditta, fw::Database* Datab
     ls->addWidget(ButtonSelezionaTutto);
     ls->addWidget(ButtonDeselezionaTutto);
     lp->addLayout(ls, 4, 0, 1, 2);
-    auto* lb = new QHBoxLayout;
-    lb->addStretch();
-    lb->addWidget(ButtonRiporta);
-    lb->addWidget(ButtonAnnulla);
+    auto* lb = RigaADestra({ButtonRiporta, ButtonAnnulla});
     lp->addLayout(lb, 5, 0, 1, 2);
     lp->setRowStretch(3, 1);
     l->addWidget(PanelCollegamento, 1);

@@ -1,5 +1,6 @@
 #include "querytool/ListTab.h"
 #include "querytool/DialoghiTabelle.h"
+#include "querytool/RigaBottoni.h"
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,13 +14,10 @@ TListTabForm::TListTabForm(QWidget* Owner, fw::Database* Database, const QString
     ListBox1->addItems(TabelleDatabase(Database));
     if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
     l->addWidget(ListBox1);
-    auto* lb = new QHBoxLayout;
     ButtonApri = new QPushButton(QStringLiteral("Apri"), this);
     ButtonAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
     ButtonApri->setDefault(true);
-    lb->addStretch();
-    lb->addWidget(ButtonApri);
-    lb->addWidget(ButtonAnnulla);
+    auto* lb = RigaADestra({ButtonApri, ButtonAnnulla});
     l->addLayout(lb);
     connect(ButtonApri, &QPushButton::clicked, this, [this] { ButtonApriClick(); });
     connect(ButtonAnnulla, &QPushButton::clicked, this, [this] { ButtonAnnullaClick(); });

@@ -4,6 +4,7 @@
 #include "querytool/IBFquer.h"
 #include "fw/data/DataSet.h"
 #include "fw/ui/Messages.h"
+#include "querytool/RigaBottoni.h"
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -75,10 +76,7 @@ TOrdETotForm::TOrdETotForm(QWidget* Owner, const QString& Ditta, fw::DataSet& Ri
     g->addWidget(new QLabel(QStringLiteral("Campi con totali alla fine:"), this), 3, 1);
     g->addWidget(ListBox3, 4, 0);
     g->addWidget(ListBox4, 4, 1);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(ButtonAggiorna);
-    b->addWidget(ButtonChiudi);
+    auto* b = RigaADestra({ButtonAggiorna, ButtonChiudi});
     auto* l = new QVBoxLayout(this);
     l->addLayout(g, 1);
     l->addLayout(b);

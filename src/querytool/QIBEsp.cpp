@@ -3,6 +3,7 @@
 #include "foundation/TabX.h"
 #include "fw/platform/IniFile.h"
 #include "fw/ui/Messages.h"
+#include "querytool/RigaBottoni.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -63,11 +64,7 @@ TQIBEspForm::TQIBEspForm(QWidget* Owner, QString& NomeFile, QString& Separatore,
     g->addWidget(EditExcelPreimpostato, r++, 1);
     g->setColumnMinimumWidth(1, 320);
     EditSeparatore->setFixedWidth(EditSeparatore->fontMetrics().horizontalAdvance(QStringLiteral("MMM")) + 12);
-    auto* bottoni = new QHBoxLayout;
-    bottoni->addStretch();
-    bottoni->addWidget(OKBtn);
-    bottoni->addWidget(BitBtnApriExcel);
-    bottoni->addWidget(CancelBtn);
+    auto* bottoni = RigaADestra({OKBtn, BitBtnApriExcel, CancelBtn});
     auto* tutto = new QVBoxLayout(this);
     tutto->addLayout(g);
     tutto->addLayout(bottoni);

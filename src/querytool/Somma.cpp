@@ -6,6 +6,7 @@
 #include "fw/data/DataSet.h"
 #include "fw/ui/Messages.h"
 #include "fw/ui/Terminazione.h"
+#include "querytool/RigaBottoni.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,10 +24,7 @@ TSommaForm::TSommaForm(QWidget* Owner, const QString& Ditta, const QString&, con
     if (EditCampi->count() > 0) EditCampi->setCurrentIndex(0);
     ButtonCalcolaSomma = new QPushButton(QStringLiteral("Calcola somma"), this);
     ButtonChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(ButtonCalcolaSomma);
-    b->addWidget(ButtonChiudi);
+    auto* b = RigaADestra({ButtonCalcolaSomma, ButtonChiudi});
     auto* l = new QVBoxLayout(this);
     l->addWidget(new QLabel(QStringLiteral("Campo da sommare:"), this));
     l->addWidget(EditCampi);
