@@ -1,6 +1,7 @@
 // Answer export of 100,000 rows of 10 columns: the .xlsx through the export
 // library against a direct libxlsxwriter loop over the same query, and the
 // text export against writing the same lines directly.
+#include "BenchDb.h"
 #include "TestDb.h"
 #include "querytool/EsportaTesto.h"
 #include "foundation/QyxClass.h"
@@ -26,18 +27,15 @@ struct Fixture {
     Fixture()
     {
         fw::platform::setProgramFolder(testsupport::binDir());
-        path = dir.path() + QStringLiteral("/bench.fdb");
-        fw::Database db(path);
-        db.createDatabase();
-        db.executeImmediate(QStringLiteral(
-            "CREATE TABLE B (ID INTEGER, CODICE VARCHAR(10), NOME VARCHAR(40), PREZZO NUMERIC(15,2), Q INTEGER, "
-            "D DATE, T TIMESTAMP, NOTA VARCHAR(20), V DOUBLE PRECISION, K BIGINT)"));
-        db.executeImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-            "INSERT INTO B VALUES (:I, 'A' || :I, 'l''ultimo caffè numero ' || :I, :I * 1.25, MOD(:I, 97), "
-            "DATEADD(MOD(:I, 3000) DAY TO DATE '2020-01-01'), TIMESTAMP '2024-02-29 13:45:30', 'nota ' || MOD(:I, 13), "
-            ":I / 7.0, :I * 1000); I = I + 1; END END").arg(kRighe));
-        db.disconnect();
+        path = CreaDatabaseBench(dir.path(),
+            QStringLiteral("ID INTEGER, CODICE VARCHAR(10), NOME VARCHAR(40), PREZZO NUMERIC(15,2), "
+                           "Q INTEGER, D DATE, T TIMESTAMP, NOTA VARCHAR(20), V DOUBLE PRECISION, "
+                           "K BIGINT"),
+            QStringLiteral(":I, 'A' || :I, 'l''ultimo caffè numero ' || :I, :I * 1.25, MOD(:I, 97), "
+                           "DATEADD(MOD(:I, 3000) DAY TO DATE '2020-01-01'), "
+                           "TIMESTAMP '2024-02-29 13:45:30', 'nota ' || MOD(:I, 13), :I / 7.0, "
+                           ":I * 1000"),
+            kRighe);
     }
 };
 

@@ -1,6 +1,7 @@
 // Fetching 1,000,000 rows of (INTEGER, VARCHAR(40), DOUBLE) through Query
 // against a bare loop on the Firebird object API, in the same binary; and the
 // time from open to the first row, against the bare prepare, open and first fetch.
+#include "BenchDb.h"
 #include "fw/db/Database.h"
 #include "fw/db/FbApi.h"
 #include "fw/db/Query.h"
@@ -19,14 +20,10 @@ struct Fixture {
     QString path;
     Fixture()
     {
-        path = dir.path() + QStringLiteral("/bench.fdb");
-        fw::Database db(path);
-        db.createDatabase();
-        db.executeImmediate(QStringLiteral("CREATE TABLE B (ID INTEGER, NOME VARCHAR(40), V DOUBLE PRECISION)"));
-        db.executeImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-            "INSERT INTO B VALUES (:I, 'articolo numero ' || :I, :I * 1.5); I = I + 1; END END").arg(kRows));
-        db.disconnect();
+        path = CreaDatabaseBench(dir.path(),
+            QStringLiteral("ID INTEGER, NOME VARCHAR(40), V DOUBLE PRECISION"),
+            QStringLiteral(":I, 'articolo numero ' || :I, :I * 1.5"),
+            kRows);
     }
 };
 

@@ -1,6 +1,7 @@
 // The query tool's engine over 1,000,000 rows (three shown fields and one
 // search text) against the same SELECT opened directly with Query, and the
 // time until the answer's first screen can be drawn.
+#include "BenchDb.h"
 #include "querytool/IBFquer.h"
 #include "querytool/IBLquery.h"
 #include "querytool/IBLqueryView.h"
@@ -22,15 +23,10 @@ struct Fixture {
     QString path;
     Fixture()
     {
-        path = dir.path() + QStringLiteral("/bench.fdb");
-        fw::Database db(path);
-        db.createDatabase();
-        db.executeImmediate(QStringLiteral("CREATE TABLE B (ID INTEGER, NOME VARCHAR(40), V DOUBLE PRECISION, "
-                                           "NOTA VARCHAR(20))"));
-        db.executeImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-            "INSERT INTO B VALUES (:I, 'articolo numero ' || :I, :I * 1.5, 'x'); I = I + 1; END END").arg(kRows));
-        db.disconnect();
+        path = CreaDatabaseBench(dir.path(),
+            QStringLiteral("ID INTEGER, NOME VARCHAR(40), V DOUBLE PRECISION, NOTA VARCHAR(20)"),
+            QStringLiteral(":I, 'articolo numero ' || :I, :I * 1.5, 'x'"),
+            kRows);
     }
 };
 

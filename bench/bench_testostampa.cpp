@@ -1,5 +1,6 @@
 // Text print tables for a 20,000-row answer of 8 columns, against writing
 // the same lines to a plain file (the floor: the tables are databases).
+#include "BenchDb.h"
 #include "querytool/GenTabSt.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"
@@ -21,17 +22,12 @@ struct Fixture {
     Fixture()
     {
         fw::platform::setProgramFolder(dir.path());
-        path = dir.path() + QStringLiteral("/bench.fdb");
-        fw::Database db(path);
-        db.createDatabase();
-        db.executeImmediate(QStringLiteral(
-            "CREATE TABLE B (ID INTEGER, CODICE VARCHAR(10), NOME VARCHAR(40), V DOUBLE PRECISION, "
-            "Q INTEGER, D DATE, NOTA VARCHAR(20), P DOUBLE PRECISION)"));
-        db.executeImmediate(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-            "INSERT INTO B VALUES (:I, 'A' || :I, 'articolo numero ' || :I, :I * 1.5, :I, CURRENT_DATE, 'x', :I / 3.0); "
-            "I = I + 1; END END").arg(kRows));
-        db.disconnect();
+        path = CreaDatabaseBench(dir.path(),
+            QStringLiteral("ID INTEGER, CODICE VARCHAR(10), NOME VARCHAR(40), V DOUBLE PRECISION, "
+                           "Q INTEGER, D DATE, NOTA VARCHAR(20), P DOUBLE PRECISION"),
+            QStringLiteral(":I, 'A' || :I, 'articolo numero ' || :I, :I * 1.5, :I, CURRENT_DATE, 'x', "
+                           ":I / 3.0"),
+            kRows);
     }
 };
 
