@@ -1,0 +1,18 @@
+#pragma once
+// No exception may leave a Qt event handler, slot or lambda: Qt cannot pass
+// it on, and the program would end. Handlers run their work through here;
+// what escapes is shown in one Italian error box and the handler returns.
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace fw::ui {
+
+// The text a person reads for an error that reached a handler: an Italian
+// first line, then the error's own text (a database error's server text).
+QString testoErroreInterno(const std::exception& e);
+
+// Runs `lavoro`; an exception becomes the error box. True when it ran to its end.
+bool eseguiProtetto(const std::function<void()>& lavoro, const QString& caption = QString());
+
+} // namespace fw::ui
