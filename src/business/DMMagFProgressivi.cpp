@@ -79,17 +79,9 @@ void ScegliApertura(const MovimentoDatato& candidato, bool& trovata, MovimentoDa
 TDataModuleMagF::ImpostazioniProgressivi TDataModuleMagF::LeggiImpostazioniProgressivi()
 {
     ImpostazioniProgressivi i;
-    struct Voce {
-        const char* nome;
-        QString* valore;
-    };
-    const Voce voci[] = {{"CausaleApertura", &i.CausaleApertura},
-                         {"CausaleChiusura", &i.CausaleChiusura},
-                         {"MetodoCalcoloPrezzoMedio", &i.MetodoCalcoloPrezzoMedio},
-                         {"CriteriCalcoloPrMedPonderato", &i.CriteriCalcoloPrMedPonderato},
-                         {"RecuperoUbicazioni", &i.RecuperoUbicazioni}};
+    const auto voci = i.Voci();
     QStringList nomi;
-    for (const Voce& v : voci) nomi << QStringLiteral("'") + QString::fromLatin1(v.nome) + QStringLiteral("'");
+    for (const auto& v : voci) nomi << QStringLiteral("'") + QString::fromLatin1(v.first) + QStringLiteral("'");
     QueryAux1.close();
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT NOME,TESTO FROM TABX"));
@@ -100,8 +92,8 @@ TDataModuleMagF::ImpostazioniProgressivi TDataModuleMagF::LeggiImpostazioniProgr
         const QString nome = QueryAux1.field(0)->asString();
         if (letti.contains(nome)) continue;
         letti.insert(nome);
-        for (const Voce& v : voci)
-            if (nome == QLatin1String(v.nome)) *v.valore = QueryAux1.field(1)->asString();
+        for (const auto& v : voci)
+            if (nome == QLatin1String(v.first)) *v.second = QueryAux1.field(1)->asString();
     }
     QueryAux1.close();
     return i;
@@ -471,12 +463,12 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
                                        QString& Messaggio)
 {
     bool ok = true;
-    const ImpostazioniProgressivi imp = LeggiImpostazioniProgressivi();
+    ImpostazioniProgressivi imp;
     const QString FiltroEstensione = Estensione.isEmpty() ? QStringLiteral("AND(ESTENSIONE IS NULL)")
                                                           : Uguale(QStringLiteral("ESTENSIONE"), Estensione);
     const QDate A = DataA.isValid() ? DataA : fw::platform::Clock::today();
 
-    // The row, the opening date and the order quantities in one read.
+    // The settings, the row, the opening date and the order quantities in one read.
     const QString DoveRiga = QStringLiteral(" FROM PROGMAG WHERE (MAGAZZINO=") + SqlTestoQuotato(Magazzino) +
                              QStringLiteral(")") + Uguale(QStringLiteral("IDAPERTURA"), IDApertura) +
                              Uguale(QStringLiteral("CODICE"), Articolo) + FiltroEstensione + QStringLiteral(")");
@@ -492,7 +484,12 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
             QStringLiteral(" AS GIAC_INI_DIF,"),
         QStringLiteral("(SELECT FIRST 1 DATAAPERTURA FROM APERTUREMAG WHERE (MAGAZZINO=") + SqlTestoQuotato(Magazzino) +
             QStringLiteral(")") + Uguale(QStringLiteral("IDAPERTURA"), IDApertura) + QStringLiteral(") AS DATAAPERTURA,"),
-        QStringLiteral("O.QTAACQ,O.QTAVEN FROM (")};
+        QStringLiteral("O.QTAACQ,O.QTAVEN,")};
+    const auto voci = imp.Voci();
+    for (size_t i = 0; i < voci.size(); ++i)
+        r << QStringLiteral("(SELECT FIRST 1 TESTO FROM TABX WHERE NOME='") + QString::fromLatin1(voci[i].first) +
+                 QStringLiteral("') AS IMP") + QString::number(i) + (i + 1 < voci.size() ? QStringLiteral(",") : QString());
+    r << QStringLiteral("FROM (");
     r += SommeOrdini(Magazzino, Articolo, Estensione, QDate(1990, 1, 1), A);
     r << QStringLiteral(") O");
     ApriAux2(r);
@@ -502,6 +499,8 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
     const QDate Apertura = IDApertura == QLatin1String("0") ? QDate()
                                                             : QueryAux2.fieldByName(QStringLiteral("DATAAPERTURA"))->asDate();
     const double OrdFor = Valore(QueryAux2, "QTAACQ"), OrdCli = Valore(QueryAux2, "QTAVEN");
+    for (size_t i = 0; i < voci.size(); ++i)
+        *voci[i].second = QueryAux2.fieldByName(QStringLiteral("IMP") + QString::number(i))->asString();
     QueryAux2.close();
     const QDate Da = DataDa.isValid() ? DataDa : Apertura;
 
