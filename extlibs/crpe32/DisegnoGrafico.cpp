@@ -154,7 +154,7 @@ void torte(QChart* c, const Dati& d, bool proporzionali)
         for (int i = 0; i < d.categorie.size(); ++i) p->append(d.categorie[i], std::max(0.0, d.valore(i, k)));
         p->setHorizontalPosition((k + 0.5) / n);
         // Room around each pie for the labels outside it.
-        const double dimensione = std::min(0.65, 0.9 / n);
+        const double dimensione = std::min(0.6, 0.75 / n);
         p->setPieSize(proporzionali && massimo > 0 ? dimensione * std::sqrt(totali[size_t(k)] / massimo) : dimensione);
         c->addSeries(p);
         // Each slice says its value and its share, short enough to be read
@@ -209,7 +209,8 @@ QChart* disegna(const Descrittore& report, const Dati& d, const Formule& f)
     else
         barre(c, d, tipo, orizzontale, asseX, asseY);
     c->legend()->setVisible(d.serie.size() > 1 || tipo == QLatin1String("Torta"));
-    c->legend()->setAlignment(Qt::AlignRight);
+    // Pies keep the width for the labels beside them.
+    c->legend()->setAlignment(tipo == QLatin1String("Torta") ? Qt::AlignBottom : Qt::AlignRight);
     return c;
 }
 
