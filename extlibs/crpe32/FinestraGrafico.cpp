@@ -135,24 +135,25 @@ bool FinestraGrafico::salvaPdf(const QString& file)
     return p.end();
 }
 
+QString FinestraGrafico::chiediFile(const QString& Titolo, const QString& Filtro, const QString& Estensione)
+{
+    QString file = ScegliFile ? ScegliFile(Titolo, Filtro) : QString();
+    if (!file.isEmpty() && !file.endsWith(Estensione, Qt::CaseInsensitive)) file += Estensione;
+    return file;
+}
+
 bool FinestraGrafico::salvaPngConNome()
 {
-    QString file = ScegliFile ? ScegliFile(QStringLiteral("Salva il grafico come immagine"),
-                                           QStringLiteral("Immagine PNG (*.png)"))
-                              : QString();
-    if (file.isEmpty()) return false;
-    if (!file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) file += QStringLiteral(".png");
-    return salvaPng(file);
+    const QString file = chiediFile(QStringLiteral("Salva il grafico come immagine"), QStringLiteral("Immagine PNG (*.png)"),
+                                    QStringLiteral(".png"));
+    return !file.isEmpty() && salvaPng(file);
 }
 
 bool FinestraGrafico::salvaPdfConNome()
 {
-    QString file = ScegliFile ? ScegliFile(QStringLiteral("Salva il grafico come PDF"),
-                                           QStringLiteral("Documento PDF (*.pdf)"))
-                              : QString();
-    if (file.isEmpty()) return false;
-    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
-    return salvaPdf(file);
+    const QString file = chiediFile(QStringLiteral("Salva il grafico come PDF"), QStringLiteral("Documento PDF (*.pdf)"),
+                                    QStringLiteral(".pdf"));
+    return !file.isEmpty() && salvaPdf(file);
 }
 
 } // namespace crpe

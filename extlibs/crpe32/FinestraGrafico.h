@@ -42,6 +42,8 @@ protected:
 
 private:
     void disegnaSu(QPainter& p, const QPagedPaintDevice& pagina);
+    // The file the person chose, with the extension added; empty when none.
+    QString chiediFile(const QString& Titolo, const QString& Filtro, const QString& Estensione);
     QChartView* m_vista = nullptr;
 };
 
