@@ -64,11 +64,6 @@ bool gira(Progetto& p)
     return true;
 }
 
-QString punti(double n)
-{
-    return QLocale(QLocale::Italian).toString(n, 'f', n == std::floor(n) ? 0 : 1);
-}
-
 // Table font, column fonts and column widths shrunk by one factor, no font
 // below the legible size (nor below its own size where it was smaller).
 void riduci(Tabella& t, double fattore)
@@ -83,6 +78,12 @@ void riduci(Tabella& t, double fattore)
 }
 
 } // namespace
+
+QString punti(double n)
+{
+    n = std::round(n * 10) / 10;
+    return QLocale(QLocale::Italian).toString(n, 'f', n == std::floor(n) ? 0 : 1);
+}
 
 QList<int> fasce(const RigaTabella& r, double larghezza)
 {

@@ -15,6 +15,9 @@ constexpr double PuntiMinimi = 6;
 // preview's status (empty when everything fitted as it was).
 QStringList adatta(Progetto& p);
 
+// A font size as the status says it: "6", "8,4".
+QString punti(double n);
+
 // True when the columns of a line reach past the table's right edge.
 bool sporge(const RigaTabella& r, const Tabella& t);
 

@@ -2,7 +2,6 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QLocale>
 #include <QMainWindow>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -45,11 +44,6 @@ double altezzaTesto(const Elemento& e)
 bool visibile(const Progetto& p, const Oggetto& o, int pagina, const Cerca& cerca)
 {
     return p.livelloVisibile(o.livello, pagina, cerca) && (o.condizione.vuota() || o.condizione.valuta(pagina, cerca).vero());
-}
-
-QString punti(double n)
-{
-    return QLocale(QLocale::Italian).toString(n, 'f', 1);
 }
 
 QPageLayout impaginazione(const Progetto& p)

@@ -437,7 +437,7 @@ TEST_F(CM32L6, LongTextLineIsNeverCut)
     QFile stato(testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome + QStringLiteral(".txt"));
     ASSERT_TRUE(stato.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(stato.readAll()).trimmed(),
-              QStringLiteral("Testi ridotti fino a 6,0 punti per stare nelle colonne; 1 testo troppo lungo prosegue a capo"));
+              QStringLiteral("Testi ridotti fino a 6 punti per stare nelle colonne; 1 testo troppo lungo prosegue a capo"));
     stato.remove();
     const QStringList pagine = pagineStampate(nome);
     ASSERT_EQ(pagine.size(), 1);
