@@ -2,13 +2,13 @@
 #include "querytool/IBLquery.h"
 #include "querytool/DialoghiCondizioni.h"
 #include "querytool/DialoghiTabelle.h"
+#include "querytool/SceltaFont.h"
 #include "foundation/MemDS.h"
 #include "fw/db/Query.h"
 #include "fw/ui/DataSetModel.h"
 #include "fw/ui/Messages.h"
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -254,14 +254,22 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     cmd(stampa, [this] { if (m_form.Stampa) m_form.Stampa(); });
     cmd(esporta, [this] { if (m_form.Esporta) m_form.Esporta(); });
     cmd(font, [this] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, DBGrid2->font(), this);
-        if (!ok) return;
+        QFont f = DBGrid2->font();
+        QColor colore = m_form.ColoreFontRisposta;
+        if (!ScegliFont(this, f, colore)) return;
         DBGrid2->setFont(f);
         DBGrid2->horizontalHeader()->setFont(f);
+        QPalette p = DBGrid2->palette();
+        p.setColor(QPalette::Text, colore);
+        DBGrid2->setPalette(p);
+        m_form.FontRisposta = f;
+        m_form.ColoreFontRisposta = colore;
+        m_form.FontRispostaScelto = true;
         m_form.LayoutStampaCorrente = false;
         aggiorna();
     });
+    // A double-click on a definition row does what F3 does.
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { protetto([this] { m_form.DBGrid1DblClick(); }); });
     connect(prec, &QAction::triggered, this, [this] { protetto([this] { if (m_form.Precedente1Click()) accept(); }); });
     connect(succ, &QAction::triggered, this, [this] { protetto([this] { m_form.Successiva1Click(); }); });
     connect(copia, &QAction::triggered, this, [this] { protetto([this] { m_form.CopiaSqlnelclipboard1Click(); }); });
@@ -353,6 +361,7 @@ void TIBLQueryView::aggiorna()
                     DBGrid2->setColumnWidth(s++, std::max(c.Dim * fm.averageCharWidth(),
                                                           fm.horizontalAdvance(c.Titolo)) + 12);
         }
+        m_chiudi2->setVisible(m_form.SecondoChiudi);
         for (QPushButton* b : m_bottoniUnRecord) b->setVisible(!m_form.VistaUnRecord);
         for (QLabel* l : m_etichetteRisp) l->setVisible(!m_form.VistaUnRecord);
     } else {
