@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -160,6 +161,7 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::SelectedClicked);
     DBGrid1->installEventFilter(this);
+    DBGrid1->viewport()->installEventFilter(this);   // double-click
     corpo->addWidget(DBGrid1, 1);
     auto* aiuto = new QVBoxLayout;
     for (const char* t : {"F3 Selez/Deselez", "F4 ins.parentesi", "F5 ins.nome campo", "F6 ins. range",
@@ -268,8 +270,6 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
         m_form.LayoutStampaCorrente = false;
         aggiorna();
     });
-    // A double-click on a definition row does what F3 does.
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { protetto([this] { m_form.DBGrid1DblClick(); }); });
     connect(prec, &QAction::triggered, this, [this] { protetto([this] { if (m_form.Precedente1Click()) accept(); }); });
     connect(succ, &QAction::triggered, this, [this] { protetto([this] { m_form.Successiva1Click(); }); });
     connect(copia, &QAction::triggered, this, [this] { protetto([this] { m_form.CopiaSqlnelclipboard1Click(); }); });
@@ -378,6 +378,17 @@ void TIBLQueryView::aggiorna()
 
 bool TIBLQueryView::eventFilter(QObject* o, QEvent* e)
 {
+    // A double-click on a definition row does what F3 does, on the row
+    // clicked (the press that made it current may have renewed the model's
+    // indexes, so the view's own double-click signal cannot be relied on).
+    if (o == DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        const QModelIndex i = DBGrid1->indexAt(m->position().toPoint());
+        if (m->button() != Qt::LeftButton || !i.isValid()) return QDialog::eventFilter(o, e);
+        m_modelloDef->moveToRow(i.row());
+        protetto([this] { m_form.DBGrid1DblClick(); });
+        return true;
+    }
     if (e->type() != QEvent::KeyRelease && e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
     const int t = k->key();

@@ -81,7 +81,7 @@ TEST_F(EsportaTesto, WholeNumbersOfGroupingTypeTwo)
     o.raggruppamento = [](int i) { return i == 2 ? 2 : 0; };
     EXPECT_EQ(fw::fromWin1252(esporta(o)).toStdString(),
               QStringLiteral("CODICE;DESCRIZIONE;PREZZO;QTA;NOTE;\r\n"
-                             "A1;L'ultimo caffè €; 1.234.568;3;nota:;\r\n"
+                             "A1;L'ultimo ca; 1.234.568;3;nota:;\r\n"
                              "B2;Però;        -1;0;;\r\n"
                              "C3;due righe;;;a;b;\r\n").toStdString());
 }

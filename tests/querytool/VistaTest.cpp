@@ -192,13 +192,20 @@ TEST_F(Finestra, AnswerOnlyLayoutShowsTheAnswersClose)
     form->EseguiAdAttivazione = true;
     auto v = apriFinestra();
     ASSERT_TRUE(v->DBGrid2->isVisible());
-    EXPECT_TRUE(bottone(*v, QStringLiteral("&Chiudi")));
+    QPushButton* chiudi = bottone(*v, QStringLiteral("&Chiudi"));
+    ASSERT_TRUE(chiudi);
     foto(QStringLiteral("query_solo_risposta"));
-    form->ButtonRitornaQueryClick();
-    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    chiudi->click();
+    EXPECT_FALSE(v->isVisible());
+
+    v.reset();
+    apri(QStringLiteral("ANAMAG"));
+    form->EseguiAdAttivazione = true;
+    v = apriFinestra();
+    ASSERT_TRUE(v->DBGrid2->isVisible());
     EXPECT_FALSE(bottone(*v, QStringLiteral("&Chiudi")));
     form->ButtonCappottaClick();
-    QPushButton* chiudi = bottone(*v, QStringLiteral("&Chiudi"));
+    chiudi = bottone(*v, QStringLiteral("&Chiudi"));
     ASSERT_TRUE(chiudi);
     foto(QStringLiteral("query_un_record"));
     chiudi->click();
