@@ -32,6 +32,14 @@ protected:
         form->Dialoghi.ElabAvanzate = [parola] { return parola; };
         form->ButtonElabAvanzateClick();
     }
+    // F3 on each of these rows.
+    void commuta(const QStringList& nomi)
+    {
+        for (const QString& n : nomi) {
+            vaiA(n);
+            form->DBGrid1KeyUp(Qt::Key_F3);
+        }
+    }
     void condizione(const QString& nome, const QString& testo)
     {
         vaiA(nome);
@@ -184,10 +192,7 @@ TEST_F(Catene, ChangedQueryRewritesItsFollowingQueryOverTheNewAnswer)
     ASSERT_EQ(form->LivelloCatena, 0);
 
     // The base query drops UDM and adds CODIVA.
-    vaiA(QStringLiteral("UDM"));
-    form->DBGrid1KeyUp(Qt::Key_F3);
-    vaiA(QStringLiteral("CODIVA"));
-    form->DBGrid1KeyUp(Qt::Key_F3);
+    commuta({QStringLiteral("UDM"), QStringLiteral("CODIVA")});
     const TRigheDefinizione base = definizioneCorrente();
     messaggi->clear();
     EXPECT_TRUE(form->ButtonChiudiClick());
@@ -235,10 +240,7 @@ TEST_F(Catene, RewriteOfAFollowingUnionQueryKeepsEveryPart)
     ASSERT_EQ(form->LivelloCatena, 0);
 
     // The base query drops UDM and adds CODIVA; the following query is rewritten.
-    vaiA(QStringLiteral("UDM"));
-    form->DBGrid1KeyUp(Qt::Key_F3);
-    vaiA(QStringLiteral("CODIVA"));
-    form->DBGrid1KeyUp(Qt::Key_F3);
+    commuta({QStringLiteral("UDM"), QStringLiteral("CODIVA")});
     ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
     form->ButtonRitornaQueryClick();
     form->ModificaStoQuerySucc(codice);

@@ -16,6 +16,17 @@ protected:
         form->Codice1 = 1;
         form->Codice2 = 7;
     }
+    // This query shows CODICE and UDM and has a following query (2000, 1)
+    // that shows CODICE of its answer.
+    void conSuccessiva()
+    {
+        esegui(QStringLiteral("INSERT INTO STOINT VALUES (2000, 1, 1, 'QUERY PRECEDENTE', 4, '7')"));
+        esegui(QStringLiteral("INSERT INTO STOINT VALUES (2000, 1, 2, 'CODICE', 1, NULL)"));
+        soloVisibili({QStringLiteral("CODICE"), QStringLiteral("UDM")});
+        form->ModificaRighe([&] {
+            ScriviRighe(*form->TabIntTmp, {TRigaDefinizione{99, QStringLiteral("QUERY SUCCESSIVA"), 4, QStringLiteral("1")}});
+        });
+    }
     QList<QStringList> stoint() { return righe(QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT "
                                                               "WHERE CODICE1=1 AND CODICE2=7 ORDER BY NUMERO")); }
 };
@@ -130,13 +141,7 @@ TEST_F(Storico, AppearanceNamingAMissingFieldIsNotApplied)
 
 TEST_F(Storico, ChangedQueryWithAFollowingOneIsValidatedOnClosing)
 {
-    // The following query (2000, 1) shows CODICE of this query's answer.
-    esegui(QStringLiteral("INSERT INTO STOINT VALUES (2000, 1, 1, 'QUERY PRECEDENTE', 4, '7')"));
-    esegui(QStringLiteral("INSERT INTO STOINT VALUES (2000, 1, 2, 'CODICE', 1, NULL)"));
-    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("UDM")});
-    form->ModificaRighe([&] {
-        ScriviRighe(*form->TabIntTmp, {TRigaDefinizione{99, QStringLiteral("QUERY SUCCESSIVA"), 4, QStringLiteral("1")}});
-    });
+    conSuccessiva();
     form->SalvaInterrogazioneSuStorico(1, 7);
     const QList<QStringList> salvata = stoint();
 
@@ -169,12 +174,7 @@ TEST_F(Storico, ChangedQueryWithAFollowingOneIsValidatedOnClosing)
 // declined or the query no longer runs.
 TEST_F(Storico, ClosingWithoutTheCheckOrWithAFailingRunOfTheChangedQuery)
 {
-    esegui(QStringLiteral("INSERT INTO STOINT VALUES (2000, 1, 1, 'QUERY PRECEDENTE', 4, '7')"));
-    esegui(QStringLiteral("INSERT INTO STOINT VALUES (2000, 1, 2, 'CODICE', 1, NULL)"));
-    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("UDM")});
-    form->ModificaRighe([&] {
-        ScriviRighe(*form->TabIntTmp, {TRigaDefinizione{99, QStringLiteral("QUERY SUCCESSIVA"), 4, QStringLiteral("1")}});
-    });
+    conSuccessiva();
     const TRigheDefinizione base = LeggiRighe(*form->TabIntTmp);
     const QString controllo = QStringLiteral("La query è stata modificata; Effettuo il controllo di validazione delle query successive ?");
     const QString senza = QStringLiteral("La query è stata modificata; Effettuo il salvataggio senza il controllo validazione delle query successive ?");
