@@ -4,7 +4,7 @@
 // Prints the seconds to the tables filled and to the first page shown, and
 // the peak memory (peak RSS) above the memory before the print.
 //
-//   misura_stampa600k [rows]      (600,000 when not given)
+//   misura_stampa600k [rows [0]]  (600,000 rows when not given; 0: the tables only)
 #include "BenchDb.h"
 #include "querytool/GenTabSt.h"
 #include "querytool/StampaCrystal.h"
@@ -45,6 +45,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int righe = argc > 1 ? std::atoi(argv[1]) : 600000;
+    const bool anteprima = argc <= 2 || std::atoi(argv[2]) != 0;
     QTemporaryDir dir;
     // The program folder holds the report engine and its report files.
     const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
     auto tab = GeneraTabelleTesto(q, colonne, dir.filePath(QStringLiteral("lavoro")), QStringLiteral("B"),
                                   QStringLiteral("Titolo"), QStringLiteral("Note"), o);
     riempite = orologio.elapsed() / 1000.0;
-    if (tab) StampaCrystal(dir.path() + QLatin1Char('/'), QStringLiteral("TEXT"), *tab);
+    if (tab && anteprima) StampaCrystal(dir.path() + QLatin1Char('/'), QStringLiteral("TEXT"), *tab);
     const double fine = orologio.elapsed() / 1000.0;
     if (picco < 0) picco = memoria("VmHWM");
     std::printf("righe risposta %d, pagine %d\n", righe, tab ? tab->Pagina : 0);

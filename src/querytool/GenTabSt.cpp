@@ -87,12 +87,13 @@ std::unique_ptr<fw::Statement> prepara(fw::platform::LocalTable& Tabella, const 
 
 // A second cursor on a query's statement, read forward only: the rows passed
 // are dropped, and the query itself (the grid's answer) is neither moved nor
-// filled. Null when the dataset is not a plain query whose rows its statement
-// gives again as they are.
+// filled. Null when the answer is already read whole (it is walked where it
+// is) or is not a plain query whose rows its statement gives again as they are.
 std::unique_ptr<fw::Query> letturaInAvanti(fw::DataSet& Dati)
 {
     auto* q = dynamic_cast<fw::Query*>(&Dati);
-    if (!q || !q->active() || q->filtered() || q->cachedUpdates || q->state() != fw::DataSetState::Browse)
+    if (!q || !q->active() || q->allFetched() || q->filtered() || q->cachedUpdates ||
+        q->state() != fw::DataSetState::Browse)
         return nullptr;
     for (const fw::Field* f : q->fields())
         if (f->fieldKind() != fw::FieldKind::Data) return nullptr;
