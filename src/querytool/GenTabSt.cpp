@@ -210,21 +210,51 @@ TGenTabStForm::~TGenTabStForm()
     RigheT.close();
 }
 
+namespace {
+
+fw::FieldDefs campiTestatT() { return {CampoDef("NumeroPagina", fw::FieldType::Smallint)}; }
+fw::IndexDefs indiciTestatT() { return {indice(QStringLiteral("ITESTATT"), QStringLiteral("NumeroPagina"))}; }
+fw::IndexDefs indiciRigheT() { return {indice(QStringLiteral("IRIGHET"), QStringLiteral("NumeroPagina;NumeroRiga"))}; }
+
+// A free table left by an earlier print is dropped and made again inside its
+// file: deleting the lines of a large print one by one (and collecting them
+// afterwards) costs more than writing them. A busy or foreign file is left to
+// the usual search.
+void rifaiVuota(fw::platform::LocalTable& Tabella, const fw::FieldDefs& Campi, const fw::IndexDefs& Indici)
+{
+    if (!Tabella.exists() || !Tabella.openExclusive()) return;
+    try {
+        fw::Transaction& tr = Tabella.transaction();
+        Tabella.database().executeImmediate(
+            QStringLiteral("DROP TABLE ") + fw::Table::quoteName(fw::platform::LocalTable::innerTableName()), &tr);
+        tr.commitRetaining();
+        fw::Table t(&Tabella.database(), &tr);
+        t.setTableName(fw::platform::LocalTable::innerTableName());
+        t.fieldDefs() = Campi;
+        t.indexDefs() = Indici;
+        t.createTable();
+    } catch (const fw::DbError&) {
+    }
+    Tabella.close();
+}
+
+} // namespace
+
 void TGenTabStForm::CreaTestatT()
 {
-    TestatT.createTable({CampoDef("NumeroPagina", fw::FieldType::Smallint)},
-                        {indice(QStringLiteral("ITESTATT"), QStringLiteral("NumeroPagina"))});
+    TestatT.createTable(campiTestatT(), indiciTestatT());
 }
 
 void TGenTabStForm::CreaRigheT()
 {
-    RigheT.createTable(campiRigheT(), {indice(QStringLiteral("IRIGHET"), QStringLiteral("NumeroPagina;NumeroRiga"))});
+    RigheT.createTable(campiRigheT(), indiciRigheT());
 }
 
 void TGenTabStForm::prepara(fw::platform::LocalTable& Tabella, const QString& Cartella, const QString& File,
                             bool Testa)
 {
     Tabella.setFilePath(unisci(Cartella, File));
+    rifaiVuota(Tabella, Testa ? campiTestatT() : campiRigheT(), Testa ? indiciTestatT() : indiciRigheT());
     QString stato;
     TrovaTabellaLibera(Tabella, stato);
     if (stato != QLatin1String("Esiste Libera")) {
