@@ -1,7 +1,7 @@
 // Text print tables for a 20,000-row answer of 8 columns, against writing
 // the same lines to a plain file, and against the database's own floor: the
 // same number of lines written into a table of the same shape by the engine
-// alone, with no answer read and no line built.
+// alone (its index built at the end), with no answer read and no line built.
 #include "BenchDb.h"
 #include "querytool/Definizione.h"
 #include "querytool/GenTabSt.h"
@@ -116,8 +116,12 @@ void BM_TabelleSoloMotore(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         t.emptyTable();
+        t.database().executeImmediate(QStringLiteral("ALTER INDEX IRIGHET INACTIVE"), &t.transaction());
+        t.transaction().commitRetaining();
         state.ResumeTiming();
         t.database().executeImmediate(sql, &t.transaction());
+        t.transaction().commitRetaining();
+        t.database().executeImmediate(QStringLiteral("ALTER INDEX IRIGHET ACTIVE"), &t.transaction());
         t.transaction().commitRetaining();
     }
     t.close();

@@ -267,6 +267,9 @@ void TGenTabStForm::prepara(fw::platform::LocalTable& Tabella, const QString& Ca
         throw fw::DbError(QStringLiteral("Table is busy: %1").arg(Tabella.filePath()));
 
     if (!Testa) {
+        // The line index is built once at the end rather than kept up to
+        // date line by line.
+        indiceRighe(false);
         // The lines: prepared once, run again with each batch of values.
         m_insLotto = ::prepara(Tabella, inserimentoRighe(RigheLotto));
         m_insRiga = ::prepara(Tabella, inserimentoRighe(1));
@@ -305,8 +308,11 @@ void TGenTabStForm::scaricaRighe()
 void TGenTabStForm::Annulla()
 {
     m_lotto.clear();
+    m_insLotto.reset();
+    m_insRiga.reset();
     for (fw::platform::LocalTable* t : {&TestatT, &RigheT})
         if (t->active() && t->transaction().inTransaction()) t->transaction().rollbackRetaining();
+    if (RigheT.active()) indiceRighe(true);
 }
 
 void TGenTabStForm::AggiungiRiga(const QString& Testo)
@@ -343,6 +349,21 @@ void TGenTabStForm::TerminaUltimaPagina()
     scaricaRighe();
     TestatT.transaction().commitRetaining();
     RigheT.transaction().commitRetaining();
+    m_insLotto.reset();
+    m_insRiga.reset();
+    indiceRighe(true);
+}
+
+void TGenTabStForm::indiceRighe(bool Attivo)
+{
+    try {
+        RigheT.database().executeImmediate(
+            QStringLiteral("ALTER INDEX IRIGHET ") + (Attivo ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")),
+            &RigheT.transaction());
+        RigheT.transaction().commitRetaining();
+    } catch (const fw::DbError&) {
+        // A table without the index (not made here) is written as it is.
+    }
 }
 
 std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList<TColonnaTesto>& Colonne,

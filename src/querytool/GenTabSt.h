@@ -52,6 +52,7 @@ private:
     void prepara(fw::platform::LocalTable& Tabella, const QString& Cartella, const QString& File, bool Testa);
     void scrivi(const QString& Testo);
     void scaricaRighe();                 // writes the lines waiting in the batch
+    void indiceRighe(bool Attivo);
     int riservate() const { return NumeraPagine ? 2 : 0; }
     std::unique_ptr<fw::Query> m_insTesta;
     // Lines go to RIGHET in batches of RigheLotto through one prepared
