@@ -234,6 +234,10 @@ void rifaiVuota(fw::platform::LocalTable& Tabella, const fw::FieldDefs& Campi, c
         t.indexDefs() = Indici;
         t.createTable();
     } catch (const fw::DbError&) {
+        // Half made: the file goes, and the usual search makes it again.
+        Tabella.close();
+        Tabella.deleteTable();
+        return;
     }
     Tabella.close();
 }
