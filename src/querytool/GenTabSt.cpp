@@ -110,9 +110,11 @@ std::unique_ptr<fw::Query> letturaInAvanti(fw::DataSet& Dati)
     return c;
 }
 
+// Amounts: floating point, currency and the scaled NUMERIC/DECIMAL columns,
+// which our client reads as BCD (most amounts of the company database).
 bool virgolaMobile(const fw::Field* f)
 {
-    return f->dataType() == fw::FieldType::Float || f->dataType() == fw::FieldType::Currency;
+    return fw::isFloatType(f->dataType());
 }
 
 bool memo(const fw::Field* f)
