@@ -128,7 +128,7 @@ void BM_TabelleSoloMotore(benchmark::State& state)
     state.counters["lines"] = int(f.righe.size());
 }
 
-BENCHMARK(BM_TabelleTesto)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TabelleTesto)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FileSemplice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabelleSoloMotore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
