@@ -99,6 +99,8 @@ public:
     static QStringList FileDellaLista(fw::DataSet& Lista);
     // What the list's FILE column shows: the name part of the path.
     static QString NomeVisualizzato(const QString& Percorso);
+    // A stored path as this platform shows it: its own separators.
+    static QString PercorsoLocale(const QString& Percorso);
 
     // ---- Handlers
     void ButtonNuovoClick();
@@ -126,5 +128,6 @@ private:
     QString NRigaCorrente() const;
     QString Utente() const;
     bool EseguiScrittura(fw::Query& q, const QString& Messaggio);
+    QString m_rigaNuova;    // line of the placeholder "Nuovo" wrote, until saved or cancelled
     std::unique_ptr<TAllegatiView> m_view;
 };
