@@ -1,19 +1,17 @@
 // Report editing: a plain-text editor of the order's layout file. OK saves
 // the text whole (side file renamed into place), Annulla leaves the file.
 #include "StCb.h"
-#include "fw/platform/Win1252.h"
+#include "fw/platform/TestoWindows.h"
 #include "fw/ui/Messages.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace stcb {
@@ -30,12 +28,7 @@ public:
         m_testo->setObjectName(QStringLiteral("Report"));
         m_testo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         m_testo->setLineWrapMode(QPlainTextEdit::NoWrap);
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly)) {
-            QString testo = fw::fromWin1252(f.readAll());
-            testo.remove(QLatin1Char('\r'));
-            m_testo->setPlainText(testo);
-        }
+        m_testo->setPlainText(fw::platform::readWindowsText(file));
         auto* pulsanti = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         pulsanti->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
         pulsanti->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
@@ -51,15 +44,10 @@ public:
     // In the layout file's own form: Windows-1252, lines ended by CR LF.
     void accept() override
     {
-        QString testo = m_testo->toPlainText();
-        if (!testo.isEmpty() && !testo.endsWith(QLatin1Char('\n'))) testo += QLatin1Char('\n');
-        testo.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        const QByteArray dati = fw::toWin1252(testo);
-        QDir().mkpath(QFileInfo(m_file).absolutePath());
-        QSaveFile f(m_file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.commit()) {
+        QString errore;
+        if (!fw::platform::writeWindowsText(m_file, m_testo->toPlainText(), errore)) {
             fw::ui::Messages::error(QStringLiteral("Impossibile salvare il report ") + QDir::toNativeSeparators(m_file)
-                                    + QStringLiteral(": ") + f.errorString());
+                                    + QStringLiteral(": ") + errore);
             return;
         }
         QDialog::accept();

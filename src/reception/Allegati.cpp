@@ -46,7 +46,6 @@ QString accentato(const QString& v) { return SqlTesto(v, SqlVuoto::TestoVuoto); 
 
 bool separatore(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
 
-
 // A path as Windows compares it: either separator, any letter case.
 QString chiave(const QString& p)
 {

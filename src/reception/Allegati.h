@@ -8,7 +8,8 @@
 // created only when the form is shown.
 //
 // Paths are kept in their Windows form ("\" separators, drive letters), as
-// other programs read these rows; "\" becomes "/" only where a file is touched.
+// other programs read these rows; they are shown, and files touched, with
+// this platform's separators.
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
 #include <QString>
