@@ -1,0 +1,142 @@
+// A grid over a large table to its first screen, and the query tool opened
+// from it (F8) to the query form shown, each beside a plain Query opened to
+// its first row. BENCH_RIGHE sets the table's size (1,000,000 by default);
+// the "picco_mb" counter is the growth of the process's peak memory during
+// the benchmark, meaningful when it runs alone (--benchmark_filter).
+#include "BenchDb.h"
+#include "TestDb.h"
+#include "querytool/ApriQuery.h"
+#include "querytool/IBLquery.h"
+#include "querytool/IBLqueryView.h"
+#include "foundation/grid/DGXGrid.h"
+#include "fw/db/Database.h"
+#include "fw/db/Query.h"
+#include "fw/db/Table.h"
+#include "fw/db/Transaction.h"
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <memory>
+
+namespace {
+
+int righe()
+{
+    const int n = qEnvironmentVariableIntValue("BENCH_RIGHE");
+    return n > 0 ? n : 1000000;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString path;
+    Fixture()
+    {
+        path = CreaDatabaseBench(dir.path(),
+            QStringLiteral("ID INTEGER, NOME VARCHAR(40), V DOUBLE PRECISION, NOTA VARCHAR(20)"),
+            QStringLiteral(":I, 'articolo numero ' || :I, :I * 1.5, 'x'"), righe());
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+double piccoMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+// The cells of the rows the grid shows first.
+void primaSchermata(TDGXGrid& g)
+{
+    QAbstractItemModel* m = g.model();
+    for (int r = 0; r < 30 && r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c) benchmark::DoNotOptimize(m->index(r, c).data());
+}
+
+void BM_QueryPrimaRiga(benchmark::State& state)
+{
+    fixture();
+    const double prima = piccoMb();
+    fw::Database db(fixture().path);
+    db.connect();
+    fw::Transaction tr(&db);
+    for (auto _ : state) {
+        fw::Query q(&db, &tr);
+        q.sql().add(QStringLiteral("SELECT * FROM B"));
+        q.open();
+        benchmark::DoNotOptimize(q.field(0)->value());
+        q.close();
+    }
+    state.counters["picco_mb"] = piccoMb() - prima;
+}
+
+void BM_GrigliaPrimaSchermata(benchmark::State& state)
+{
+    testsupport::ensureApp();
+    fixture();
+    const double prima = piccoMb();
+    fw::Database db(fixture().path);
+    db.connect();
+    fw::Transaction tr(&db);
+    for (auto _ : state) {
+        fw::Table t(&db, &tr);
+        t.setTableName(QStringLiteral("B"));
+        t.open();
+        TDGXGrid g;
+        g.Loaded();
+        g.SetSorgenteDati(&t);
+        g.resize(1000, 700);
+        g.show();
+        QCoreApplication::processEvents();
+        primaSchermata(g);
+        state.PauseTiming();
+        g.SetSorgenteDati(nullptr);
+        t.close();
+        state.ResumeTiming();
+    }
+    state.counters["picco_mb"] = piccoMb() - prima;
+}
+
+// F8 on a grid already showing the table, to the query form drawn.
+void BM_F8(benchmark::State& state)
+{
+    testsupport::ensureApp();
+    fixture();
+    const double prima = piccoMb();
+    QTemporaryDir lavoro;
+    fw::Database db(fixture().path);
+    db.connect();
+    fw::Transaction tr(&db);
+    fw::Table t(&db, &tr);
+    t.setTableName(QStringLiteral("B"));
+    t.open();
+    TDGXGrid g;
+    g.DirectoryLavoro = lavoro.path();
+    g.DirectoryBin = lavoro.path();
+    g.Loaded();
+    g.SetSorgenteDati(&t);
+    RegistraQueryTool();
+    SetMostraQueryForm([](TIBLQueryForm& f) {
+        TIBLQueryView vista(f);
+        vista.show();
+        QCoreApplication::processEvents();
+        vista.close();
+    });
+    for (auto _ : state) g.Query();
+    SetMostraQueryForm({});
+    state.counters["picco_mb"] = piccoMb() - prima;
+}
+
+} // namespace
+
+BENCHMARK(BM_QueryPrimaRiga)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GrigliaPrimaSchermata)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_F8)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();
