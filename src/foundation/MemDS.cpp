@@ -4,6 +4,7 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QLocale>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -92,32 +93,77 @@ int compareBytes(const QByteArray& a, const QByteArray& b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-template <class Cmp>
-void quickSort(std::vector<int>& a, int L, int R, const Cmp& cmp)
+// Compares two rows on the sort keys from the given one on: present before
+// missing values aside, 0 when they are equal on all of them.
+int compareKeysFrom(const std::vector<SortKey>& keys, size_t from, int a, int b)
 {
-    // Hoare partition around the middle element; the smaller side recurses
-    // so the stack stays shallow whatever the input.
-    while (L < R) {
-        int I = L, J = R;
-        const int P = a[size_t((L + R) / 2)];
-        do {
-            while (cmp(a[size_t(I)], P) < 0) ++I;
-            while (cmp(a[size_t(J)], P) > 0) --J;
-            if (I <= J) {
-                std::swap(a[size_t(I)], a[size_t(J)]);
-                ++I;
-                --J;
-            }
-        } while (I <= J);
-        if (J - L < R - I) {
-            if (L < J) quickSort(a, L, J, cmp);
-            L = I;
-        } else {
-            if (I < R) quickSort(a, I, R, cmp);
-            R = J;
+    for (size_t k = from; k < keys.size(); ++k) {
+        const SortKey& key = keys[k];
+        const bool ha = key.has[size_t(a)], hb = key.has[size_t(b)];
+        if (!ha || !hb) {
+            if (ha != hb) return ha ? 1 : -1;
+            continue;
         }
+        int r = 0;
+        switch (key.kind) {
+        case KeyKind::Int: {
+            const qint64 x = key.ints[size_t(a)], y = key.ints[size_t(b)];
+            r = x < y ? -1 : (x > y ? 1 : 0);
+            break;
+        }
+        case KeyKind::Real: {
+            const double x = key.reals[size_t(a)], y = key.reals[size_t(b)];
+            r = x < y ? -1 : (x > y ? 1 : 0);
+            break;
+        }
+        case KeyKind::Text: {
+            const int c = key.texts[size_t(a)].compare(key.texts[size_t(b)]);
+            r = c < 0 ? -1 : (c > 0 ? 1 : 0);
+            break;
+        }
+        case KeyKind::Bytes: r = compareBytes(key.bytes[size_t(a)], key.bytes[size_t(b)]); break;
+        case KeyKind::None: break;
+        }
+        if (r) return r;
     }
+    return 0;
 }
+
+// One row as the sort moves it: the first key's value (or where it lies),
+// the record ID that orders equal rows, the row's position.
+template <class V>
+struct SortEntry {
+    V first;
+    qint64 id;
+    int row;
+    bool has;
+};
+
+// Stable sort of the rows on the first key held in the entries, the other
+// keys read by row, then the record ID; returns the rows in their new order.
+template <class V, class F, class Cmp>
+std::vector<int> sortRows(const std::vector<SortKey>& keys, const std::vector<qint64>& ids, int sign,
+                          const F& firstOf, const Cmp& cmpFirst)
+{
+    const SortKey& k0 = keys.front();
+    const int n = int(ids.size());
+    std::vector<SortEntry<V>> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[size_t(i)] = {firstOf(i), ids[size_t(i)], i, bool(k0.has[size_t(i)])};
+    std::stable_sort(v.begin(), v.end(), [&](const SortEntry<V>& a, const SortEntry<V>& b) {
+        int r = 0;
+        if (a.has && b.has) r = cmpFirst(a.first, b.first);
+        else if (a.has != b.has) r = a.has ? 1 : -1;
+        if (!r) r = compareKeysFrom(keys, 1, a.row, b.row);
+        if (!r) r = a.id < b.id ? -1 : (a.id > b.id ? 1 : 0);
+        return r * sign < 0;
+    });
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[size_t(i)] = v[size_t(i)].row;
+    return order;
+}
+
+template <class T>
+int threeWay(const T& x, const T& y) { return x < y ? -1 : (x > y ? 1 : 0); }
 
 const QLocale& sortLocale()
 {
@@ -339,64 +385,53 @@ void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, 
     std::vector<qint64> ids(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) ids[size_t(i)] = m_records[size_t(i)].id;
 
+    // The rows move in the sort with their first key beside them; text keys
+    // are pointed to, as copying a collation key costs more than comparing it.
     const int sign = descending ? -1 : 1;
-    auto cmp = [&](int a, int b) -> int {
-        for (const SortKey& key : keys) {
-            const bool ha = key.has[size_t(a)], hb = key.has[size_t(b)];
-            int r = 0;
-            if (ha && hb) {
-                switch (key.kind) {
-                case KeyKind::Int: {
-                    const qint64 x = key.ints[size_t(a)], y = key.ints[size_t(b)];
-                    r = x < y ? -1 : (x > y ? 1 : 0);
-                    break;
-                }
-                case KeyKind::Real: {
-                    const double x = key.reals[size_t(a)], y = key.reals[size_t(b)];
-                    r = x < y ? -1 : (x > y ? 1 : 0);
-                    break;
-                }
-                case KeyKind::Text: {
-                    const int c = key.texts[size_t(a)].compare(key.texts[size_t(b)]);
-                    r = c < 0 ? -1 : (c > 0 ? 1 : 0);
-                    break;
-                }
-                case KeyKind::Bytes: r = compareBytes(key.bytes[size_t(a)], key.bytes[size_t(b)]); break;
-                case KeyKind::None: break;
-                }
-            } else if (ha) {
-                r = 1;
-            } else if (hb) {
-                r = -1;
-            }
-            if (r) return r * sign;
-        }
-        const qint64 x = ids[size_t(a)], y = ids[size_t(b)];
-        return (x < y ? -1 : (x > y ? 1 : 0)) * sign;
-    };
-
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) order[size_t(i)] = i;
-    quickSort(order, 0, n - 1, cmp);
-
-    // Move the records into the new order, cycle by cycle (no copies).
-    int newCur = -1;
-    std::vector<unsigned char> done(static_cast<size_t>(n), 0);
-    for (int i = 0; i < n; ++i) {
-        if (order[size_t(i)] == m_cur) newCur = i;
-        if (done[size_t(i)]) continue;
-        done[size_t(i)] = 1;
-        if (order[size_t(i)] == i) continue;
-        Record tmp = std::move(m_records[size_t(i)]);
-        int j = i;
-        while (order[size_t(j)] != i) {
-            const int from = order[size_t(j)];
-            m_records[size_t(j)] = std::move(m_records[size_t(from)]);
-            done[size_t(from)] = 1;
-            j = from;
-        }
-        m_records[size_t(j)] = std::move(tmp);
+    const SortKey& k0 = keys.front();
+    std::vector<int> order;
+    switch (k0.kind) {
+    case KeyKind::Int:
+        order = sortRows<qint64>(keys, ids, sign, [&](int i) { return k0.ints[size_t(i)]; }, threeWay<qint64>);
+        break;
+    case KeyKind::Real:
+        order = sortRows<double>(keys, ids, sign, [&](int i) { return k0.reals[size_t(i)]; }, threeWay<double>);
+        break;
+    case KeyKind::Text:
+        order = sortRows<const QCollatorSortKey*>(keys, ids, sign, [&](int i) { return &k0.texts[size_t(i)]; },
+                                                   [](const QCollatorSortKey* x, const QCollatorSortKey* y) {
+                                                       const int c = x->compare(*y);
+                                                       return c < 0 ? -1 : (c > 0 ? 1 : 0);
+                                                   });
+        break;
+    case KeyKind::Bytes:
+        order = sortRows<const QByteArray*>(keys, ids, sign, [&](int i) { return &k0.bytes[size_t(i)]; },
+                                             [](const QByteArray* x, const QByteArray* y) { return compareBytes(*x, *y); });
+        break;
+    case KeyKind::None:
+        order = sortRows<char>(keys, ids, sign, [](int) { return char(0); }, [](char, char) { return 0; });
+        break;
     }
+
+    // The records in their new order, each with its values in a block of its
+    // own allocated in that order, so that a scan (locate, filter, a view)
+    // reads memory in sequence; the old blocks go only once all are made, or
+    // the allocator would hand them back in the old order.
+    int newCur = -1;
+    std::vector<Record> sorted;
+    sorted.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const int from = order[size_t(i)];
+        if (from == m_cur) newCur = i;
+        Record& old = m_records[size_t(from)];
+        Record r;
+        r.id = old.id;
+        r.key = std::move(old.key);
+        r.values.reserve(old.values.size());
+        for (QVariant& v : old.values) r.values.append(std::move(v));
+        sorted.push_back(std::move(r));
+    }
+    m_records.swap(sorted);
     m_cur = newCur;
     notifyChanged();
 }
