@@ -35,6 +35,11 @@ struct Fixture {
         path = CreaDatabaseBench(dir.path(),
             QStringLiteral("ID INTEGER, NOME VARCHAR(40), V DOUBLE PRECISION, NOTA VARCHAR(20)"),
             QStringLiteral(":I, 'articolo numero ' || :I, :I * 1.5, 'x'"), righe());
+        // the program's own tables: grid settings, query history
+        fw::Database db(path);
+        db.connect();
+        testsupport::runScript(db, testsupport::fixturePath(QStringLiteral("company_db.sql")));
+        db.disconnect();
     }
 };
 
