@@ -1,12 +1,10 @@
 #include "foundation/MemDS.h"
 #include "fw/db/DbError.h"
 #include "fw/platform/Win1252.h"
-#include <QCollator>
-#include <QCollatorSortKey>
-#include <QLocale>
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include <unicode/ucol.h>
 
 using fw::DataSetState;
 using fw::DbError;
@@ -67,7 +65,9 @@ struct SortKey {
     std::vector<unsigned char> has;
     std::vector<qint64> ints;
     std::vector<double> reals;
-    std::vector<QCollatorSortKey> texts;
+    std::vector<char> textBytes;     // the collation keys, one after another, each ended by 0
+    std::vector<size_t> textAt;      // where each row's key starts
+    const char* text(int row) const { return textBytes.data() + textAt[size_t(row)]; }
     std::vector<QByteArray> bytes;
 };
 
@@ -117,7 +117,7 @@ int compareKeysFrom(const std::vector<SortKey>& keys, size_t from, int a, int b)
             break;
         }
         case KeyKind::Text: {
-            const int c = key.texts[size_t(a)].compare(key.texts[size_t(b)]);
+            const int c = std::strcmp(key.text(a), key.text(b));
             r = c < 0 ? -1 : (c > 0 ? 1 : 0);
             break;
         }
@@ -165,11 +165,42 @@ std::vector<int> sortRows(const std::vector<SortKey>& keys, const std::vector<qi
 template <class T>
 int threeWay(const T& x, const T& y) { return x < y ? -1 : (x > y ? 1 : 0); }
 
-const QLocale& sortLocale()
-{
-    static const QLocale l(QLocale::Italian, QLocale::Italy);
-    return l;
-}
+// The Italian collation, with the rules QCollator applies to a locale (so
+// that keys order texts as its comparisons do): normalization on, tertiary
+// strength, or secondary when case does not count. Its keys are plain bytes
+// compared with strcmp, kept together rather than one allocation each.
+class TextCollator {
+public:
+    explicit TextCollator(bool caseInsensitive)
+    {
+        UErrorCode st = U_ZERO_ERROR;
+        m_coll = ucol_open("it_IT", &st);
+        if (U_FAILURE(st)) throw DbError(QStringLiteral("Collation not available: %1").arg(QLatin1String(u_errorName(st))));
+        ucol_setAttribute(m_coll, UCOL_NORMALIZATION_MODE, UCOL_ON, &st);
+        ucol_setAttribute(m_coll, UCOL_STRENGTH, caseInsensitive ? UCOL_SECONDARY : UCOL_DEFAULT_STRENGTH, &st);
+    }
+    ~TextCollator() { ucol_close(m_coll); }
+    TextCollator(const TextCollator&) = delete;
+    TextCollator& operator=(const TextCollator&) = delete;
+    // Appends the key of s to out.
+    void append(QStringView s, std::vector<char>& out) const
+    {
+        const size_t at = out.size();
+        size_t room = 24 + size_t(s.size()) * 3;
+        for (;;) {
+            out.resize(at + room);
+            const int32_t len = ucol_getSortKey(m_coll, reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()),
+                                                reinterpret_cast<uint8_t*>(out.data() + at), int32_t(room));
+            if (size_t(len) <= room) {
+                out.resize(at + size_t(len));
+                return;
+            }
+            room = size_t(len);
+        }
+    }
+private:
+    UCollator* m_coll = nullptr;
+};
 
 } // namespace
 
@@ -339,8 +370,7 @@ void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, 
 
     // One column of comparable keys per sort field, built once, so that the
     // sort itself never converts a value.
-    QCollator collator(sortLocale());
-    collator.setCaseSensitivity(caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const TextCollator collator(caseInsensitive);
     std::vector<SortKey> keys(size_t(keyFields.size()));
     for (int k = 0; k < keyFields.size(); ++k) {
         const Field* f = keyFields[k];
@@ -352,7 +382,10 @@ void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, 
         switch (key.kind) {
         case KeyKind::Int: key.ints.resize(size_t(n)); break;
         case KeyKind::Real: key.reals.resize(size_t(n)); break;
-        case KeyKind::Text: key.texts.reserve(size_t(n)); break;
+        case KeyKind::Text:
+            key.textAt.resize(size_t(n));
+            key.textBytes.reserve(size_t(n) * 48);
+            break;
         case KeyKind::Bytes: key.bytes.resize(size_t(n)); break;
         case KeyKind::None: break;
         }
@@ -365,14 +398,15 @@ void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, 
             case KeyKind::Int: if (has) key.ints[size_t(i)] = intKey(t, v); break;
             case KeyKind::Real: if (has) key.reals[size_t(i)] = v.toDouble(); break;
             case KeyKind::Text: {
+                key.textAt[size_t(i)] = key.textBytes.size();
                 if (has && v.metaType() == QMetaType::fromType<QString>()) {
                     const QString& s = *static_cast<const QString*>(v.constData());
                     has = !s.isEmpty();
-                    key.texts.push_back(collator.sortKey(s));
+                    collator.append(s, key.textBytes);
                 } else {
                     const QString s = has ? v.toString() : QString();
                     has = !s.isEmpty();
-                    key.texts.push_back(collator.sortKey(s));
+                    collator.append(s, key.textBytes);
                 }
                 break;
             }
@@ -385,8 +419,8 @@ void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, 
     std::vector<qint64> ids(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) ids[size_t(i)] = m_records[size_t(i)].id;
 
-    // The rows move in the sort with their first key beside them; text keys
-    // are pointed to, as copying a collation key costs more than comparing it.
+    // The rows move in the sort with their first key beside them (a text key
+    // by where its bytes are).
     const int sign = descending ? -1 : 1;
     const SortKey& k0 = keys.front();
     std::vector<int> order;
@@ -398,11 +432,11 @@ void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, 
         order = sortRows<double>(keys, ids, sign, [&](int i) { return k0.reals[size_t(i)]; }, threeWay<double>);
         break;
     case KeyKind::Text:
-        order = sortRows<const QCollatorSortKey*>(keys, ids, sign, [&](int i) { return &k0.texts[size_t(i)]; },
-                                                   [](const QCollatorSortKey* x, const QCollatorSortKey* y) {
-                                                       const int c = x->compare(*y);
-                                                       return c < 0 ? -1 : (c > 0 ? 1 : 0);
-                                                   });
+        order = sortRows<const char*>(keys, ids, sign, [&](int i) { return k0.text(i); },
+                                       [](const char* x, const char* y) {
+                                           const int c = std::strcmp(x, y);
+                                           return c < 0 ? -1 : (c > 0 ? 1 : 0);
+                                       });
         break;
     case KeyKind::Bytes:
         order = sortRows<const QByteArray*>(keys, ids, sign, [&](int i) { return &k0.bytes[size_t(i)]; },
@@ -421,6 +455,9 @@ void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, 
     std::vector<Record> sorted;
     sorted.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
+        // the old records are read in a scattered order: ask for them early
+        if (i + 16 < n) __builtin_prefetch(&m_records[size_t(order[size_t(i + 16)])]);
+        if (i + 8 < n) __builtin_prefetch(m_records[size_t(order[size_t(i + 8)])].values.constData());
         const int from = order[size_t(i)];
         if (from == m_cur) newCur = i;
         Record& old = m_records[size_t(from)];
