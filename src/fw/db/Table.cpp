@@ -167,36 +167,22 @@ void Table::internalOpen()
 
 void Table::fetchRecords(int count)
 {
-    if (!m_cursor) {
-        m_fetchedAll = true;
-        return;
-    }
     const int width = m_fieldDefs.size() + m_calcDefs.size();
     const size_t before = m_records.size();
-    try {
-        // a batch made only of rows written here brings nothing: read on
-        do {
-            m_cursor->fetch(count, [&](QVector<QVariant>&& row) {
-                QVariant key = row.takeFirst();
-                if (!m_written.isEmpty() && m_written.contains(key.toByteArray())) return;
-                Record r;
-                r.id = nextRecordId();
-                r.key = std::move(key);
-                if (row.size() < width) row.resize(width);
-                r.values = std::move(row);
-                m_records.push_back(std::move(r));
-            });
-        } while (m_records.size() == before && m_cursor->cursorOpen());
-    } catch (...) {
-        m_cursor.reset();
-        m_fetchedAll = true;
-        throw;
-    }
-    if (!m_cursor->cursorOpen()) {
-        m_cursor.reset();
-        m_written.clear();
-        m_fetchedAll = true;
-    }
+    // a batch made only of rows written here brings nothing: read on
+    do {
+        fetchKept(m_cursor, m_fetchedAll, count, [&](QVector<QVariant>&& row) {
+            QVariant key = row.takeFirst();
+            if (!m_written.isEmpty() && m_written.contains(key.toByteArray())) return;
+            Record r;
+            r.id = nextRecordId();
+            r.key = std::move(key);
+            if (row.size() < width) row.resize(width);
+            r.values = std::move(row);
+            m_records.push_back(std::move(r));
+        });
+    } while (m_records.size() == before && m_cursor);
+    if (!m_cursor) m_written.clear();
 }
 
 void Table::internalClose()
