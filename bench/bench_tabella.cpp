@@ -32,9 +32,7 @@ struct Fixture {
     QString path;
     Fixture()
     {
-        path = CreaDatabaseBench(dir.path(),
-            QStringLiteral("ID INTEGER, NOME VARCHAR(40), V DOUBLE PRECISION, NOTA VARCHAR(20)"),
-            QStringLiteral(":I, 'articolo numero ' || :I, :I * 1.5, 'x'"), righe());
+        path = CreaDatabaseArticoliBench(dir.path(), righe());
         // the program's own tables: grid settings, query history
         fw::Database db(path);
         db.connect();
@@ -64,78 +62,82 @@ void primaSchermata(TDGXGrid& g)
         for (int c = 0; c < m->columnCount(); ++c) benchmark::DoNotOptimize(m->index(r, c).data());
 }
 
+// The benchmark's own connection, made after the table, with the memory
+// peak it starts from.
+struct Connessione {
+    Connessione() : prima((testsupport::ensureApp(), fixture(), piccoMb())), db(fixture().path)
+    {
+        db.connect();
+    }
+    double crescita() const { return piccoMb() - prima; }
+    double prima;
+    fw::Database db;
+    fw::Transaction tr{&db};
+};
+
+// A grid showing table B, open.
+struct Griglia {
+    Griglia(Connessione& c, const QString& lavoro) : t(&c.db, &c.tr)
+    {
+        t.setTableName(QStringLiteral("B"));
+        t.open();
+        g.DirectoryLavoro = lavoro;
+        g.DirectoryBin = lavoro;
+        g.Loaded();
+        g.SetSorgenteDati(&t);
+    }
+    ~Griglia() { g.SetSorgenteDati(nullptr); }
+    fw::Table t;
+    TDGXGrid g;
+};
+
 void BM_QueryPrimaRiga(benchmark::State& state)
 {
-    fixture();
-    const double prima = piccoMb();
-    fw::Database db(fixture().path);
-    db.connect();
-    fw::Transaction tr(&db);
+    Connessione c;
     for (auto _ : state) {
-        fw::Query q(&db, &tr);
+        fw::Query q(&c.db, &c.tr);
         q.sql().add(QStringLiteral("SELECT * FROM B"));
         q.open();
         benchmark::DoNotOptimize(q.field(0)->value());
         q.close();
     }
-    state.counters["picco_mb"] = piccoMb() - prima;
+    state.counters["picco_mb"] = c.crescita();
 }
 
 void BM_GrigliaPrimaSchermata(benchmark::State& state)
 {
-    testsupport::ensureApp();
-    fixture();
-    const double prima = piccoMb();
-    fw::Database db(fixture().path);
-    db.connect();
-    fw::Transaction tr(&db);
+    Connessione c;
+    QTemporaryDir lavoro;
     for (auto _ : state) {
-        fw::Table t(&db, &tr);
-        t.setTableName(QStringLiteral("B"));
-        t.open();
-        TDGXGrid g;
-        g.Loaded();
-        g.SetSorgenteDati(&t);
-        g.resize(1000, 700);
-        g.show();
+        Griglia v(c, lavoro.path());
+        v.g.resize(1000, 700);
+        v.g.show();
         QCoreApplication::processEvents();
-        primaSchermata(g);
+        primaSchermata(v.g);
         state.PauseTiming();
-        g.SetSorgenteDati(nullptr);
-        t.close();
+        v.g.SetSorgenteDati(nullptr);
+        v.t.close();
         state.ResumeTiming();
     }
-    state.counters["picco_mb"] = piccoMb() - prima;
+    state.counters["picco_mb"] = c.crescita();
 }
 
 // F8 on a grid already showing the table, to the query form drawn.
 void BM_F8(benchmark::State& state)
 {
-    testsupport::ensureApp();
-    fixture();
-    const double prima = piccoMb();
+    Connessione c;
     QTemporaryDir lavoro;
-    fw::Database db(fixture().path);
-    db.connect();
-    fw::Transaction tr(&db);
-    fw::Table t(&db, &tr);
-    t.setTableName(QStringLiteral("B"));
-    t.open();
-    TDGXGrid g;
-    g.DirectoryLavoro = lavoro.path();
-    g.DirectoryBin = lavoro.path();
-    g.Loaded();
-    g.SetSorgenteDati(&t);
     RegistraQueryTool();
+    Griglia v(c, lavoro.path());
     SetMostraQueryForm([](TIBLQueryForm& f) {
         TIBLQueryView vista(f);
         vista.show();
         QCoreApplication::processEvents();
         vista.close();
     });
-    for (auto _ : state) g.Query();
+    for (auto _ : state) v.g.Query();
     SetMostraQueryForm({});
-    state.counters["picco_mb"] = piccoMb() - prima;
+    state.counters["picco_mb"] = c.crescita();
 }
 
 } // namespace

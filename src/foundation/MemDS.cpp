@@ -562,6 +562,7 @@ void TMemoryData::gotoBookmark(const fw::Bookmark& b)
 namespace {
 struct LocateKey {
     const Field* field = nullptr;
+    int index = 0;
     bool text = false;
     QString keyText;
     QVariant keyValue;
@@ -591,6 +592,7 @@ bool TMemoryData::locate(const QString& keyFields, const QVariant& keyValues, fw
     for (int k = 0; k < fs.size(); ++k) {
         LocateKey& lk = keys[size_t(k)];
         lk.field = fs[k];
+        lk.index = fs[k]->index();
         lk.text = fw::isTextType(fs[k]->dataType());
         if (lk.text) {
             lk.keyText = vals[k].isNull() ? QString() : fs[k]->textOf(vals[k]);
@@ -608,9 +610,8 @@ bool TMemoryData::locate(const QString& keyFields, const QVariant& keyValues, fw
     auto matches = [&](int i) {
         const Record& r = m_records[size_t(i)];
         for (const LocateKey& lk : keys) {
-            const int idx = lk.field->index();
             static const QVariant none;
-            const QVariant& have = idx < r.values.size() ? r.values.at(idx) : none;
+            const QVariant& have = lk.index < r.values.size() ? r.values.at(lk.index) : none;
             if (lk.text) {
                 QStringView h;
                 QString conv;
