@@ -209,6 +209,9 @@ QString TIBLQueryForm::ButtonNumeroRecordClick()
 
 void TIBLQueryForm::MostraUnRecord(bool Attiva)
 {
+    // The print prints the one-row table or the answer, whichever is shown:
+    // a project written for the other no longer fits.
+    LayoutStampaCorrente = false;
     if (!Attiva) {
         VistaUnRecord = false;
         ridisegna();
