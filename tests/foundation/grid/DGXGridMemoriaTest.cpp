@@ -43,8 +43,23 @@ protected:
     void TearDown() override
     {
         griglia.reset();
+        tabella.reset();
         mem.reset();
         GridDb::TearDown();
+    }
+    // A new grid over the GRIGLIA table in place of the in-memory data; the
+    // table is not open yet.
+    fw::Table& grigliaTabella(int situazione = 0)
+    {
+        griglia.reset();
+        tr = std::make_unique<fw::Transaction>(db.get());
+        tabella = std::make_unique<fw::Table>(db.get(), tr.get());
+        tabella->setTableName("GRIGLIA");
+        griglia = std::make_unique<TDGXGrid>();
+        griglia->Situazione = situazione;
+        griglia->Loaded();
+        griglia->SetSorgenteDati(tabella.get());
+        return *tabella;
     }
     // One F5 search: text, type, "Upper", order choice; Enter ends it.
     void cerca(const QString& campo, const QString& testo, int tipo, bool upper, int ordine = 0)
@@ -62,6 +77,7 @@ protected:
         griglia->RicercaCampoCorrente();
     }
     std::unique_ptr<TMemoryData> mem;
+    std::unique_ptr<fw::Table> tabella;
 };
 
 TEST_F(GridMemoria, FilterSearchOnEachFieldType)
@@ -135,13 +151,7 @@ TEST_F(GridMemoria, MixedCaseTitleTogglesAndResetKeepsTheRecords)
 
 TEST_F(GridMemoria, TableKindFiltersAndTakesItsIndexes)
 {
-    griglia.reset();
-    tr = std::make_unique<fw::Transaction>(db.get());
-    fw::Table t(db.get(), tr.get());
-    t.setTableName("GRIGLIA");
-    griglia = std::make_unique<TDGXGrid>();
-    griglia->Loaded();
-    griglia->SetSorgenteDati(&t);
+    fw::Table& t = grigliaTabella();
     EXPECT_EQ(griglia->TipoTabella, 1);
     t.open();
     EXPECT_EQ(griglia->CampiIndicizzati, "DITTA;CODICE");
@@ -201,33 +211,18 @@ TEST_F(GridMemoria, QueryCommandIsOffForInMemoryData)
     EXPECT_FALSE(query->isEnabled());
     EXPECT_TRUE(griglia->Voci()[0]->isEnabled());
 
-    griglia.reset();
-    tr = std::make_unique<fw::Transaction>(db.get());
-    fw::Table t(db.get(), tr.get());
-    t.setTableName("GRIGLIA");
-    griglia = std::make_unique<TDGXGrid>();
-    griglia->Loaded();
-    griglia->SetSorgenteDati(&t);
-    t.open();
+    grigliaTabella().open();
     emit griglia->Menu()->aboutToShow();
     EXPECT_TRUE(griglia->Voci()[3]->isEnabled());
     griglia->Voci()[3]->trigger();
     EXPECT_EQ(aperte, 1);
-    griglia.reset();
 }
 
 // Resetting a table grid's layout: the stored rows are deleted, the table is
 // read again and the default layout is stored in their place.
 TEST_F(GridMemoria, ResetOfATableGrid)
 {
-    griglia.reset();
-    tr = std::make_unique<fw::Transaction>(db.get());
-    fw::Table t(db.get(), tr.get());
-    t.setTableName("GRIGLIA");
-    griglia = std::make_unique<TDGXGrid>();
-    griglia->Situazione = 5;
-    griglia->Loaded();
-    griglia->SetSorgenteDati(&t);
+    fw::Table& t = grigliaTabella(5);
     griglia->show();
     t.open();
     QHeaderView* h = griglia->horizontalHeader();
@@ -252,7 +247,6 @@ TEST_F(GridMemoria, ResetOfATableGrid)
         EXPECT_EQ(dopo[i][1].toInt(), colonne[i].Larghezza);
     }
     EXPECT_NE(colonne[colonnaDi("NOME")].Larghezza, 123);
-    griglia.reset();
 }
 
 } // namespace
