@@ -1,6 +1,7 @@
 #include "fw/ui/DataSetModel.h"
 #include "fw/ui/ColonneGriglia.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <QMetaMethod>
 #include <algorithm>
 
@@ -176,7 +177,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
 
 bool DataSetModel::reportFailure(const std::exception& e)
 {
-    const QString text = QString::fromUtf8(e.what());
+    const QString text = testoErroreInterno(e);   // an Italian first line, then the server's text
     if (isSignalConnected(QMetaMethod::fromSignal(&DataSetModel::editFailed))) emit editFailed(text);
     else Messages::error(text);
     return false;

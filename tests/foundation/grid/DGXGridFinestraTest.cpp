@@ -85,6 +85,24 @@ TEST_F(GridFinestra, ReadOnlyQueryCellsRefuseTypingAndRowsStillMove)
     EXPECT_TRUE(messaggi->boxes.isEmpty());
 }
 
+// A failure of the host's own scroll handler while the person clicks a row
+// is told in a box; nothing escapes through Qt's event handling.
+TEST_F(GridFinestra, FailingMoveIsToldAndTheGridGoesOn)
+{
+    TDGXGrid& g = grigliaQuery();
+    attiva(g);
+    query->afterScroll += [](fw::DataSet& d) {
+        if (d.recNo() == 3) throw fw::DbError(QStringLiteral("lettura non riuscita"));
+    };
+    clic(cella(2, "NOME"));
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_EQ(messaggi->boxes[0].text, "Errore interno: lettura non riuscita");
+    clic(cella(1, "NOME"));
+    EXPECT_EQ(query->recNo(), 2);
+    EXPECT_EQ(g.currentIndex().row(), 1);
+    EXPECT_EQ(messaggi->boxes.size(), 1);
+}
+
 // An edit the database refuses (a duplicate key) is told once; the cell goes
 // back to the stored value and the person can go on to another row.
 TEST_F(GridFinestra, RefusedEditLeavesTheCellAsItWas)
@@ -115,6 +133,8 @@ TEST_F(GridFinestra, RefusedEditLeavesTheCellAsItWas)
 
     ASSERT_EQ(messaggi->boxes.size(), 1);
     EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_TRUE(messaggi->boxes[0].text.startsWith("Errore interno: ")) << messaggi->boxes[0].text.toStdString();
+    EXPECT_TRUE(messaggi->boxes[0].text.contains("GRIGLIA_PK")) << "the server's own text follows";
     EXPECT_EQ(t.state(), fw::DataSetState::Browse);
     EXPECT_EQ(testo(codice), "001");
     EXPECT_EQ(t.fieldByName("CODICE")->asString(), "001");
