@@ -28,6 +28,7 @@ int caratteri(const Field* f)
     if (f->displayWidth > 0) return f->displayWidth;
     const FieldType t = f->dataType();
     if (isTextType(t)) return qBound(4, f->size(), 30);
+    if (t == FieldType::Memo || t == FieldType::FmtMemo) return 30;   // a note reads as a long text
     if (t == FieldType::Date) return 10;
     if (t == FieldType::DateTime) return 18;
     return 10;

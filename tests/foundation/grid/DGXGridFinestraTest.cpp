@@ -23,12 +23,12 @@ protected:
         d.executeImmediate(QStringLiteral(
             "CREATE TABLE IMPORTI (ID INTEGER NOT NULL PRIMARY KEY, GIORNO DATE, MOMENTO TIMESTAMP,"
             " IMPORTO NUMERIC(15,2), PREZZO NUMERIC(15,4), PESO DOUBLE PRECISION,"
-            " INTESTATARIO_DEL_DOCUMENTO VARCHAR(3))"), &t);
+            " INTESTATARIO_DEL_DOCUMENTO VARCHAR(3), NOTE BLOB SUB_TYPE 1)"), &t);
         t.commit();
         fw::Transaction t2(&d);
         d.executeImmediate(QStringLiteral("INSERT INTO IMPORTI VALUES (1, '2024-12-28', '2024-12-28 23:58:58', "
-                                          "1234567.89, 12, 0.8, 'abc')"), &t2);
-        d.executeImmediate(QStringLiteral("INSERT INTO IMPORTI VALUES (2, '2024-01-01', NULL, 0.8, 0.125, 12, 'x')"), &t2);
+                                          "1234567.89, 12, 0.8, 'abc', 'Da consegnare entro fine mese')"), &t2);
+        d.executeImmediate(QStringLiteral("INSERT INTO IMPORTI VALUES (2, '2024-01-01', NULL, 0.8, 0.125, 12, 'x', NULL)"), &t2);
         t2.commit();
         d.disconnect();
     }
@@ -149,8 +149,8 @@ TEST_F(GridFinestra, RefusedEditLeavesTheCellAsItWas)
 }
 
 // Amounts show their decimals with thousands separators; every column is at
-// least as wide as its title and its values as the view draws them; rows
-// stay one line.
+// least as wide as its title, every number and date column as its values as
+// the view draws them; rows stay one line.
 TEST_F(GridFinestra, ColumnsShowWholeValuesAndTitles)
 {
     TDGXGrid& g = grigliaQuery("SELECT * FROM IMPORTI");
@@ -166,9 +166,15 @@ TEST_F(GridFinestra, ColumnsShowWholeValuesAndTitles)
     const QAbstractItemView& vista = g;
     for (int c = 0; c < g.model()->columnCount(); ++c) {
         SCOPED_TRACE(g.Modello()->fieldAt(c)->fieldName().toStdString());
-        EXPECT_GE(h->sectionSize(c), vista.sizeHintForColumn(c)) << "the values fit";
+        const fw::FieldType tipo = g.Modello()->fieldAt(c)->dataType();
+        if (!fw::isTextType(tipo) && !fw::isBlobType(tipo)) {   // a text is sized by its characters
+            EXPECT_GE(h->sectionSize(c), vista.sizeHintForColumn(c)) << "the values fit";
+        }
         EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << "the title fits";
     }
+
+    EXPECT_GE(h->sectionSize(h->logicalIndex(colonnaDi("NOTE"))), 30 * g.fontMetrics().averageCharWidth())
+        << "a note is as wide as a long text";
 
     // A width the person stored stays as it is.
     const int giorno = h->logicalIndex(colonnaDi("GIORNO"));
