@@ -109,7 +109,7 @@ void SetMostraQueryForm(std::function<void(TIBLQueryForm&)> f) { mostra() = std:
 
 void ApriInterrogazioneTabella(fw::Table& Tabella, fw::Database& Database, const QString& DirBin,
                                const QString& DirLavoro, const QString& Sezione, bool EseguiOra,
-                               const QString& FileImpostazioni, int Utente)
+                               const QString& FileImpostazioni, int Utente, const TOpzioniApertura& Opzioni)
 {
     // Each object has one owner and is freed on every way out, in reverse order.
     auto db = std::make_unique<fw::Database>(Database.databaseName());
@@ -134,6 +134,8 @@ void ApriInterrogazioneTabella(fw::Table& Tabella, fw::Database& Database, const
         TIBLQueryForm form(nullptr, Utente, db.get(), Sezione, lavoro, bin, tabella.get());
         form.EseguiAdAttivazione = EseguiOra;
         form.FileImpostazioni = FileImpostazioni;
+        form.SoloRisposta = Opzioni.SoloRisposta;
+        form.UnRecordAdApertura = Opzioni.UnRecordAdApertura;
         mostraModale(form);
     }
     tabella->close();

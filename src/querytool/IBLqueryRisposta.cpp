@@ -207,6 +207,25 @@ QString TIBLQueryForm::ButtonNumeroRecordClick()
     return testo;
 }
 
+void TIBLQueryForm::ButtonCappottaClick()
+{
+    if (!UnRecordAdApertura) {
+        MostraUnRecord(!VistaUnRecord);
+        return;
+    }
+    // Opened in one-row mode: the view is shown, asked again for the next
+    // run, and the form goes back to the definition.
+    MostraUnRecord(true);
+    UnRecordAdApertura = true;
+    ButtonRitornaQueryClick();
+}
+
+void TIBLQueryForm::VRVisualizza()
+{
+    SecondoChiudi = true;
+    ridisegna();
+}
+
 void TIBLQueryForm::MostraUnRecord(bool Attiva)
 {
     // The print prints the one-row table or the answer, whichever is shown:
@@ -214,6 +233,7 @@ void TIBLQueryForm::MostraUnRecord(bool Attiva)
     LayoutStampaCorrente = false;
     if (!Attiva) {
         VistaUnRecord = false;
+        SecondoChiudi = false;
         ridisegna();
         return;
     }
@@ -249,5 +269,6 @@ void TIBLQueryForm::MostraUnRecord(bool Attiva)
     }
     TabRecTmp->first();
     VistaUnRecord = true;
+    SecondoChiudi = true;
     ridisegna();
 }

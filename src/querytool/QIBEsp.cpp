@@ -95,7 +95,7 @@ TQIBEspForm::TQIBEspForm(QWidget* Owner, QString& NomeFile, QString& Separatore,
     connect(CheckStampaMemoEstesi, &QCheckBox::toggled, CheckRTFInChiaro, &QWidget::setVisible);
     connect(EditTipoExport, &QComboBox::currentIndexChanged, this, [this] { EditTipoExportChange(); });
     connect(ButtonEsegExcel, &QPushButton::clicked, this, [this] {
-        const QString f = ScegliFile ? ScegliFile(QStringLiteral("Eseguibile Excel"), QStringLiteral("File exe|*.exe")) : QString();
+        const QString f = ScegliFile ? ScegliFile(QStringLiteral("Eseguibile Excel"), FiltroProgrammi()) : QString();
         if (!f.isEmpty()) EditEseguibileExcel->setText(f);
     });
     connect(ButtonExcelPreimpostato, &QPushButton::clicked, this, [this] {
