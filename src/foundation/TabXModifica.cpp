@@ -57,6 +57,34 @@ void Esegui(fw::DataSet* ds, const QString& sql)
     q.execSQL();
 }
 
+// The field list of a table's first index, for its opening select: the
+// first of its index definitions, or, without any, of the indexes the
+// database has for it (the primary key first, then by name). Empty: none.
+QString PrimoIndice(fw::Table* t)
+{
+    QString campi;
+    if (!t->indexDefs().isEmpty()) {
+        campi = t->indexDefs().first().fields;
+    } else {
+        fw::Query q(t->database(), t->transaction());
+        q.sql().setLines({QStringLiteral("SELECT I.RDB$INDEX_NAME, S.RDB$FIELD_NAME"),
+                          QStringLiteral("FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON (S.RDB$INDEX_NAME=I.RDB$INDEX_NAME)"),
+                          QStringLiteral("LEFT JOIN RDB$RELATION_CONSTRAINTS C ON (C.RDB$INDEX_NAME=I.RDB$INDEX_NAME)"),
+                          QStringLiteral("WHERE I.RDB$RELATION_NAME=:TABELLA"),
+                          QStringLiteral("ORDER BY IIF(C.RDB$CONSTRAINT_TYPE='PRIMARY KEY',0,1), I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION")});
+        q.paramByName(QStringLiteral("TABELLA")).setValue(t->tableName());
+        q.open();
+        QStringList l;
+        const QString primo = q.isEmpty() ? QString() : q.field(0)->asString().trimmed();
+        for (; !q.eof() && q.field(0)->asString().trimmed() == primo; q.next()) l << q.field(1)->asString().trimmed();
+        q.close();
+        campi = l.join(QLatin1Char(';'));
+    }
+    QStringList nomi;
+    for (const QString& n : campi.split(QLatin1Char(';'), Qt::SkipEmptyParts)) nomi << fw::Table::quoteName(n.trimmed());
+    return nomi.join(QLatin1Char(','));
+}
+
 } // namespace
 
 int TTabXForm::TagPulsante(const QAbstractButton* Pulsante)
@@ -91,6 +119,8 @@ void TTabXForm::AggiornaTabella(fw::DataSet* Dataset, int Posizione, quint8 Ripo
     fw::Transaction* tr = transazioneDi(Dataset);
     if (tr && !tr->inTransaction()) tr->start();
     Dataset->close();
+    // A sort the grid put on a table does not outlive the refresh.
+    if (auto* t = dynamic_cast<fw::Table*>(Dataset)) t->orderBy = PrimoIndice(t);
     Dataset->open();
     if (Riposiziona && Posizione >= 1 && Posizione <= Dataset->recordCount()) Dataset->setRecNo(Posizione);
 }

@@ -1,5 +1,5 @@
 #include "reception/AllegatiView.h"
-#include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <functional>
 #include "foundation/TabX.h"
 #include "foundation/grid/DGXGrid.h"
@@ -138,13 +138,9 @@ TAllegatiView::TAllegatiView(TAllegatiForm* form, QWidget* parent) : QWidget(par
     // captured by both lambdas is read out of bounds in GCC's sanitized build.
     auto lega = [this](QPushButton* b, void (TAllegatiForm::*h)()) {
         connect(b, &QPushButton::clicked, this, [this, gestore = std::mem_fn(h)] {
-            try {
-                gestore(m_form);
-            } catch (const std::exception& e) {
-                // Nothing may escape through Qt's event handling.
-                fw::ui::Messages::error(QString::fromUtf8(e.what()));
-            }
-            aggiorna();
+            // Nothing may escape through Qt's event handling.
+            fw::ui::eseguiProtetto([&] { gestore(m_form); });
+            fw::ui::eseguiProtetto([this] { aggiorna(); });
         });
     };
     lega(ButtonApri, &TAllegatiForm::ButtonApriClick);
@@ -219,7 +215,8 @@ void TAllegatiView::creaGriglia()
     lista.beforeOpen += [this](fw::DataSet&) { m_form->AggiungiOrdinePredefinito(); };
 
     connect(DGXGrid1->Modello(), &QAbstractItemModel::modelReset, this, &TAllegatiView::colonneDellaLista);
-    connect(DGXGrid1->Modello(), &fw::ui::DataSetModel::currentChanged, this, [this] { aggiorna(); });
+    connect(DGXGrid1->Modello(), &fw::ui::DataSetModel::currentChanged, this,
+            [this] { fw::ui::eseguiProtetto([this] { aggiorna(); }); });
     colonneDellaLista();
 }
 
@@ -282,12 +279,12 @@ void TAllegatiView::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!m_posizioneCaricata) {
         m_posizioneCaricata = true;
-        m_form->FormActivate();
+        fw::ui::eseguiProtetto([this] { m_form->FormActivate(); });
     }
 }
 
 void TAllegatiView::closeEvent(QCloseEvent* e)
 {
-    m_form->FormClose();
+    fw::ui::eseguiProtetto([this] { m_form->FormClose(); });
     e->accept();
 }

@@ -1,7 +1,6 @@
 #include "reception/StOrdCView.h"
 #include "reception/StOrdC.h"
-#include "fw/db/DbError.h"
-#include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -140,15 +139,5 @@ void TStOrdCView::closeEvent(QCloseEvent* e)
 // is shown with its own text in an error box.
 bool TStOrdCView::esegui(const std::function<void()>& azione)
 {
-    try {
-        azione();
-        return true;
-    } catch (const fw::DbError& e) {
-        fw::ui::Messages::error(e.message());
-    } catch (const std::exception& e) {
-        fw::ui::Messages::error(QString::fromUtf8(e.what()));
-    } catch (...) {
-        fw::ui::Messages::error(QStringLiteral("Errore interno non previsto"));
-    }
-    return false;
+    return fw::ui::eseguiProtetto(azione);
 }

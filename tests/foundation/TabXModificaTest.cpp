@@ -237,4 +237,119 @@ TEST_F(TabXModifica, EmptyTheTable)
     EXPECT_EQ(messaggi->texts().last(), "Impossibile azzerare la tabella!");
 }
 
+// The answers the person gives to the questions of the refresh, the close
+// and the cancel decide what happens to the changes in the transaction.
+TEST_F(TabXModifica, NoAnswersOfRefreshCloseAndCancel)
+{
+    const QString kPrimaDiAggiornare = QStringLiteral(
+        "Attenzione: sono state fatte delle modifiche che non sono state ancora salvate. Prima di aggiornare la "
+        "griglia si desidera salvare gli aggiornamenti?");
+    QToolButton btn;
+    auto q = tabella("PROVAT", "CODICE");
+    q->beforeEdit += [&](fw::DataSet& d) { tabx->EventoBeforeEditDataSet(&d, &btn, "PROVAT"); };
+    auto cambia = [&](int riga, const char* nome, bool posta) {
+        q->setRecNo(riga);
+        q->edit();
+        q->fieldByName("NOME")->setAsString(nome);
+        if (posta) q->post();
+        messaggi->clear();
+    };
+    auto nomi = [&] { return chiavi("SELECT NOME FROM PROVAT ORDER BY CODICE"); };
+
+    // Nothing unsaved: the refresh asks nothing, commits and keeps the row.
+    q->setRecNo(2);
+    q->edit();
+    q->fieldByName("NOME")->setAsString("senza tag");
+    q->post();
+    tabx->ChiudiTransEAggiorna(q.get(), posizione, &btn, riposiziona);   // tag 0, saved
+    q->setRecNo(2);
+    tabx->AggiornamentoDaPulsante(q.get(), posizione, &btn, riposiziona);
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+    EXPECT_EQ(q->recNo(), 2);
+
+    // Refresh, "No": the posted change and the pending one are dropped.
+    cambia(1, "scartato", true);
+    q->setRecNo(3);
+    q->edit();
+    q->fieldByName("NOME")->setAsString("in corso");
+    messaggi->answer(fw::ui::Button::No);
+    tabx->AggiornamentoDaPulsante(q.get(), posizione, &btn, riposiziona);
+    EXPECT_EQ(messaggi->texts(), QStringList({kPrimaDiAggiornare}));
+    EXPECT_EQ(nomi(), QStringList({"primo", "senza tag", "terzo"}));
+    EXPECT_EQ(TTabXForm::TagPulsante(&btn), 0);
+    EXPECT_EQ(q->state(), fw::DataSetState::Browse);
+
+    // Refresh, "Yes": saved, and the row kept.
+    cambia(1, "tenuto", false);
+    messaggi->answer(fw::ui::Button::Yes);
+    tabx->AggiornamentoDaPulsante(q.get(), posizione, &btn, riposiziona);
+    EXPECT_EQ(messaggi->texts(), QStringList({kPrimaDiAggiornare}));
+    EXPECT_EQ(nomi(), QStringList({"tenuto", "senza tag", "terzo"}));
+    EXPECT_EQ(q->recNo(), 1);
+
+    // Close, "No": the posted change is rolled back.
+    cambia(2, "non salvato", true);
+    messaggi->answer(fw::ui::Button::No);
+    tabx->Chiudi(q.get(), &btn);
+    EXPECT_EQ(messaggi->texts(), QStringList({"Salvare le modifiche apportate?"}));
+    EXPECT_FALSE(tabx->IBTransaction1->inTransaction());
+    EXPECT_EQ(nomi(), QStringList({"tenuto", "senza tag", "terzo"}));
+
+    // Cancel, "No": nothing is undone; the change is still there to save.
+    tabx->AggiornaTabella(q.get(), 0, 0);
+    cambia(3, "confermato", true);
+    messaggi->answer(fw::ui::Button::No);
+    tabx->Annulla(q.get(), posizione, &btn, riposiziona);
+    EXPECT_EQ(messaggi->texts(), QStringList({"Conferma l'annullamento delle modifiche apportate?"}));
+    EXPECT_EQ(TTabXForm::TagPulsante(&btn), 1);
+    EXPECT_TRUE(tabx->IBTransaction1->inTransaction());
+    tabx->IBTransaction1->commit();
+    EXPECT_EQ(nomi(), QStringList({"tenuto", "senza tag", "confermato"}));
+}
+
+// A table component is emptied as itself: the statement on the table name is
+// for queries only.
+TEST_F(TabXModifica, EmptyATableComponent)
+{
+    QToolButton btn;
+    auto t = tabella("PROVAT", "CODICE");
+    messaggi->answer(fw::ui::Button::No);
+    tabx->Azzera(t.get(), QString(), posizione, &btn, riposiziona);
+    EXPECT_EQ(messaggi->texts(), QStringList({"Confermare l'azzeramento della tabella?"}));
+    EXPECT_EQ(chiavi("SELECT CODICE FROM PROVAT").size(), 3);
+    messaggi->clear();
+    tabx->Azzera(t.get(), QString(), posizione, &btn, riposiziona);
+    EXPECT_EQ(messaggi->texts(), QStringList({"Confermare l'azzeramento della tabella?"}));
+    EXPECT_TRUE(chiavi("SELECT CODICE FROM PROVAT").isEmpty());
+    EXPECT_TRUE(t->active());
+    EXPECT_TRUE(t->isEmpty());
+}
+
+// The refresh puts the table back on its first index, whatever order a grid
+// sort gave it.
+TEST_F(TabXModifica, RefreshSetsTheFirstIndexAgain)
+{
+    {
+        fw::Transaction t(tabx->IBDatabase1.get());
+        for (const char* r : {"3, 'a'", "1, 'c'", "2, 'b'"})
+            tabx->IBDatabase1->executeImmediate(QStringLiteral("INSERT INTO PROVA VALUES (") + QLatin1String(r) + ")", &t);
+        t.commit();
+    }
+    auto ordine = [](fw::DataSet& d) {
+        QStringList l;
+        for (d.first(); !d.eof(); d.next()) l << d.field(0)->asString();
+        return l;
+    };
+    auto t = tabella("PROVA", "ID DESC");
+    EXPECT_EQ(ordine(*t), QStringList({"3", "2", "1"}));
+    tabx->AggiornaTabella(t.get(), 0, 0);
+    EXPECT_EQ(ordine(*t), QStringList({"1", "2", "3"})) << "the primary key";
+
+    // The table's own index definitions come first.
+    t->indexDefs() << fw::IndexDef{"PROVA_NOME", "NOME;ID", false, false, false, false};
+    tabx->AggiornaTabella(t.get(), 0, 0);
+    EXPECT_EQ(ordine(*t), QStringList({"3", "2", "1"}));
+    EXPECT_EQ(t->orderBy, "NOME,ID");
+}
+
 } // namespace

@@ -157,7 +157,9 @@ TEST_F(ModelFixture, DisplayFormatBlobPlaceholderAndFlags)
     FormatSettings::resetItalian();
     Transaction t(&db);
     db.executeImmediate(QStringLiteral("UPDATE A SET B = 'raw', M = 'nota' WHERE ID = 1"), &t);
+    db.executeImmediate(QStringLiteral("UPDATE A SET M = 'prima riga' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'seconda' WHERE ID = 2"), &t);
     t.commit();
+    q.cachedUpdates = true;   // edits stay in memory: the cells are editable
     q.open();
     q.fieldByName(QStringLiteral("IMPORTO"))->displayFormat = QStringLiteral("#,##0.00");
     q.fieldByName(QStringLiteral("ID"))->readOnly = true;
@@ -167,6 +169,8 @@ TEST_F(ModelFixture, DisplayFormatBlobPlaceholderAndFlags)
     EXPECT_EQ(m.data(m.index(0, 3), Qt::DisplayRole).toString(), DataSetModel::blobPlaceholder());
     EXPECT_EQ(m.data(m.index(1, 3), Qt::DisplayRole).toString(), QString()) << "an empty blob shows nothing";
     EXPECT_EQ(m.data(m.index(0, 4), Qt::DisplayRole).toString(), QStringLiteral("nota"));
+    EXPECT_EQ(m.data(m.index(1, 4), Qt::DisplayRole).toString(), QStringLiteral("prima riga seconda")) << "rows are one line";
+    EXPECT_EQ(m.data(m.index(1, 4), Qt::EditRole).toString(), QStringLiteral("prima riga\r\nseconda"));
     EXPECT_FALSE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable) << "read-only field";
     EXPECT_TRUE(m.flags(m.index(0, 1)) & Qt::ItemIsEditable);
     EXPECT_FALSE(m.flags(m.index(0, 3)) & Qt::ItemIsEditable) << "binary blob";
@@ -178,6 +182,35 @@ TEST_F(ModelFixture, DisplayFormatBlobPlaceholderAndFlags)
     EXPECT_FALSE(m.setData(m.index(0, 2), QStringLiteral("abc")));
     ASSERT_EQ(rec.boxes.size(), 1);
     EXPECT_TRUE(rec.boxes[0].text.contains(QLatin1String("abc")));
+    EXPECT_EQ(q.state(), DataSetState::Browse) << "the refused value left no edit behind";
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::EditRole).toString(), QStringLiteral("11234,5"));
+
+    // A query that cannot write its changes has no editable cell.
+    Query soloLettura(&db, &tr);
+    soloLettura.sql().add(QStringLiteral("SELECT ID, COD FROM A ORDER BY ID"));
+    soloLettura.open();
+    DataSetModel r(&soloLettura);
+    EXPECT_FALSE(r.flags(r.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(r.setData(r.index(0, 1), QStringLiteral("x")));
+    EXPECT_EQ(soloLettura.state(), DataSetState::Browse);
+}
+
+// Amounts show their decimals with thousands separators unless the field
+// has its own display format; whole numbers and dates as they are.
+TEST_F(ModelFixture, AmountsShowTheirDecimals)
+{
+    FormatSettings::resetItalian();
+    Query a(&db, &tr);
+    a.sql().add(QStringLiteral("SELECT CAST(0.8 AS NUMERIC(15,2)), CAST(12 AS NUMERIC(15,4)), CAST(-1234567.5 AS NUMERIC(18,2)),"
+                               " CAST(12 AS DOUBLE PRECISION), CAST(0.125 AS DOUBLE PRECISION), CAST(12 AS INTEGER),"
+                               " CAST(12 AS NUMERIC(15,2)), DATE '2024-12-28' FROM RDB$DATABASE"));
+    a.open();
+    a.field(6)->displayFormat = QStringLiteral("0.0");
+    DataSetModel m(&a);
+    QStringList testi;
+    for (int c = 0; c < m.columnCount(); ++c) testi << m.data(m.index(0, c), Qt::DisplayRole).toString();
+    EXPECT_EQ(testi, (QStringList{"0,80", "12,0000", "-1.234.567,50", "12,00", "0,13", "12", "12,0", "28/12/2024"}));
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::EditRole).toString(), QStringLiteral("0,8")) << "edited as typed";
 }
 
 TEST_F(ModelFixture, TableViewEditsACellIntoTheDatabase)

@@ -9,8 +9,10 @@
 #include "fw/db/Query.h"
 #include "fw/ui/Avanzamento.h"
 #include "fw/db/Table.h"
+#include "fw/ui/ColonneGriglia.h"
 #include "fw/ui/DataSetModel.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -82,7 +84,7 @@ TDGXGrid::TDGXGrid(QWidget* Owner) : QTableView(Owner)
     m_model = new ModelloGriglia(this);
     setModel(m_model);
     CollegaVistaDataSet(this, m_model);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TDGXGrid::allineaColonne);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { protetto(&TDGXGrid::allineaColonne); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
         if (i.isValid()) m_colonnaCorrente = horizontalHeader()->visualIndex(i.column());
     });
@@ -90,9 +92,10 @@ TDGXGrid::TDGXGrid(QWidget* Owner) : QTableView(Owner)
     h->setSectionsMovable(true);
     h->setHighlightSections(false);
     h->viewport()->installEventFilter(this);
-    connect(h, &QHeaderView::sectionMoved, this, [this] { leggiColonneDallaVista(); });
-    connect(h, &QHeaderView::sectionResized, this, [this] { leggiColonneDallaVista(); });
+    connect(h, &QHeaderView::sectionMoved, this, [this] { protetto(&TDGXGrid::leggiColonneDallaVista); });
+    connect(h, &QHeaderView::sectionResized, this, [this] { protetto(&TDGXGrid::leggiColonneDallaVista); });
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setWordWrap(false);   // one line per row: a long text ends in "…" within its cell
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
@@ -155,10 +158,10 @@ void TDGXGrid::costruisciMenu()
     voce(QStringLiteral("Dimezza larghezza colonna"), QKeySequence(Qt::Key_F9), &TDGXGrid::DimezzaLarghezzaColonna);
     voce(QStringLiteral("Personalizza Griglia"), QKeySequence(), &TDGXGrid::PersonalizzaGriglia);
     // The host's own handlers were connected first, so they run first.
-    connect(m_menu, &QMenu::aboutToShow, this, &TDGXGrid::AbilitaVociMenu);
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { protetto(&TDGXGrid::AbilitaVociMenu); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { m_menu->popup(viewport()->mapToGlobal(p)); });
+            [this](const QPoint& p) { protetto([this, p] { m_menu->popup(viewport()->mapToGlobal(p)); }); });
     AbilitaVociMenu();
 }
 
@@ -251,18 +254,7 @@ fw::Database* TDGXGrid::databaseImpostazioni() const
 
 // ---------------------------------------------------------------- columns
 
-int TDGXGrid::larghezzaBase(fw::Field* f) const
-{
-    int car = f->displayWidth;
-    if (car <= 0) {
-        if (fw::isTextType(f->dataType())) car = qBound(4, f->size(), 30);
-        else if (f->dataType() == fw::FieldType::Date) car = 10;
-        else if (f->dataType() == fw::FieldType::DateTime) car = 18;
-        else car = 10;
-    }
-    car = qMax(car, int(f->displayLabel().size()));
-    return qMin(car * fontMetrics().averageCharWidth() + 16, 400);
-}
+int TDGXGrid::larghezzaBase(fw::Field* f) const { return fw::ui::larghezzaColonna(this, f, f->displayLabel()); }
 
 void TDGXGrid::allineaColonne()
 {
@@ -413,14 +405,7 @@ bool TDGXGrid::eventFilter(QObject* o, QEvent* e)
 void TDGXGrid::protetto(const std::function<void()>& Comando)
 {
     // Nothing may escape through Qt's event handling: a failure is told in a box.
-    try {
-        Comando();
-    } catch (const fw::AbortError&) {
-    } catch (const fw::DbError& e) {
-        fw::ui::Messages::error(e.message());
-    } catch (const std::exception& e) {
-        fw::ui::Messages::error(QString::fromLocal8Bit(e.what()));
-    }
+    fw::ui::eseguiProtetto(Comando);
 }
 
 void TDGXGrid::protetto(void (TDGXGrid::*Comando)())

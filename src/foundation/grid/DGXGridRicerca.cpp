@@ -122,7 +122,7 @@ void TDGXGrid::RicercaCampoCorrente()
     dlg.EditStringa->installEventFilter(this);
     connect(dlg.ButtonAggRete, &QToolButton::clicked, this, [this] { protetto(&TDGXGrid::riavviaTimerRicerca); });
     connect(dlg.ButtonEsegui, &QToolButton::clicked, this, [this] { protetto(&TDGXGrid::RicercaTuttiICampi); });
-    connect(dlg.EditGenerica, &QCheckBox::clicked, this, &TDGXGrid::cambiaRicercaTuttiICampi);
+    connect(dlg.EditGenerica, &QCheckBox::clicked, this, [this] { protetto(&TDGXGrid::cambiaRicercaTuttiICampi); });
 
     eseguiDialogo(dlg);
 
@@ -235,6 +235,7 @@ void TDGXGrid::EseguiRicerca()
         r.SQLIniziale = SQLIniziale;
         r.Espressione = m_espressioneRicerca;
         r.Classe = f ? ClasseCampoRicerca(f->dataType()) : TClasseCampo::Testo;
+        r.DataOra = f && f->dataType() == fw::FieldType::DateTime;
         r.Testo = m_testoRicerca;
         r.Upper = m_upper;
         r.TipoRicerca = m_tipoRicerca;

@@ -100,7 +100,9 @@ TRisultatoRicerca ComponiRicerca(const TRichiestaRicerca& R)
     QDate d1;
     if (R.Classe == TClasseCampo::Data) {
         d1 = DataRicerca(R.Data1);
-        if (!d1.isValid()) {
+        // A date and time column searches only from a whole first date; a
+        // date column with no first date shows every row again.
+        if (!d1.isValid() && (R.DataOra || !R.Data1.trimmed().isEmpty())) {
             out.Esegui = false;
             return out;
         }
@@ -112,14 +114,14 @@ TRisultatoRicerca ComponiRicerca(const TRichiestaRicerca& R)
     QString F = R.Espressione;
     QString V = TestoRicercaSQL(R.Testo);
 
-    if (R.Classe == TClasseCampo::Data) {
+    if (R.Classe == TClasseCampo::Data && d1.isValid()) {
         out.TipoRicerca = 0;
         QString riga = prefisso.usa() + QLatin1Char('(') + F + QStringLiteral(" >= '") + DataSenzaApici(d1) + QStringLiteral("')");
         const QDate d2 = DataRicerca(R.Data2);
         if (d2.isValid())   // an unreadable second date is no upper bound
             riga += QStringLiteral("AND(") + F + QStringLiteral(" <= '") + DataSenzaApici(d2) + QStringLiteral("')");
         out.Condizione = riga;
-    } else if (!V.isEmpty()) {
+    } else if (R.Classe != TClasseCampo::Data && !V.isEmpty()) {
         if (U) {
             F = QStringLiteral("UPPER(") + F + QLatin1Char(')');
             V = V.toUpper();

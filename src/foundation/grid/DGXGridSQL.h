@@ -43,6 +43,7 @@ struct TRichiestaRicerca {
     int TipoRicerca = 0;                   // 0 ">=", 1 contains, 2 begins with
     int TipoOrdinamento = 1;               // 0 stored sort, 1 ascending, 2 descending
     QString Data1, Data2;                  // "dd/mm/yyyy" texts of the date edits
+    bool DataOra = false;                  // the date field holds a time too
     TStatoOrdinamento Ordinamento;
     bool OrderBy = true;
     TCampoNelRisultato CampoNelRisultato;

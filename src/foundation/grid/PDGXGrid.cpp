@@ -5,6 +5,7 @@
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
 #include "fw/ui/DataSetModel.h"
+#include "fw/ui/Protetto.h"
 #include <QColorDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,8 +67,8 @@ TPDGXGridForm::TPDGXGridForm(QWidget* Owner, const QString& NomeTabella, int Cod
     DBGrid1->setItemDelegate(new DelegatoColore(DataSource1, DBGrid1));
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     CollegaVistaDataSet(DBGrid1, DataSource1);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TPDGXGridForm::SpeedButton1Click);
-    connect(ButtonChiudi, &QPushButton::clicked, this, &TPDGXGridForm::ButtonChiudiClick);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { fw::ui::eseguiProtetto([this] { SpeedButton1Click(); }); });
+    connect(ButtonChiudi, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([this] { ButtonChiudiClick(); }); });
 
     auto* bottoni = new QHBoxLayout;
     bottoni->addWidget(SpeedButton1);

@@ -1,6 +1,7 @@
 #include "foundation/grid/VistaDataSet.h"
 #include "fw/ui/DataSetModel.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -17,10 +18,12 @@ void CollegaVistaDataSet(QTableView* Vista, fw::ui::DataSetModel* Modello)
     QObject::connect(Modello, &QAbstractItemModel::modelReset, Vista,
                      [Modello, allineaVista] { allineaVista(Modello->rowOfCurrent()); });
     QObject::connect(Vista->selectionModel(), &QItemSelectionModel::currentRowChanged, Vista,
-                     [Modello](const QModelIndex& i) {
+                     [Modello, allineaVista](const QModelIndex& i) {
                          fw::DataSet* ds = Modello->dataSet();
                          if (!i.isValid() || !ds || !ds->active() || i.row() == Modello->rowOfCurrent()) return;
-                         Modello->moveToRow(i.row());
+                         // A move the dataset refuses is told, and the view goes back to its record.
+                         if (!fw::ui::eseguiProtetto([&] { Modello->moveToRow(i.row()); }))
+                             allineaVista(Modello->rowOfCurrent());
                      });
     // A refused edit is told like any other database error.
     QObject::connect(Modello, &fw::ui::DataSetModel::editFailed, Vista,

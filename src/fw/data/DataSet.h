@@ -107,6 +107,9 @@ public:
     void checkBrowseMode();
     void appendRecord(const QVariantList& values);
     bool modified() const { return m_modified; }
+    // Whether posted changes have somewhere to go (a query without an
+    // update object cannot write them).
+    virtual bool canModify() const { return true; }
 
     // Bookmarks and search
     virtual Bookmark bookmark() const;

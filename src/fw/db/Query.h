@@ -58,6 +58,7 @@ public:
     bool keepPrepared = false;
     void setUpdateObject(UpdateSql* u) { m_update = u; }
     UpdateSql* updateObject() const { return m_update; }
+    bool canModify() const override { return cachedUpdates || m_update; }
 
     void transactionGone(Transaction* t) override;
 

@@ -1,5 +1,7 @@
 #include "fw/ui/DataSetModel.h"
+#include "fw/ui/ColonneGriglia.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <QMetaMethod>
 #include <algorithm>
 
@@ -94,8 +96,19 @@ int DataSetModel::rowOfCurrent() const
 void DataSetModel::moveToRow(int row)
 {
     if (!m_ds || row == m_insertRow) return;
-    int phys = physicalRow(row);
-    if (phys >= 0) m_ds->moveToRecord(phys);
+    const int phys = physicalRow(row);
+    if (phys < 0) return;
+    try {
+        m_ds->moveToRecord(phys);   // posts the record in hand first
+        return;
+    } catch (const std::exception& e) {
+        const DataSetState s = m_ds->state();
+        if (s != DataSetState::Edit && s != DataSetState::Insert) throw;
+        reportFailure(e);
+    }
+    // The post was refused: the record goes back to what is stored, and the move goes on.
+    abandonEdit();
+    m_ds->moveToRecord(phys);
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const
@@ -106,6 +119,16 @@ int DataSetModel::rowCount(const QModelIndex& parent) const
 int DataSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_cols.size()); }
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
+{
+    // Views ask while they paint: nothing may escape from here.
+    try {
+        return cellData(index, role);
+    } catch (...) {
+        return QVariant();
+    }
+}
+
+QVariant DataSetModel::cellData(const QModelIndex& index, int role) const
 {
     if (!m_ds || !m_ds->active() || !index.isValid() || index.row() >= rowCount() || index.column() >= m_cols.size())
         return QVariant();
@@ -128,7 +151,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     }
     if (f->dataType() == FieldType::Blob || f->dataType() == FieldType::Graphic)
         return v.isNull() || v.toByteArray().isEmpty() ? QString() : blobPlaceholder();
-    if (role == Qt::DisplayRole) return f->displayTextOf(v);
+    if (role == Qt::DisplayRole) return testoCella(f, v);
     return f->textOf(v);   // edited as text, read back through the field's conversion
 }
 
@@ -148,13 +171,13 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
     if (!f || index.row() >= rowCount()) return Qt::NoItemFlags;
     Qt::ItemFlags fl = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const bool binary = f->dataType() == FieldType::Blob || f->dataType() == FieldType::Graphic;
-    if (!readOnly && !f->readOnly && !f->calculated() && !binary) fl |= Qt::ItemIsEditable;
+    if (!readOnly && m_ds && m_ds->canModify() && !f->readOnly && !f->calculated() && !binary) fl |= Qt::ItemIsEditable;
     return fl;
 }
 
 bool DataSetModel::reportFailure(const std::exception& e)
 {
-    const QString text = QString::fromUtf8(e.what());
+    const QString text = testoErroreInterno(e);   // an Italian first line, then the server's text
     if (isSignalConnected(QMetaMethod::fromSignal(&DataSetModel::editFailed))) emit editFailed(text);
     else Messages::error(text);
     return false;
@@ -164,17 +187,22 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 {
     if (role != Qt::EditRole || !m_ds || !(flags(index) & Qt::ItemIsEditable)) return false;
     Field* f = m_cols[index.column()];
+    bool avviata = false;   // this call put the record in edit
     try {
         if (index.row() != m_insertRow) {
             const int phys = physicalRow(index.row());
             if (phys < 0) return false;
-            if (phys != m_ds->currentIndex() || m_ds->state() == DataSetState::Insert) m_ds->moveToRecord(phys);
+            if (phys != m_ds->currentIndex() || m_ds->state() == DataSetState::Insert) moveToRow(index.row());
+            avviata = m_ds->state() == DataSetState::Browse;
             m_ds->edit();
         }
         if (value.typeId() == QMetaType::QString) f->setAsString(value.toString());
         else f->setValue(value);
     } catch (const std::exception& e) {
-        return reportFailure(e);
+        reportFailure(e);
+        // a refused value leaves the record as it was
+        if (avviata && m_ds->state() == DataSetState::Edit && !m_ds->modified()) abandonEdit();
+        return false;
     }
     return true;
 }
@@ -182,12 +210,29 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 bool DataSetModel::submit()
 {
     if (!m_ds || !m_ds->active() || m_announcing) return true;
+    return postPending();
+}
+
+bool DataSetModel::postPending()
+{
     try {
         if (m_ds->state() == DataSetState::Edit || m_ds->state() == DataSetState::Insert) m_ds->post();
+        return true;
     } catch (const std::exception& e) {
-        return reportFailure(e);
+        reportFailure(e);
     }
-    return true;
+    // A refused record goes back to what it was: the rows show what is stored.
+    abandonEdit();
+    return false;
+}
+
+void DataSetModel::abandonEdit()
+{
+    try {
+        if (m_ds && (m_ds->state() == DataSetState::Edit || m_ds->state() == DataSetState::Insert)) m_ds->cancel();
+    } catch (const std::exception& e) {
+        reportFailure(e);
+    }
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex& parent) const
@@ -223,7 +268,7 @@ void DataSetModel::recordsFetched(DataSet*, int first)
 
 void DataSetModel::revert()
 {
-    if (m_ds && m_ds->active()) m_ds->cancel();
+    if (m_ds && m_ds->active()) abandonEdit();
 }
 
 void DataSetModel::rowChanged(int row)

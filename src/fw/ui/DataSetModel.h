@@ -24,11 +24,14 @@ public:
     int rowOfPhysical(int phys) const;           // -1 when not shown
     int rowOfCurrent() const;                    // the insert row while inserting
     int insertRow() const { return m_insertRow; }
-    // Makes the record shown at row current (ends a pending edit first).
+    // Makes the record shown at row current. A pending edit is posted first;
+    // when the post is refused the error is told and the edit cancelled.
     void moveToRow(int row);
     // Rebuilds rows and columns (after fields were shown or hidden).
     void reset() { rebuild(); }
-    bool readOnly = false;                       // no cell is editable
+    // No cell is editable. Cells of a dataset that cannot write its changes
+    // (a query without an update object) are never editable.
+    bool readOnly = false;
 
     // Text shown for binary blobs that hold data.
     static QString blobPlaceholder() { return QStringLiteral("(BLOB)"); }
@@ -63,10 +66,13 @@ signals:
     void editFailed(const QString& message);
 
 private:
+    QVariant cellData(const QModelIndex& index, int role) const;
     void rebuild();
     int rowForInsertAt(int phys) const;          // row where a record at phys would show
     int listIndex(int phys) const;               // index in m_rows, -1 when absent
     bool reportFailure(const std::exception& e);
+    bool postPending();                          // false: refused, and the edit cancelled
+    void abandonEdit();
     void rowChanged(int row);
     // Tells the views where the dataset now stands. A view that follows
     // calls submit() as its current row changes: the dataset moved on its

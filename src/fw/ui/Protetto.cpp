@@ -1,4 +1,5 @@
 #include "fw/ui/Protetto.h"
+#include "fw/data/Event.h"
 #include "fw/db/DbError.h"
 #include "fw/ui/Messages.h"
 
@@ -17,6 +18,8 @@ bool eseguiProtetto(const std::function<void()>& lavoro, const QString& caption)
     try {
         lavoro();
         return true;
+    } catch (const fw::AbortError&) {
+        // a silent stop: whoever stopped has told the person already
     } catch (const std::exception& e) {
         Messages::error(testoErroreInterno(e), caption);
     } catch (...) {

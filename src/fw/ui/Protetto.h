@@ -12,7 +12,8 @@ namespace fw::ui {
 // first line, then the error's own text (a database error's server text).
 QString testoErroreInterno(const std::exception& e);
 
-// Runs `lavoro`; an exception becomes the error box. True when it ran to its end.
+// Runs `lavoro`; an exception becomes the error box (a silent stop,
+// fw::AbortError, shows nothing). True when it ran to its end.
 bool eseguiProtetto(const std::function<void()>& lavoro, const QString& caption = QString());
 
 } // namespace fw::ui

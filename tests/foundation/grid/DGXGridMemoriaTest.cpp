@@ -2,7 +2,9 @@
 #include "foundation/MemDS.h"
 #include "fw/db/Table.h"
 #include "fw/ui/DataSetModel.h"
+#include <QAction>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTimer>
 
 using namespace gridtest;
@@ -41,8 +43,23 @@ protected:
     void TearDown() override
     {
         griglia.reset();
+        tabella.reset();
         mem.reset();
         GridDb::TearDown();
+    }
+    // A new grid over the GRIGLIA table in place of the in-memory data; the
+    // table is not open yet.
+    fw::Table& grigliaTabella(int situazione = 0)
+    {
+        griglia.reset();
+        tr = std::make_unique<fw::Transaction>(db.get());
+        tabella = std::make_unique<fw::Table>(db.get(), tr.get());
+        tabella->setTableName("GRIGLIA");
+        griglia = std::make_unique<TDGXGrid>();
+        griglia->Situazione = situazione;
+        griglia->Loaded();
+        griglia->SetSorgenteDati(tabella.get());
+        return *tabella;
     }
     // One F5 search: text, type, "Upper", order choice; Enter ends it.
     void cerca(const QString& campo, const QString& testo, int tipo, bool upper, int ordine = 0)
@@ -60,6 +77,7 @@ protected:
         griglia->RicercaCampoCorrente();
     }
     std::unique_ptr<TMemoryData> mem;
+    std::unique_ptr<fw::Table> tabella;
 };
 
 TEST_F(GridMemoria, FilterSearchOnEachFieldType)
@@ -133,13 +151,7 @@ TEST_F(GridMemoria, MixedCaseTitleTogglesAndResetKeepsTheRecords)
 
 TEST_F(GridMemoria, TableKindFiltersAndTakesItsIndexes)
 {
-    griglia.reset();
-    tr = std::make_unique<fw::Transaction>(db.get());
-    fw::Table t(db.get(), tr.get());
-    t.setTableName("GRIGLIA");
-    griglia = std::make_unique<TDGXGrid>();
-    griglia->Loaded();
-    griglia->SetSorgenteDati(&t);
+    fw::Table& t = grigliaTabella();
     EXPECT_EQ(griglia->TipoTabella, 1);
     t.open();
     EXPECT_EQ(griglia->CampiIndicizzati, "DITTA;CODICE");
@@ -184,3 +196,57 @@ TEST_F(GridMemoria, EditsWhileShownKeepTheRowsInStep)
     mem->post();
     EXPECT_EQ(m->data(m->index(0, colonnaDi("QTA"))).toString(), QStringLiteral("9"));
 }
+
+namespace {
+
+// In-memory data has no table for the query tool to read: "Query" stays off
+// even with the query tool there; a table grid has one.
+TEST_F(GridMemoria, QueryCommandIsOffForInMemoryData)
+{
+    int aperte = 0;
+    TDGXGrid::RegistraApriQuery([&](TDGXGrid&) { ++aperte; });
+    emit griglia->Menu()->aboutToShow();
+    QAction* query = griglia->Voci()[3];
+    EXPECT_EQ(query->text(), "Query");
+    EXPECT_FALSE(query->isEnabled());
+    EXPECT_TRUE(griglia->Voci()[0]->isEnabled());
+
+    grigliaTabella().open();
+    emit griglia->Menu()->aboutToShow();
+    EXPECT_TRUE(griglia->Voci()[3]->isEnabled());
+    griglia->Voci()[3]->trigger();
+    EXPECT_EQ(aperte, 1);
+}
+
+// Resetting a table grid's layout: the stored rows are deleted, the table is
+// read again and the default layout is stored in their place.
+TEST_F(GridMemoria, ResetOfATableGrid)
+{
+    fw::Table& t = grigliaTabella(5);
+    griglia->show();
+    t.open();
+    QHeaderView* h = griglia->horizontalHeader();
+    h->resizeSection(h->logicalIndex(colonnaDi("NOME")), 123);
+    h->moveSection(colonnaDi("NOME"), 0);
+    griglia->SalvaAspettoGriglia();
+    const QString sel = "SELECT NomeCampo, Larghezza FROM STOASP1 WHERE CodiceSituazione=5 ORDER BY Posizione";
+    ASSERT_EQ(righe(sel).value(0), QVariantList({"NOME", 123}));
+    int aperture = 0;
+    t.afterOpen += [&](fw::DataSet&) { ++aperture; };
+
+    TDGXGrid::SetEsecuzioneDialogo([](QDialog& d) { dynamic_cast<TAvDGXGrForm&>(d).BitBtn1Click(); });
+    griglia->AspettoBase();
+    EXPECT_EQ(aperture, 1) << "the table read again";
+    EXPECT_TRUE(t.active());
+    EXPECT_EQ(t.recordCount(), 4);
+    const auto dopo = righe(sel);
+    ASSERT_EQ(dopo.size(), t.fieldCount());
+    const auto colonne = griglia->Colonne();
+    for (int i = 0; i < dopo.size(); ++i) {
+        EXPECT_EQ(dopo[i][0].toString(), t.field(i)->fieldName()) << "the table's own order";
+        EXPECT_EQ(dopo[i][1].toInt(), colonne[i].Larghezza);
+    }
+    EXPECT_NE(colonne[colonnaDi("NOME")].Larghezza, 123);
+}
+
+} // namespace

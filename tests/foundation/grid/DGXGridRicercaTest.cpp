@@ -314,3 +314,139 @@ TEST_F(GridRicerca, RefusedSearchIsToldInABox)
 }
 
 } // namespace
+
+namespace {
+
+// A date column searched from two dates, then with both dates emptied: Enter
+// shows every row again (a date column needs no first date, unlike a date
+// and time column).
+TEST_F(GridRicerca, EmptiedDatesShowEveryRowAgain)
+{
+    TDGXGrid& g = grigliaQuery();
+    g.TabellaPiccola = true;
+    auto date = [&](const char* da, const char* a) {
+        TDGXGrid::SetEsecuzioneDialogo([=](QDialog& d) {
+            TRDGXGridForm& r = dialogo(d);
+            for (QLineEdit* e : {static_cast<QLineEdit*>(r.EditData1), static_cast<QLineEdit*>(r.EditData2)}) {
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Delete);
+            }
+            QTest::keyClicks(r.EditData1, da);
+            QTest::keyClicks(r.EditData2, a);
+            QTest::keyClick(r.EditData2, Qt::Key_Return);
+        });
+        g.SetColonnaCorrente(colonnaDi("DATA"));
+        g.RicercaCampoCorrente();
+    };
+    date("01022024", "29022024");
+    EXPECT_EQ(g.CondizioneRicerca(), "WHERE(DATA >= '02/01/2024')AND(DATA <= '02/29/2024')");
+    EXPECT_EQ(valori("CODICE").size(), 2);
+    date("", "");
+    EXPECT_TRUE(g.CondizioneRicerca().isEmpty());
+    EXPECT_FALSE(testoQuery().join(" ").contains("DATA >="));
+    EXPECT_EQ(valori("CODICE").size(), 4);
+}
+
+// The "+" button searches now: at once without the timer, by restarting the
+// timer with it.
+TEST_F(GridRicerca, PlusButtonSearches)
+{
+    TDGXGrid& g = grigliaQuery();
+    int aperture = 0;
+    query->afterOpen += [&](fw::DataSet&) { ++aperture; };
+    TDGXGrid::SetEsecuzioneDialogo([&](QDialog& d) {
+        TRDGXGridForm& r = dialogo(d);
+        r.show();
+        QTest::keyClicks(r.EditStringa, "003");
+        g.TimerRicerca()->stop();
+        QTest::mouseClick(r.ButtonAggRete, Qt::LeftButton);
+        EXPECT_TRUE(g.TimerRicerca()->isActive());
+        scattaTimer();
+        EXPECT_EQ(aperture, 1);
+        r.reject();
+    });
+    g.SetColonnaCorrente(colonnaDi("CODICE"));
+    g.RicercaCampoCorrente();
+    EXPECT_EQ(g.CondizioneRicerca(), "WHERE(UPPER(CODICE) >= '003')");
+
+    esegui("INSERT INTO SETGRID (CodiceUtente, CodiceProgetto, AbilitaTimerRic) VALUES (1, 1, 0)");
+    g.SetSorgenteDati(query.get());   // the settings are read with the dataset
+    aperture = 0;
+    query->afterOpen += [&](fw::DataSet&) { ++aperture; };
+    TDGXGrid::SetEsecuzioneDialogo([&](QDialog& d) {
+        TRDGXGridForm& r = dialogo(d);
+        r.show();
+        r.EditStringa->blockSignals(true);   // typing alone would search too
+        r.EditStringa->setText("002");
+        r.EditStringa->blockSignals(false);
+        QTest::mouseClick(r.ButtonAggRete, Qt::LeftButton);
+        EXPECT_EQ(aperture, 1);
+        r.reject();
+    });
+    g.SetColonnaCorrente(colonnaDi("CODICE"));
+    g.RicercaCampoCorrente();
+    EXPECT_EQ(g.CondizioneRicerca(), "WHERE(UPPER(CODICE) >= '002')");
+}
+
+// The dialog by column type: a number turns a stored "LIKE %" into ">=",
+// a blob cannot be searched in upper case, a text can.
+TEST_F(GridRicerca, DialogChoicesByColumnType)
+{
+    esegui("INSERT INTO STOPOS1 (CodiceSituazione, CodiceUtente, CodiceProgetto, PosX, PosY, Info3, Info4, Info1)"
+           " VALUES (1, 1, 1, 10, 10, 2, 1, 1)");
+    TDGXGrid& g = grigliaQuery();
+    g.TabellaPiccola = true;
+    struct Caso {
+        const char* campo;
+        int tipo;          // search type shown
+        int voci;          // search types offered
+        bool upper;        // "Upper" enabled
+    };
+    const Caso casi[] = {{"QTA", 0, 2, true}, {"NOTE", 2, 3, false}, {"NOME", 2, 3, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.campo);
+        esegui("UPDATE STOPOS1 SET Info3=2");
+        TDGXGrid::SetEsecuzioneDialogo([&](QDialog& d) {
+            TRDGXGridForm& r = dialogo(d);
+            EXPECT_EQ(r.EditTipoRicerca->ItemIndex(), c.tipo);
+            EXPECT_EQ(r.EditTipoRicerca->Items().size(), c.voci);
+            EXPECT_EQ(r.EditUpper->isEnabled(), c.upper);
+            r.reject();
+        });
+        g.SetColonnaCorrente(colonnaDi(c.campo));
+        g.RicercaCampoCorrente();
+    }
+}
+
+// The dialog's place and choices: the row is written once, then updated in
+// place when they change; another grid's row stays as it is.
+TEST_F(GridRicerca, DialogPositionRowIsUpdated)
+{
+    TDGXGrid& g = grigliaQuery();
+    g.TabellaPiccola = true;
+    auto cerca = [&](QPoint dove, int tipo, bool upper, int ordine) {
+        TDGXGrid::SetEsecuzioneDialogo([=](QDialog& d) {
+            TRDGXGridForm& r = dialogo(d);
+            r.move(dove);
+            r.EditTipoRicerca->SetItemIndex(tipo);
+            r.EditUpper->setChecked(upper);
+            r.EditOrdinamento->SetItemIndex(ordine);
+            r.reject();
+        });
+        g.SetColonnaCorrente(colonnaDi("NOME"));
+        g.RicercaCampoCorrente();
+        return righe("SELECT PosX, PosY, Info3, Info4, Info1 FROM STOPOS1 WHERE CodiceSituazione=1 AND "
+                     "CodiceUtente=1 AND CodiceProgetto=1");
+    };
+    EXPECT_EQ(cerca({30, 40}, 1, true, 2), QList<QVariantList>({{30, 40, 1, 1, 2}}));
+    EXPECT_EQ(cerca({70, 80}, 2, false, 0), QList<QVariantList>({{70, 80, 2, 0, 0}}));
+    EXPECT_EQ(cerca({70, 80}, 0, false, 0), QList<QVariantList>({{70, 80, 0, 0, 0}}));
+    // another grid's row is not touched
+    esegui("INSERT INTO STOPOS1 (CodiceSituazione, CodiceUtente, CodiceProgetto, PosX, PosY, Info3, Info4, Info1)"
+           " VALUES (2, 1, 1, 5, 5, 1, 1, 1)");
+    cerca({90, 95}, 1, true, 1);
+    EXPECT_EQ(righe("SELECT PosX, PosY, Info3, Info4, Info1 FROM STOPOS1 WHERE CodiceSituazione=2"),
+              QList<QVariantList>({{5, 5, 1, 1, 1}}));
+}
+
+} // namespace

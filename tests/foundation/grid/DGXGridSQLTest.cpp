@@ -87,6 +87,13 @@ TEST(DGXGridSQL, SearchLinesForEveryBranch)
         casi.push_back({"unreadable first date skips the search", r, {}, false});
         r.Data1 = "1/2/2024";
         casi.push_back({"short first date skips the search", r, {}, false});
+        r.Data1.clear();
+        r.Data2.clear();
+        casi.push_back({"date column, both dates emptied: every row, in the chosen order", r, {"ORDER BY DATA"}});
+        r.DataOra = true;
+        casi.push_back({"date and time column, no first date: nothing runs", r, {}, false});
+        r.Data1 = "01/02/2024";
+        casi.push_back({"date and time column from a whole date", r, {"WHERE(DATA >= '02/01/2024')", "ORDER BY DATA"}});
     }
     {
         auto r = richiesta(kSenzaWhere, "NOME", TClasseCampo::Testo, "", true, 0, 0);
