@@ -4,6 +4,7 @@
 #include "foundation/QyxClass.h"
 #include "foundation/Stampe.h"
 #include "fw/db/Query.h"
+#include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
 
 namespace {
@@ -177,6 +178,7 @@ void TIBLQueryForm::ButtonOrdinaClick()
 {
     SalvaAspetto();
     if (!Dialoghi.OrdinaTotali || !Dialoghi.OrdinaTotali(Motore->Raggruppa)) return;
+    fw::ui::CursoreAttesa attesa;
     LayoutStampaCorrente = false;
     applicaOrdinamento();
     QList<QVariantList> righe;

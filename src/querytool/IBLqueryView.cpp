@@ -5,7 +5,9 @@
 #include "foundation/MemDS.h"
 #include "fw/db/Query.h"
 #include "fw/ui/DataSetModel.h"
+#include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontDialog>
@@ -62,15 +64,22 @@ QPushButton* bottone(const char* testo, QLayout* l)
     return b;
 }
 
-// Runs a command of the form; a database error is told in one box.
+// Runs a command of the form: an error (a server error too) is told in one
+// Italian box and never leaves the handler.
 template <class F>
 void protetto(F&& f)
 {
-    try {
+    fw::ui::eseguiProtetto(std::forward<F>(f));
+}
+
+// A command that may take a while: the busy cursor for its length.
+template <class F>
+void protettoLungo(F&& f)
+{
+    fw::ui::eseguiProtetto([&] {
+        fw::ui::CursoreAttesa attesa;
         f();
-    } catch (const std::exception& e) {
-        fw::ui::Messages::error(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 } // namespace
@@ -95,12 +104,7 @@ bool TModelloRisposta::canFetchMore(const QModelIndex& parent) const
 void TModelloRisposta::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent)) return;
-    try {
-        m_form.TabRispTmp->fetchMore(256);
-    } catch (const std::exception& e) {
-        fw::ui::Messages::error(QString::fromUtf8(e.what()));
-        return;
-    }
+    if (!fw::ui::eseguiProtetto([this] { m_form.TabRispTmp->fetchMore(256); })) return;
     const QVector<int> righe = m_form.TabRispTmp->visibleRecords();
     if (righe.size() <= m_righe.size()) return;
     beginInsertRows(QModelIndex(), int(m_righe.size()), int(righe.size()) - 1);
@@ -111,6 +115,7 @@ void TModelloRisposta::fetchMore(const QModelIndex& parent)
 int TModelloRisposta::rowCount(const QModelIndex&) const { return int(m_righe.size()); }
 int TModelloRisposta::columnCount(const QModelIndex&) const { return int(m_colonne.size()); }
 int TModelloRisposta::colonna(int Mostrata) const { return m_colonne.value(Mostrata, -1); }
+int TModelloRisposta::record(int Riga) const { return m_righe.value(Riga, -1); }
 int TModelloRisposta::campo(int Colonna) const
 {
     const int c = colonna(Colonna);
@@ -235,28 +240,38 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { m_menu->exec(DBGrid1->viewport()->mapToGlobal(p)); });
 
-    // Commands.
+    // Commands. Those of the answer view act on the row selected in its grid;
+    // the ones that run or redraw the answer show the busy cursor (those that
+    // open a dialog show it themselves once the dialog is answered).
     auto cmd = [this](QPushButton* b, auto f) { connect(b, &QPushButton::clicked, this, [f] { protetto(f); }); };
+    auto cmdLungo = [this](QPushButton* b, auto f) { connect(b, &QPushButton::clicked, this, [f] { protettoLungo(f); }); };
+    auto cmdRiga = [this](QPushButton* b, auto f) {
+        connect(b, &QPushButton::clicked, this, [this, f] { protetto([&] { allineaCorrente(); f(); }); });
+    };
+    auto cmdRigaLungo = [this](QPushButton* b, auto f) {
+        connect(b, &QPushButton::clicked, this, [this, f] { protettoLungo([&] { allineaCorrente(); f(); }); });
+    };
     cmd(seleziona, [this] { m_form.ButtonSelezionaTuttoClick(); });
     cmd(deseleziona, [this] { m_form.ButtonDeselezionaTuttoClick(); });
     cmd(aggiungi, [this] { m_form.ButtonAggiungiTClick(); });
     cmd(elimina, [this] { m_form.ButtonEliminaTClick(); });
     cmd(avanzate, [this] { m_form.ButtonElabAvanzateClick(); });
-    cmd(ButtonEseguiQuery, [this] { m_form.ButtonEseguiInterrogazioneClick(); });
+    cmdLungo(ButtonEseguiQuery, [this] { m_form.ButtonEseguiInterrogazioneClick(); });
     cmd(chiudi, [this] { this->chiudi(); });
     cmd(m_chiudi2, [this] { this->chiudi(); });
-    cmd(ritorna, [this] { m_form.ButtonRitornaQueryClick(); });
-    cmd(ordina, [this] { m_form.ButtonOrdinaClick(); });
-    cmd(nrec, [this] { m_form.ButtonNumeroRecordClick(); });
-    cmd(unRecord, [this] { m_form.ButtonCappottaClick(); });
-    cmd(somma, [this] { if (m_form.SommaRisposta) m_form.SommaRisposta(); });
-    cmd(grafico, [this] { if (m_form.Grafico) m_form.Grafico(); });
-    cmd(stampa, [this] { if (m_form.Stampa) m_form.Stampa(); });
-    cmd(esporta, [this] { if (m_form.Esporta) m_form.Esporta(); });
-    cmd(font, [this] {
+    cmdRigaLungo(ritorna, [this] { m_form.ButtonRitornaQueryClick(); });
+    cmdRiga(ordina, [this] { m_form.ButtonOrdinaClick(); });
+    cmdRigaLungo(nrec, [this] { m_form.ButtonNumeroRecordClick(); });
+    cmdRigaLungo(unRecord, [this] { m_form.ButtonCappottaClick(); });
+    cmdRiga(somma, [this] { if (m_form.SommaRisposta) m_form.SommaRisposta(); });
+    cmdRiga(grafico, [this] { if (m_form.Grafico) m_form.Grafico(); });
+    cmdRiga(stampa, [this] { if (m_form.Stampa) m_form.Stampa(); });
+    cmdRiga(esporta, [this] { if (m_form.Esporta) m_form.Esporta(); });
+    cmdRiga(font, [this] {
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, DBGrid2->font(), this);
         if (!ok) return;
+        fw::ui::CursoreAttesa attesa;
         DBGrid2->setFont(f);
         DBGrid2->horizontalHeader()->setFont(f);
         m_form.LayoutStampaCorrente = false;
@@ -273,7 +288,7 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int da, int a) {
         if (m_aggiornando || DBGrid2->model() != m_modelloRisp) return;
         const int cDa = m_modelloRisp->colonna(da), cA = m_modelloRisp->colonna(a);
-        m_form.ColonnaSpostata(cDa, cA);
+        protettoLungo([&] { m_form.ColonnaSpostata(cDa, cA); });
     });
     connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int s, int, int nuova) {
         if (m_aggiornando || DBGrid2->model() != m_modelloRisp) return;
@@ -329,8 +344,39 @@ void TIBLQueryView::SettaggioControlli()
     for (QPushButton* b : m_bottoniDef) b->setEnabled(m_panDef->isVisibleTo(this));
 }
 
+// The answer grid's current cell, kept while the one-row view is shown.
+void TIBLQueryView::ricordaCella()
+{
+    const QModelIndex i = DBGrid2->currentIndex();
+    if (DBGrid2->model() == m_modelloRisp && i.isValid()) m_cellaRisposta = {i.row(), i.column()};
+}
+
+// Puts the current cell back after a redraw (a model reset loses it, and the
+// keys act on it), on the same row and column as far as they still exist.
+void TIBLQueryView::ripristinaCella(QTableView* Griglia, int Riga, int Colonna)
+{
+    QAbstractItemModel* m = Griglia->model();
+    if (!m) return;
+    while (Riga >= m->rowCount() && m->canFetchMore(QModelIndex())) m->fetchMore(QModelIndex());
+    if (m->rowCount() == 0 || m->columnCount() == 0) return;
+    const QModelIndex i = m->index(std::clamp(Riga, 0, m->rowCount() - 1), std::clamp(Colonna, 0, m->columnCount() - 1));
+    Griglia->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+}
+
+// The answer's current record is the row selected in the grid, so that every
+// command of the answer view acts on it.
+void TIBLQueryView::allineaCorrente()
+{
+    if (!m_form.VistaRisposta || DBGrid2->model() != m_modelloRisp || !m_form.TabRispTmp->active()) return;
+    const QModelIndex i = DBGrid2->currentIndex();
+    const int rec = i.isValid() ? m_modelloRisp->record(i.row()) : -1;
+    if (rec >= 0 && rec != m_form.TabRispTmp->currentIndex()) m_form.TabRispTmp->moveToRecord(rec);
+}
+
 void TIBLQueryView::aggiorna()
 {
+    ricordaCella();
+    const QModelIndex primaDef = DBGrid1->currentIndex();
     m_aggiornando = true;
     const bool risposta = m_form.VistaRisposta;
     m_panDef->setVisible(!risposta);
@@ -344,6 +390,7 @@ void TIBLQueryView::aggiorna()
             m_modelloRec->reset();
             DBGrid2->setColumnWidth(0, 27 * 7);
             DBGrid2->setColumnWidth(1, std::max(100, (DBGrid2->width() - 270) / 8 + 1) * 7);
+            ripristinaCella(DBGrid2, 0, 1);
         } else {
             DBGrid2->setModel(m_modelloRisp);
             const QFontMetrics fm(DBGrid2->font());
@@ -352,6 +399,7 @@ void TIBLQueryView::aggiorna()
                 if (c.Vis)
                     DBGrid2->setColumnWidth(s++, std::max(c.Dim * fm.averageCharWidth(),
                                                           fm.horizontalAdvance(c.Titolo)) + 12);
+            ripristinaCella(DBGrid2, m_cellaRisposta.first, m_cellaRisposta.second);
         }
         for (QPushButton* b : m_bottoniUnRecord) b->setVisible(!m_form.VistaUnRecord);
         for (QLabel* l : m_etichetteRisp) l->setVisible(!m_form.VistaUnRecord);
@@ -361,7 +409,7 @@ void TIBLQueryView::aggiorna()
         DBGrid1->setColumnWidth(1, 3 * fm.averageCharWidth() + 8);
         DBGrid1->setColumnWidth(2, std::max(32, (DBGrid1->width() - 230) / 8 + 1) * fm.averageCharWidth());
         const int r = m_modelloDef->rowOfCurrent();
-        if (r >= 0) DBGrid1->setCurrentIndex(m_modelloDef->index(r, DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 2));
+        if (r >= 0) ripristinaCella(DBGrid1, r, primaDef.isValid() ? primaDef.column() : 2);
     }
     SettaggioControlli();
     m_aggiornando = false;
@@ -391,8 +439,11 @@ bool TIBLQueryView::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     if (o == DBGrid2) {
-        const int c = m_modelloRisp->colonna(DBGrid2->currentIndex().column());
-        protetto([&] { m_form.DBGrid2KeyUp(t, c); });
+        const int c = DBGrid2->model() == m_modelloRisp ? m_modelloRisp->colonna(DBGrid2->currentIndex().column()) : -1;
+        protettoLungo([&] {
+            allineaCorrente();
+            m_form.DBGrid2KeyUp(t, c);
+        });
         return true;
     }
     return QDialog::eventFilter(o, e);
