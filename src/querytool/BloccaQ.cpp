@@ -80,13 +80,13 @@ TBloccaQForm::TBloccaQForm(QWidget* Owner, bool& Bloccata, const QString& Ditta,
     PanelChiave->setVisible(Stato == kConChiave);
     CheckQueryBloccata->setEnabled(Stato != kConChiave);
 
-    connect(CheckQueryBloccata, &QCheckBox::clicked, this, [this]  {
+    connect(CheckQueryBloccata, &QCheckBox::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { CheckQueryBloccataClick(); });
     });
-    connect(CheckBloccoConChiave, &QCheckBox::clicked, this, [this]  {
+    connect(CheckBloccoConChiave, &QCheckBox::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { CheckBloccoConChiaveClick(); });
     });
-    connect(ButtonAccettaChiave, &QPushButton::clicked, this, [this]  {
+    connect(ButtonAccettaChiave, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonAccettaChiaveClick(); });
     });
     // A new key typed again after its acceptance must be accepted again.

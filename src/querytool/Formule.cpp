@@ -72,7 +72,7 @@ TFormuleForm::TFormuleForm(QWidget* Owner, TMemoryData& Righe) : TDialogoRisulta
     l->addWidget(LabelAiuto);
     l->addLayout(b);
 
-    connect(ButtonAggiungiCampo, &QPushButton::clicked, this, [this]  {
+    connect(ButtonAggiungiCampo, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonAggiungiCampoClick(); });
     });
     connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });

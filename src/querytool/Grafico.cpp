@@ -195,14 +195,14 @@ TGraficoForm::TGraficoForm(QWidget* Owner, fw::DataSet* Risposta, const QString&
     connect(EditValore, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_riempimento) fw::ui::eseguiProtetto([&] { EditValoreChange(); });
     });
-    connect(ButtonCampiValoriAggiuntivi, &QPushButton::clicked, this, [this]  {
+    connect(ButtonCampiValoriAggiuntivi, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonCampiValoriAggiuntiviClick(); });
     });
     connect(ButtonOK, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { ButtonOKClick(); }); });
-    connect(ButtonCancel, &QPushButton::clicked, this, [this]  {
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonCancelClick(); });
     });
-    connect(ButtonVisualizza, &QPushButton::clicked, this, [this]  {
+    connect(ButtonVisualizza, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonVisualizzaClick(); });
     });
     connect(ButtonChiudi, &QPushButton::clicked, this, &QWidget::close);

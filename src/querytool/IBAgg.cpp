@@ -102,31 +102,31 @@ TIBAggForm::TIBAggForm(QWidget* Owner, const QString& Ditta, fw::Database* Datab
     lp->setRowStretch(3, 1);
     l->addWidget(PanelCollegamento, 1);
 
-    connect(ButtonTabella, &QPushButton::clicked, this, [this]  {
+    connect(ButtonTabella, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonTabellaClick(); });
     });
-    connect(EditNomeTabella, &QLineEdit::textChanged, this, [this]  {
+    connect(EditNomeTabella, &QLineEdit::textChanged, this, [this] {
         fw::ui::eseguiProtetto([&] { EditNomeTabellaChange(); });
     });
-    connect(ButtonAggiungiCollegamento, &QPushButton::clicked, this, [this]  {
+    connect(ButtonAggiungiCollegamento, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonAggiungiCollegamentoClick(); });
     });
-    connect(ButtonAzzeraCollegamenti, &QPushButton::clicked, this, [this]  {
+    connect(ButtonAzzeraCollegamenti, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonAzzeraCollegamentiClick(); });
     });
-    connect(ButtonSelezionaTutto, &QPushButton::clicked, this, [this]  {
+    connect(ButtonSelezionaTutto, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonSelezionaTuttoClick(); });
     });
-    connect(ButtonDeselezionaTutto, &QPushButton::clicked, this, [this]  {
+    connect(ButtonDeselezionaTutto, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonDeselezionaTuttoClick(); });
     });
     connect(GridCampi, &QTableWidget::cellDoubleClicked, this, [this](int r) {
         fw::ui::eseguiProtetto([&] { GridCampiDblClick(r); });
     });
-    connect(ButtonRiporta, &QPushButton::clicked, this, [this]  {
+    connect(ButtonRiporta, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonRiportaClick(); });
     });
-    connect(ButtonAnnulla, &QPushButton::clicked, this, [this]  {
+    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonAnnullaClick(); });
     });
     connect(ButtonChiudi, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { chiudi(0); }); });

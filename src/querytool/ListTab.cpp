@@ -21,10 +21,10 @@ TListTabForm::TListTabForm(QWidget* Owner, fw::Database* Database, const QString
     auto* lb = RigaADestra({ButtonApri, ButtonAnnulla});
     l->addLayout(lb);
     connect(ButtonApri, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { ButtonApriClick(); }); });
-    connect(ButtonAnnulla, &QPushButton::clicked, this, [this]  {
+    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonAnnullaClick(); });
     });
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this]  {
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonApriClick(); });
     });
     resize(260, 360);

@@ -83,22 +83,22 @@ TOrdETotForm::TOrdETotForm(QWidget* Owner, const QString& Ditta, fw::DataSet& Ri
     l->addLayout(b);
     resize(460, 480);
 
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this]  {
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ListBox1DblClick(); });
     });
-    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this]  {
+    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ListBox2DblClick(); });
     });
-    connect(ListBox3, &QListWidget::itemDoubleClicked, this, [this]  {
+    connect(ListBox3, &QListWidget::itemDoubleClicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ListBox3DblClick(); });
     });
-    connect(ListBox4, &QListWidget::itemDoubleClicked, this, [this]  {
+    connect(ListBox4, &QListWidget::itemDoubleClicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ListBox4DblClick(); });
     });
-    connect(ButtonAggiorna, &QPushButton::clicked, this, [this]  {
+    connect(ButtonAggiorna, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonAggiornaClick(); });
     });
-    connect(ButtonChiudi, &QPushButton::clicked, this, [this]  {
+    connect(ButtonChiudi, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonChiudiClick(); });
     });
 }

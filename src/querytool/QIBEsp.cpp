@@ -70,6 +70,8 @@ TQIBEspForm::TQIBEspForm(QWidget* Owner, QString& NomeFile, QString& Separatore,
     tutto->addLayout(g);
     tutto->addLayout(bottoni);
     tutto->setSizeConstraint(QLayout::SetFixedSize);
+    TieniPosto({ButtonPercorso, EditPercorso, ButtonSeparatore, EditSeparatore, ButtonLunghezzaFissa,
+                CheckStampaMemoEstesi, CheckRTFInChiaro});
     OKBtn->setDefault(true);
 
     ScegliCartella = [this](const QString& Cartella) { return QFileDialog::getExistingDirectory(this, QString(), Cartella); };
@@ -91,14 +93,14 @@ TQIBEspForm::TQIBEspForm(QWidget* Owner, QString& NomeFile, QString& Separatore,
 
     connect(ButtonNomeFile, &QPushButton::clicked, EditNomeFile, [this] { EditNomeFile->setFocus(); });
     connect(ButtonSeparatore, &QPushButton::clicked, EditSeparatore, [this] { EditSeparatore->setFocus(); });
-    connect(ButtonPercorso, &QPushButton::clicked, this, [this]  {
+    connect(ButtonPercorso, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonPercorsoClick(); });
     });
-    connect(ButtonLunghezzaFissa, &QCheckBox::clicked, this, [this]  {
+    connect(ButtonLunghezzaFissa, &QCheckBox::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonLunghezzaFissaClick(); });
     });
     connect(CheckStampaMemoEstesi, &QCheckBox::toggled, CheckRTFInChiaro, &QWidget::setVisible);
-    connect(EditTipoExport, &QComboBox::currentIndexChanged, this, [this]  {
+    connect(EditTipoExport, &QComboBox::currentIndexChanged, this, [this] {
         fw::ui::eseguiProtetto([&] { EditTipoExportChange(); });
     });
     connect(ButtonEsegExcel, &QPushButton::clicked, this, [this] {
@@ -110,7 +112,7 @@ TQIBEspForm::TQIBEspForm(QWidget* Owner, QString& NomeFile, QString& Separatore,
         if (!f.isEmpty()) EditExcelPreimpostato->setText(f);
     });
     connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
-    connect(BitBtnApriExcel, &QPushButton::clicked, this, [this]  {
+    connect(BitBtnApriExcel, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { BitBtnApriExcelClick(); });
     });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });

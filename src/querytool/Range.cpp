@@ -57,10 +57,10 @@ TRangeForm::TRangeForm(QWidget* Owner) : TDialogoRisultato(Owner, 0)
 
     connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
-    connect(EditData1, &QLineEdit::editingFinished, this, [this]  {
+    connect(EditData1, &QLineEdit::editingFinished, this, [this] {
         fw::ui::eseguiProtetto([&] { EditDataExit(EditData1); });
     });
-    connect(EditData2, &QLineEdit::editingFinished, this, [this]  {
+    connect(EditData2, &QLineEdit::editingFinished, this, [this] {
         fw::ui::eseguiProtetto([&] { EditDataExit(EditData2); });
     });
 }

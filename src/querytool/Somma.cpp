@@ -31,7 +31,7 @@ TSommaForm::TSommaForm(QWidget* Owner, const QString& Ditta, const QString&, con
     l->addWidget(EditCampi);
     l->addLayout(b);
     resize(320, 110);
-    connect(ButtonCalcolaSomma, &QPushButton::clicked, this, [this]  {
+    connect(ButtonCalcolaSomma, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonCalcolaSommaClick(); });
     });
     connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);

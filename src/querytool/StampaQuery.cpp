@@ -59,7 +59,7 @@ void ButtonStampaClick(TIBLQueryForm& Form, TStatoStampa& Stato)
     TTitStForm dialogo(nullptr, Stato.Titolo, Stato.NumeraPagine, Form.Ditta, Stato.Note);
     dialogo.CartellaReport = bin + QStringLiteral("Report");
     TStampaLST lst(Form, Stato, &dialogo, bin);
-    QObject::connect(dialogo.ButtonEditReport, &QPushButton::clicked, &dialogo, [&lst]  {
+    QObject::connect(dialogo.ButtonEditReport, &QPushButton::clicked, &dialogo, [&lst] {
         fw::ui::eseguiProtetto([&] { lst.ButtonEditReportClick(); });
     });
     auto superato = [&Form] { Form.LayoutStampaCorrente = false; };

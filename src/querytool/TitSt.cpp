@@ -4,6 +4,7 @@
 #include "fw/platform/IniFile.h"
 #include "fw/ui/Messages.h"
 #include "fw/ui/Protetto.h"
+#include "querytool/RigaBottoni.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -96,6 +97,7 @@ TTitStForm::TTitStForm(QWidget* Owner, QString& Titolo, bool& NumeraPagine, cons
     tutto->addLayout(g);
     tutto->addLayout(bottoni);
     tutto->setSizeConstraint(QLayout::SetFixedSize);   // fixed border
+    TieniPosto({ButtonFontStampa, ButtonEditReport, RadioGroup2, LabelNumeroRighe, EditNumeroRigheStQuery});
     ButtonFontStampa->hide();
     ButtonEditReport->hide();
     OKBtn->setDefault(true);
@@ -121,11 +123,11 @@ TTitStForm::TTitStForm(QWidget* Owner, QString& Titolo, bool& NumeraPagine, cons
     QObject::connect(TipoReport, &QButtonGroup::idClicked, this, [this](int) {
         fw::ui::eseguiProtetto([&] { RadioGroup1Click(); });
     });
-    QObject::connect(ButtonSfoglia, &QPushButton::clicked, this, [this]  {
+    QObject::connect(ButtonSfoglia, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonSfogliaClick(); });
     });
     QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
-    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this]  {
+    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { CancelBtnClick(); });
     });
 }
