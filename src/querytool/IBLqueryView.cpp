@@ -3,6 +3,7 @@
 #include "querytool/DialoghiCondizioni.h"
 #include "querytool/DialoghiTabelle.h"
 #include "foundation/MemDS.h"
+#include "foundation/QyxClass.h"
 #include "fw/db/Query.h"
 #include "fw/ui/DataSetModel.h"
 #include "fw/ui/Avanzamento.h"
@@ -56,6 +57,37 @@ public:
 private:
     TIBLQueryForm& m_form;
 };
+
+// An answer column's width in pixels for a display width of Dim characters:
+// text by the font's average character, numbers and dates by their digits
+// (wider than the average), never narrower than its title; cell margins on top.
+int larghezzaCarattere(const fw::Field* f, const QFontMetrics& fm)
+{
+    return f && !fw::isTextType(f->dataType()) && !f->isBlob() ? fm.horizontalAdvance(QLatin1Char('0'))
+                                                                : fm.averageCharWidth();
+}
+
+int margineCella(const QWidget* w)
+{
+    return 2 * (w->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1) + 6;
+}
+
+int larghezzaColonna(const QTableView* Griglia, const fw::Field* f, const TColonnaRisposta& c)
+{
+    const QFontMetrics fm(Griglia->font());
+    const QFontMetrics titoli(Griglia->horizontalHeader()->font());
+    const int testo = c.Dim * larghezzaCarattere(f, fm);
+    const int titolo = titoli.horizontalAdvance(c.Titolo)
+                       + 2 * Griglia->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Griglia) + 4;
+    return std::max(testo + margineCella(Griglia), titolo);
+}
+
+// The display width in characters of a column the person made that wide.
+int dimDaLarghezza(const QTableView* Griglia, const fw::Field* f, int Pixel)
+{
+    const QFontMetrics fm(Griglia->font());
+    return std::max(1, (Pixel - margineCella(Griglia)) / std::max(1, larghezzaCarattere(f, fm)));
+}
 
 QPushButton* bottone(const char* testo, QLayout* l)
 {
@@ -128,7 +160,9 @@ QVariant TModelloRisposta::data(const QModelIndex& i, int role) const
     const int f = campo(i.column());
     if (f < 0 || f >= m_form.TabRispTmp->fieldCount()) return {};
     const fw::Field* campo = m_form.TabRispTmp->field(f);
-    if (role == Qt::DisplayRole) return m_form.TestoValore(f, m_form.TabRispTmp->recordFieldValue(m_righe[i.row()], f));
+    // One line per row: line breaks of a text show as blanks.
+    if (role == Qt::DisplayRole)
+        return SostituisciACapo(m_form.TestoValore(f, m_form.TabRispTmp->recordFieldValue(m_righe[i.row()], f)));
     if (role == Qt::TextAlignmentRole)
         return fw::isFloatType(campo->dataType()) && m_form.Motore->TipoRaggruppamento(f) != 0
                    ? QVariant(Qt::AlignRight | Qt::AlignTop)
@@ -203,6 +237,7 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     m_modelloRec->readOnly = true;
     DBGrid2->setModel(m_modelloRisp);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid2->setWordWrap(false);
     DBGrid2->verticalHeader()->setDefaultSectionSize(DBGrid2->fontMetrics().height() + 6);
     DBGrid2->horizontalHeader()->setSectionsMovable(true);
     DBGrid2->installEventFilter(this);
@@ -293,7 +328,7 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int s, int, int nuova) {
         if (m_aggiornando || DBGrid2->model() != m_modelloRisp) return;
         const int c = m_modelloRisp->colonna(s);
-        if (c >= 0) m_form.Colonne[c].Dim = std::max(1, nuova / 8);
+        if (c >= 0) m_form.Colonne[c].Dim = dimDaLarghezza(DBGrid2, m_form.TabRispTmp->field(m_form.Colonne[c].Campo), nuova);
     });
 
     // The definition and answer dialogs of a form that a person sees.
@@ -393,12 +428,9 @@ void TIBLQueryView::aggiorna()
             ripristinaCella(DBGrid2, 0, 1);
         } else {
             DBGrid2->setModel(m_modelloRisp);
-            const QFontMetrics fm(DBGrid2->font());
             int s = 0;
             for (const TColonnaRisposta& c : m_form.Colonne)
-                if (c.Vis)
-                    DBGrid2->setColumnWidth(s++, std::max(c.Dim * fm.averageCharWidth(),
-                                                          fm.horizontalAdvance(c.Titolo)) + 12);
+                if (c.Vis) DBGrid2->setColumnWidth(s++, larghezzaColonna(DBGrid2, m_form.TabRispTmp->field(c.Campo), c));
             ripristinaCella(DBGrid2, m_cellaRisposta.first, m_cellaRisposta.second);
         }
         for (QPushButton* b : m_bottoniUnRecord) b->setVisible(!m_form.VistaUnRecord);

@@ -136,3 +136,34 @@ TEST_F(VistaComandi, ServerErrorOfTheRunInOneItalianBox)
     EXPECT_TRUE(righe.first().startsWith(QStringLiteral("Errore interno"))) << righe.first().toStdString();
     EXPECT_TRUE(messaggi->boxes.first().text.contains(QStringLiteral("SQL"))) << righe.join('|').toStdString();
 }
+
+// Amounts with their decimals; every value and title fits its column on one line.
+TEST_F(VistaComandi, AmountsWithTheirDecimalsAndColumnsThatFit)
+{
+    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE1"), QStringLiteral("PREZZOVENDITA"),
+                  QStringLiteral("DATACREAZIONE")});
+    bottone(QStringLiteral("&Esegui Query"))->click();
+    QTableView* g = vista->DBGrid2;
+    ASSERT_TRUE(g->isVisible());
+    for (int i = 0; i < 50 && g->model()->rowCount() < 5; ++i) QTest::qWait(10);
+    ASSERT_EQ(g->model()->columnCount(), 4);
+    EXPECT_EQ(cella(0, 0), QStringLiteral("ART001"));
+    EXPECT_EQ(cella(0, 2), QStringLiteral("0,8000"));   // NUMERIC(15,4) 0.80
+    EXPECT_FALSE(g->wordWrap());
+    const QFontMetrics fm(g->font());
+    for (int c = 0; c < g->model()->columnCount(); ++c) {
+        const QString titolo = g->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(QFontMetrics(g->horizontalHeader()->font()).horizontalAdvance(titolo) + 8, g->columnWidth(c))
+            << titolo.toStdString();
+        for (int r = 0; r < g->model()->rowCount(); ++r) {
+            const QString t = cella(r, c);
+            if (c == 1) continue;   // descriptions are as wide as the field allows, not as their longest value
+            EXPECT_LE(fm.horizontalAdvance(t) + 6, g->columnWidth(c)) << t.toStdString();
+        }
+    }
+    // The one-row view shows the amount the same way.
+    clicCella(g, 0, 0);
+    tasto(g, Qt::Key_F7);
+    ASSERT_TRUE(form->VistaUnRecord);
+    EXPECT_EQ(cella(2, 1), QStringLiteral("0,8000"));
+}
