@@ -4,6 +4,7 @@
 #include "querytool/DialoghiTabelle.h"
 #include "foundation/MemDS.h"
 #include "foundation/QyxClass.h"
+#include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/ui/DataSetModel.h"
 #include "fw/ui/Avanzamento.h"
@@ -291,7 +292,14 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     cmd(aggiungi, [this] { m_form.ButtonAggiungiTClick(); });
     cmd(elimina, [this] { m_form.ButtonEliminaTClick(); });
     cmd(avanzate, [this] { m_form.ButtonElabAvanzateClick(); });
-    cmdLungo(ButtonEseguiQuery, [this] { m_form.ButtonEseguiInterrogazioneClick(); });
+    // A statement the server refuses: the engine's own message, the server's text below it.
+    cmdLungo(ButtonEseguiQuery, [this] {
+        try {
+            m_form.ButtonEseguiInterrogazioneClick();
+        } catch (const fw::DbError& e) {
+            fw::ui::Messages::error(TIBFQuerForm::MessaggioSintassi() + QStringLiteral("\n\n") + e.message());
+        }
+    });
     cmd(chiudi, [this] { this->chiudi(); });
     cmd(m_chiudi2, [this] { this->chiudi(); });
     cmdRigaLungo(ritorna, [this] { m_form.ButtonRitornaQueryClick(); });

@@ -123,7 +123,8 @@ TEST_F(VistaComandi, DefinitionKeysWorkAgainAfterEachRedraw)
 }
 
 // A condition typed with a decimal comma: the server refuses it, and the
-// person reads an Italian first line with the server's own text below it.
+// person reads the Italian message of a failed run with the server's own text
+// below it.
 TEST_F(VistaComandi, ServerErrorOfTheRunInOneItalianBox)
 {
     soloVisibili({QStringLiteral("CODICE"), QStringLiteral("PREZZOVENDITA")});
@@ -133,7 +134,7 @@ TEST_F(VistaComandi, ServerErrorOfTheRunInOneItalianBox)
     EXPECT_FALSE(form->VistaRisposta);
     ASSERT_EQ(messaggi->boxes.size(), 1);
     const QStringList righe = messaggi->boxes.first().text.split(QLatin1Char('\n'));
-    EXPECT_TRUE(righe.first().startsWith(QStringLiteral("Errore interno"))) << righe.first().toStdString();
+    EXPECT_EQ(righe.first(), TIBFQuerForm::MessaggioSintassi());
     EXPECT_TRUE(messaggi->boxes.first().text.contains(QStringLiteral("SQL"))) << righe.join('|').toStdString();
 }
 
