@@ -320,8 +320,9 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
         m_form.LayoutStampaCorrente = false;
         aggiorna();
     });
-    connect(prec, &QAction::triggered, this, [this] { protetto([this] { if (m_form.Precedente1Click()) accept(); }); });
-    connect(succ, &QAction::triggered, this, [this] { protetto([this] { m_form.Successiva1Click(); }); });
+    // A chained step runs the query and stores its answer.
+    connect(prec, &QAction::triggered, this, [this] { protettoLungo([this] { if (m_form.Precedente1Click()) accept(); }); });
+    connect(succ, &QAction::triggered, this, [this] { protettoLungo([this] { m_form.Successiva1Click(); }); });
     connect(copia, &QAction::triggered, this, [this] { protetto([this] { m_form.CopiaSqlnelclipboard1Click(); }); });
     connect(sommaGr, &QAction::triggered, this,
             [this] { protetto([this] { m_form.Inseriscisommaconraggruppamentocorrente1Click(); }); });
@@ -368,7 +369,7 @@ TIBLQueryView::~TIBLQueryView()
 void TIBLQueryView::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    protetto([this] { m_form.FormActivate(); });
+    protettoLungo([this] { m_form.FormActivate(); });
 }
 
 void TIBLQueryView::chiudi()
@@ -462,8 +463,8 @@ bool TIBLQueryView::eventFilter(QObject* o, QEvent* e)
     const int t = k->key();
     if (t == Qt::Key_F11 || t == Qt::Key_F12) {
         if (e->type() == QEvent::KeyRelease && !m_form.VistaRisposta) {
-            if (t == Qt::Key_F11 && m_f11->isVisible()) protetto([this] { if (m_form.Precedente1Click()) accept(); });
-            if (t == Qt::Key_F12 && m_f12->isVisible()) protetto([this] { m_form.Successiva1Click(); });
+            if (t == Qt::Key_F11 && m_f11->isVisible()) protettoLungo([this] { if (m_form.Precedente1Click()) accept(); });
+            if (t == Qt::Key_F12 && m_f12->isVisible()) protettoLungo([this] { m_form.Successiva1Click(); });
         }
         return true;
     }
