@@ -302,22 +302,73 @@ const QString kSemaforoAnd = QStringLiteral("AND(OPERAZIONE='Scarica ordini'))")
 
 } // namespace
 
-// The run lock is taken in three steps on IBTransaction1 (a snapshot that
-// does not wait): read the rows, write the lock, and, when the row was
-// absent, check that no other run has inserted its own row meanwhile.
+// The run lock is taken on IBTransaction1 (a snapshot that does not wait).
 // Several rows (left by a take that was not atomic) are one lock: free when
-// every row is released ("0") or older than 15 minutes, and the take leaves
-// one row. A conflict with another run's write means that run is taking the
-// lock right now: busy. Any other error is dumped to "errore.sql" and goes on
-// to the caller, so a broken lock table is shown instead of passing for busy.
+// every row is released ("0") or older than 15 minutes. The take that goes
+// on is always the one that deletes the rows: of two runs that both find the
+// lock free, the second delete of a row is an update conflict, so exactly one
+// of them goes on. An empty table has nothing to delete, so a released row
+// is put in first (it takes nothing) and the table read again: two runs that
+// both found it empty then both see a row to delete. A conflict with another
+// run's write means that run is taking the lock right now: busy. Any other
+// error is dumped to "errore.sql" and goes on to the caller, so a broken
+// lock table is shown instead of passing for busy.
 bool TOrdiniWebForm::AcquisisciSemaforo()
 {
-    switch (LeggiSemaforo()) {
-    case StatoSemaforo::Occupato: return false;
-    case StatoSemaforo::Libero: return ScriviSemaforo(true);
-    case StatoSemaforo::Assente: return ScriviSemaforo(false) && VerificaSemaforo();
+    IniziaPresa();
+    while (AvanzaPresa()) {
     }
-    return false;
+    return SemaforoAcquisito();
+}
+
+void TOrdiniWebForm::IniziaPresa()
+{
+    m_oraSemaforo.clear();
+    m_oraPresa.clear();
+    m_passo = PassoPresa::Leggi;
+}
+
+bool TOrdiniWebForm::AvanzaPresa()
+{
+    const std::optional<PassoPresa> dopo = PassoSemaforo([&]() -> std::optional<PassoPresa> {
+        fw::Transaction* tr = QueryAux1.transaction();
+        switch (m_passo) {
+        case PassoPresa::Leggi:
+            switch (LeggiSemaforo()) {
+            case StatoSemaforo::Occupato: return PassoPresa::Rinuncia;
+            case StatoSemaforo::Libero: return PassoPresa::Prendi;
+            case StatoSemaforo::Assente: return PassoPresa::Segna;
+            }
+            break;
+        case PassoPresa::Segna:
+            ScriviRigaSemaforo(QStringLiteral("0"), fw::platform::Clock::now().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss")));
+            return PassoPresa::ConfermaSegna;
+        case PassoPresa::ConfermaSegna:
+            tr->commitRetaining();
+            return PassoPresa::Rileggi;
+        case PassoPresa::Rileggi:
+            // Still no row: another run is in the middle of its take.
+            return LeggiSemaforo() == StatoSemaforo::Libero ? PassoPresa::Prendi : PassoPresa::Rinuncia;
+        case PassoPresa::Prendi:
+            m_oraPresa = fw::platform::Clock::now().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
+            QueryAux1.close();
+            QueryAux1.sql().clear();
+            QueryAux1.sql() << QStringLiteral("DELETE FROM SEMAFORI WHERE DLL='VelkoWeb.dll' AND OPERAZIONE='Scarica ordini'");
+            QueryAux1.execSQL();
+            ScriviRigaSemaforo(QStringLiteral("1"), m_oraPresa);
+            return PassoPresa::Conferma;
+        case PassoPresa::Conferma:
+            tr->commitRetaining();
+            m_oraSemaforo = m_oraPresa;
+            return PassoPresa::Presa;
+        case PassoPresa::Presa:
+        case PassoPresa::Rinuncia:
+            break;
+        }
+        return m_passo;
+    });
+    m_passo = dopo.value_or(PassoPresa::Rinuncia);
+    return m_passo != PassoPresa::Presa && m_passo != PassoPresa::Rinuncia;
 }
 
 template <typename F>
@@ -333,33 +384,31 @@ auto TOrdiniWebForm::PassoSemaforo(F passo) -> decltype(passo())
         } catch (...) {
         }
         m_oraSemaforo.clear();
+        m_passo = PassoPresa::Rinuncia;
         if (Conflitto(e)) return {};
         QueryAux1.sql().saveToFile(kFileErrore);
         throw;
     }
 }
 
+// Reads the rows in a new snapshot, which sees what the others have
+// committed until now.
 TOrdiniWebForm::StatoSemaforo TOrdiniWebForm::LeggiSemaforo()
 {
-    m_oraSemaforo.clear();
-    m_versioneSemaforo.clear();
-    const std::optional<StatoSemaforo> stato = PassoSemaforo([&]() -> std::optional<StatoSemaforo> {
-        QueryAux1.close();
-        QueryAux1.sql().clear();
-        QueryAux1.sql() << QStringLiteral("SELECT STATO, DATAORA FROM SEMAFORI") << kSemaforoWhere << kSemaforoAnd;
-        RiavviaTransazione();
-        QueryAux1.open();
-        bool presente = false;
-        bool occupato = false;
-        for (QueryAux1.first(); !QueryAux1.eof(); QueryAux1.next()) {
-            presente = true;
-            if (!SemaforoRigaLibera()) occupato = true;
-        }
-        QueryAux1.close();
-        if (occupato) return StatoSemaforo::Occupato;
-        return presente ? StatoSemaforo::Libero : StatoSemaforo::Assente;
-    });
-    return stato.value_or(StatoSemaforo::Occupato);
+    QueryAux1.close();
+    QueryAux1.sql().clear();
+    QueryAux1.sql() << QStringLiteral("SELECT STATO, DATAORA FROM SEMAFORI") << kSemaforoWhere << kSemaforoAnd;
+    RiavviaTransazione();
+    QueryAux1.open();
+    bool presente = false;
+    bool occupato = false;
+    for (QueryAux1.first(); !QueryAux1.eof(); QueryAux1.next()) {
+        presente = true;
+        if (!SemaforoRigaLibera()) occupato = true;
+    }
+    QueryAux1.close();
+    if (occupato) return StatoSemaforo::Occupato;
+    return presente ? StatoSemaforo::Libero : StatoSemaforo::Assente;
 }
 
 // The current row of QueryAux1 (STATO, DATAORA) frees the lock: released, or
@@ -373,65 +422,14 @@ bool TOrdiniWebForm::SemaforoRigaLibera()
     return dataOra->isNull() || fw::platform::Clock::now() > dataOra->asDateTime().addSecs(15 * 60);
 }
 
-bool TOrdiniWebForm::ScriviSemaforo(bool Presente)
+void TOrdiniWebForm::ScriviRigaSemaforo(const QString& Stato, const QString& Ora)
 {
-    const QString ora = fw::platform::Clock::now().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
-    const std::optional<bool> preso = PassoSemaforo([&]() -> std::optional<bool> {
-        fw::Transaction* tr = QueryAux1.transaction();
-        QueryAux1.close();
-        if (Presente) {
-            // Deleting rows that another run has just written conflicts: then it holds the lock.
-            QueryAux1.sql().clear();
-            QueryAux1.sql() << QStringLiteral("DELETE FROM SEMAFORI WHERE DLL='VelkoWeb.dll' AND OPERAZIONE='Scarica ordini'");
-            QueryAux1.execSQL();
-        }
-        QueryAux1.sql().clear();
-        QueryAux1.sql() << QStringLiteral("INSERT INTO SEMAFORI(DLL,OPERAZIONE,DATAORA,STATO)VALUES('VelkoWeb.dll',"
-                                          "'Scarica ordini','")
-                               + ora + QStringLiteral("','1')");
-        QueryAux1.execSQL();
-        // The inserting transaction marks this run's row for the check.
-        QueryAux1.sql().clear();
-        QueryAux1.sql() << QStringLiteral("SELECT CURRENT_TRANSACTION AS VERSIONE FROM RDB$DATABASE");
-        QueryAux1.open();
-        m_versioneSemaforo = QueryAux1.fieldByName(QStringLiteral("VERSIONE"))->asString();
-        QueryAux1.close();
-        tr->commitRetaining();
-        m_oraSemaforo = ora;
-        return true;
-    });
-    return preso.value_or(false);
-}
-
-// After inserting into an empty table: another run may have done the same
-// at the same moment. Every run that then sees a held row of another run
-// removes its own and backs off, so at most one of them goes on.
-bool TOrdiniWebForm::VerificaSemaforo()
-{
-    if (m_oraSemaforo.isEmpty() || m_versioneSemaforo.isEmpty()) return false;
-    const QString versione = m_versioneSemaforo;
-    const std::optional<bool> preso = PassoSemaforo([&]() -> std::optional<bool> {
-        fw::Transaction* tr = QueryAux1.transaction();
-        QueryAux1.close();
-        QueryAux1.sql().clear();
-        QueryAux1.sql() << QStringLiteral("SELECT STATO, DATAORA FROM SEMAFORI") << kSemaforoWhere << kSemaforoAnd
-                        << QStringLiteral("AND(RDB$RECORD_VERSION<>") + versione + QStringLiteral(")");
-        RiavviaTransazione();   // a snapshot that sees what the others have committed since
-        QueryAux1.open();
-        bool altroPreso = false;
-        for (QueryAux1.first(); !QueryAux1.eof(); QueryAux1.next())
-            if (!SemaforoRigaLibera()) altroPreso = true;
-        QueryAux1.close();
-        QueryAux1.sql().clear();
-        QueryAux1.sql() << QStringLiteral("DELETE FROM SEMAFORI") << kSemaforoWhere << kSemaforoAnd
-                        << (altroPreso ? QStringLiteral("AND(RDB$RECORD_VERSION=") : QStringLiteral("AND(RDB$RECORD_VERSION<>"))
-                               + versione + QStringLiteral(")");
-        QueryAux1.execSQL();
-        tr->commitRetaining();
-        if (altroPreso) m_oraSemaforo.clear();
-        return !altroPreso;
-    });
-    return preso.value_or(false);
+    QueryAux1.close();
+    QueryAux1.sql().clear();
+    QueryAux1.sql() << QStringLiteral("INSERT INTO SEMAFORI(DLL,OPERAZIONE,DATAORA,STATO)VALUES('VelkoWeb.dll',"
+                                      "'Scarica ordini','")
+                           + Ora + QStringLiteral("','") + Stato + QStringLiteral("')");
+    QueryAux1.execSQL();
 }
 
 void TOrdiniWebForm::RilasciaSemaforo()
@@ -439,16 +437,26 @@ void TOrdiniWebForm::RilasciaSemaforo()
     if (m_oraSemaforo.isEmpty()) return;
     const QString ora = m_oraSemaforo;
     m_oraSemaforo.clear();
+    m_passo = PassoPresa::Rinuncia;
     fw::Transaction* tr = QueryAux1.transaction();
+    const QString cast = QStringLiteral("CAST('") + ora + QStringLiteral("' AS TIMESTAMP)");
     try {
+        RiavviaTransazione();
+        // Released rows that a race on an empty table left beside ours go
+        // while ours is still held, so that one row remains.
         QueryAux1.close();
+        QueryAux1.sql().clear();
+        QueryAux1.sql() << QStringLiteral("DELETE FROM SEMAFORI") << kSemaforoWhere << kSemaforoAnd
+                        << QStringLiteral("AND(STATO='0')AND EXISTS(SELECT 1 FROM SEMAFORI S")
+                        << QStringLiteral("WHERE (S.DLL='VelkoWeb.dll')AND(S.OPERAZIONE='Scarica ordini')")
+                        << QStringLiteral("AND(S.STATO='1')AND(S.DATAORA=") + cast + QStringLiteral("))");
+        QueryAux1.execSQL();
         QueryAux1.sql().clear();
         // Only our own lock: a run that took the row over after it expired keeps it.
         QueryAux1.sql() << QStringLiteral("UPDATE SEMAFORI SET STATO='0'")
                         << QStringLiteral("WHERE ((DLL='VelkoWeb.dll')")
                         << QStringLiteral("AND(OPERAZIONE='Scarica ordini'))")
-                        << QStringLiteral("AND(STATO='1')AND(DATAORA=CAST('") + ora + QStringLiteral("' AS TIMESTAMP))");
-        RiavviaTransazione();
+                        << QStringLiteral("AND(STATO='1')AND(DATAORA=") + cast + QStringLiteral(")");
         QueryAux1.execSQL();
         tr->commitRetaining();
     } catch (...) {

@@ -75,11 +75,14 @@ public:
     // ---- Reception run ----
     bool CaricaImpostazioniWeb();
     bool AcquisisciSemaforo();
-    // The steps of the take, in the order AcquisisciSemaforo runs them.
+    // The take, one database step at a time (AcquisisciSemaforo runs them
+    // all; a test can interleave two runs step by step).
     enum class StatoSemaforo { Assente, Libero, Occupato };
-    StatoSemaforo LeggiSemaforo();
-    bool ScriviSemaforo(bool Presente);   // replaces the rows, or inserts into an empty table
-    bool VerificaSemaforo();              // after an insert: backs off when another run holds it
+    enum class PassoPresa { Leggi, Segna, ConfermaSegna, Rileggi, Prendi, Conferma, Presa, Rinuncia };
+    void IniziaPresa();
+    // Runs the next step; false once the take has ended (taken or given up).
+    bool AvanzaPresa();
+    PassoPresa ProssimoPasso() const { return m_passo; }
     bool ScaricaOrdini();
     // Gives the run lock back when this run holds it; never throws.
     void RilasciaSemaforo();
@@ -93,10 +96,13 @@ private:
     bool ImpegnaOrdine(const QString& ID);
     void RiavviaTransazione();
     bool SemaforoRigaLibera();
+    StatoSemaforo LeggiSemaforo();
+    void ScriviRigaSemaforo(const QString& Stato, const QString& Ora);
     template <typename F>
     auto PassoSemaforo(F passo) -> decltype(passo());
 
     QString m_oraSemaforo;   // DATAORA written when this run took the lock
-    QString m_versioneSemaforo;   // transaction that inserted this run's row
+    QString m_oraPresa;      // DATAORA of the row the take is writing
+    PassoPresa m_passo = PassoPresa::Rinuncia;
     bool m_chiuso = false;
 };

@@ -175,64 +175,100 @@ TEST_F(SemaforoTest, ErroriDiScritturaLascianoErroreSql)
     EXPECT_TRUE(messaggi->boxes.isEmpty());
 }
 
-// Two runs, each on its own connection, whose takes interleave on an empty
-// table: both read it empty, both insert. The table here has no key, as in
-// the databases where two rows were found; with the key the second insert
-// is a conflict. At most one run may hold the lock, and one row is left.
-TEST_F(SemaforoTest, PresaIntrecciataSuTabellaVuota)
+// Two runs, each on its own connection, whose takes interleave step by step
+// (read, write, commit, read again, ...) in every possible order, from each
+// state of the lock table: exactly one of them takes the lock, and once it
+// has given it back one released row is left. Without the key two runs can
+// both insert into an empty table, as in the databases where two rows were
+// found; with it the second insert conflicts.
+TEST_F(SemaforoTest, PreseIntrecciateInOgniOrdine)
 {
-    using S = TOrdiniWebForm::StatoSemaforo;
-    struct Caso {
+    struct Inizio {
         const char* nome;
         bool chiave;
-        bool primoVerificaPrima;   // the first run checks before the second
+        QStringList righe;   // STATO|DATAORA
     };
-    const Caso casi[] = {
-        {"senza chiave, verifica nell'ordine", false, true},
-        {"senza chiave, verifica all'inverso", false, false},
-        {"con chiave", true, true},
+    const Inizio inizi[] = {
+        {"nessuna riga, con chiave", true, {}},
+        {"una riga rilasciata", true, {QStringLiteral("0|2026-03-05 09:00:00")}},
+        {"una riga scaduta", true, {QStringLiteral("1|2026-03-05 09:40:00")}},
+        {"nessuna riga, senza chiave", false, {}},
+        {"due righe, senza chiave", false, {QStringLiteral("0|2026-03-05 09:00:00"), QStringLiteral("1|2026-03-05 09:40:00")}},
     };
-    for (const Caso& c : casi) {
-        SCOPED_TRACE(c.nome);
-        form.reset();   // the table is changed with no run attached
-        esegui(prog->fileDitta, {QStringLiteral("DELETE FROM SEMAFORI")});
-        if (!c.chiave) esegui(prog->fileDitta, {QStringLiteral("ALTER TABLE SEMAFORI DROP CONSTRAINT SEMAFORI_PK")});
+    bool chiave = true;
+    for (const Inizio& inizio : inizi) {
+        if (inizio.chiave != chiave) {
+            form.reset();   // the table is changed with no run attached
+            esegui(prog->fileDitta, {QStringLiteral("DELETE FROM SEMAFORI"),
+                                     QStringLiteral("ALTER TABLE SEMAFORI DROP CONSTRAINT SEMAFORI_PK")});
+            chiave = inizio.chiave;
+        }
+        form.reset();
         contesto();
         auto primo = std::move(form);
         contesto();
-        TOrdiniWebForm& a = *primo;
-        TOrdiniWebForm& b = *form;
+        TOrdiniWebForm* run[2] = {primo.get(), form.get()};
 
-        ASSERT_EQ(a.LeggiSemaforo(), S::Assente);
-        ASSERT_EQ(b.LeggiSemaforo(), S::Assente);
-        ASSERT_TRUE(a.ScriviSemaforo(false));
-        const bool bScritto = b.ScriviSemaforo(false);
-        EXPECT_EQ(bScritto, !c.chiave);   // with the key, the second insert conflicts: busy
-        bool presoA, presoB;
-        if (c.primoVerificaPrima) {
-            presoA = a.VerificaSemaforo();
-            presoB = bScritto && b.VerificaSemaforo();
-        } else {
-            presoB = bScritto && b.VerificaSemaforo();
-            presoA = a.VerificaSemaforo();
+        // The steps of a take: on an empty table read, mark, commit, read
+        // again, take, commit; on a table with rows read, take, commit.
+        const int passiMassimi = inizio.righe.isEmpty() ? 6 : 3;
+        fw::Database terzo(prog->fileDitta);
+        terzo.params() << QStringLiteral("force_write=0");   // thousands of commits: no disk flush each
+        terzo.connect();
+        const auto scrivi = [&](const QStringList& istruzioni) {
+            fw::Transaction tr(&terzo);
+            for (const QString& i : istruzioni) terzo.executeImmediate(i, &tr);
+            tr.commit();
+        };
+        const auto leggi = [&]() {
+            fw::Transaction tr(&terzo);
+            QStringList out;
+            fw::Query q(&terzo, &tr);
+            q.sql().add(QStringLiteral("SELECT STATO FROM SEMAFORI ORDER BY STATO"));
+            q.open();
+            for (q.first(); !q.eof(); q.next()) out << q.field(0)->asString();
+            q.close();
+            tr.commit();
+            return out;
+        };
+        QStringList prima{QStringLiteral("DELETE FROM SEMAFORI")};
+        for (const QString& r : inizio.righe)
+            prima << QStringLiteral("INSERT INTO SEMAFORI (DLL, OPERAZIONE, DATAORA, STATO) VALUES "
+                                    "('VelkoWeb.dll', 'Scarica ordini', '%1', '%2')")
+                         .arg(r.section(QLatin1Char('|'), 1), r.section(QLatin1Char('|'), 0, 0));
+
+        // Every order of passiMassimi steps of each run: bit i set means
+        // the second run takes step i. A run that has ended lets its turn pass.
+        int ordini = 0;
+        for (unsigned ordine = 0; ordine < (1u << (2 * passiMassimi)); ++ordine) {
+            if (__builtin_popcount(ordine) != passiMassimi) continue;
+            ++ordini;
+            scrivi(prima);
+            bool inCorso[2] = {true, true};
+            QStringList passi;
+            for (TOrdiniWebForm* r : run) r->IniziaPresa();
+            for (int i = 0; i < 2 * passiMassimi; ++i) {
+                const int chi = (ordine >> i) & 1;
+                if (!inCorso[chi]) continue;
+                passi << QString::number(chi);
+                inCorso[chi] = run[chi]->AvanzaPresa();
+            }
+            SCOPED_TRACE(std::string(inizio.nome) + ", passi " + passi.join(QString()).toStdString());
+            ASSERT_FALSE(inCorso[0] || inCorso[1]);
+            const bool presa[2] = {run[0]->SemaforoAcquisito(), run[1]->SemaforoAcquisito()};
+            ASSERT_EQ(int(presa[0]) + int(presa[1]), 1);
+            EXPECT_TRUE(leggi().contains(QStringLiteral("1")));
+            run[presa[0] ? 0 : 1]->RilasciaSemaforo();
+            ASSERT_EQ(leggi(), QStringList{QStringLiteral("0")});
         }
-        EXPECT_EQ(int(presoA) + int(presoB), 1);
-        EXPECT_EQ(a.SemaforoAcquisito(), presoA);
-        EXPECT_EQ(b.SemaforoAcquisito(), presoB);
-        EXPECT_EQ(righe(prog->fileDitta, QStringLiteral("SELECT STATO, CAST(DATAORA AS VARCHAR(30)) FROM SEMAFORI")),
-                  QStringList{QStringLiteral("1|2026-03-05 10:00:00.0000")});
-
-        // The holder gives it back; the next run takes it.
-        (presoA ? a : b).RilasciaSemaforo();
-        EXPECT_EQ(riga(), QStringLiteral("0|2026-03-05 10:00:00.0000"));
-        EXPECT_TRUE((presoA ? b : a).AcquisisciSemaforo());
-        (presoA ? b : a).RilasciaSemaforo();
+        EXPECT_EQ(ordini, inizio.righe.isEmpty() ? 924 : 20);
+        terzo.disconnect();
         primo.reset();
-        form.reset();
-        if (!c.chiave)
-            esegui(prog->fileDitta, {QStringLiteral("ALTER TABLE SEMAFORI ADD CONSTRAINT SEMAFORI_PK PRIMARY KEY (DLL, OPERAZIONE)")});
-        contesto();
     }
+    form.reset();
+    esegui(prog->fileDitta, {QStringLiteral("DELETE FROM SEMAFORI"),
+                             QStringLiteral("ALTER TABLE SEMAFORI ADD CONSTRAINT SEMAFORI_PK PRIMARY KEY (DLL, OPERAZIONE)")});
+    contesto();
     EXPECT_TRUE(messaggi->boxes.isEmpty());
     EXPECT_FALSE(erroreSql());
 }

@@ -1,6 +1,7 @@
 // Several copies of the built program, each in its own program folder with
 // its own user database, started together against one inbox and one company
-// database on a Firebird server, round after round.
+// database on a Firebird server, round after round. Every other round starts
+// from an empty lock table, where the runs have no row to fight over.
 #include "ServerFixture.h"
 
 #include <algorithm>
@@ -14,9 +15,13 @@ struct Corsa {
     int copie;    // programs started together
     int giri;     // rounds
     int ordini;   // new web orders in the inbox before each round
+    bool chiave;  // the lock table keeps its primary key (without it two runs can both insert a row)
 };
 
-void PrintTo(const Corsa& c, std::ostream* os) { *os << c.copie << " copie, " << c.giri << " giri"; }
+void PrintTo(const Corsa& c, std::ostream* os)
+{
+    *os << c.copie << " copie, " << c.giri << " giri" << (c.chiave ? "" : ", senza chiave");
+}
 
 class RunCorsa : public RicezioneServer, public ::testing::WithParamInterface<Corsa> {
 protected:
@@ -84,19 +89,24 @@ TEST_P(RunCorsa, OgniOrdineImportatoImpegnatoEStampatoUnaVoltaSola)
     const Corsa corsa = GetParam();
     for (int i = 0; i < corsa.copie; ++i) aggiungiCopia();
 
-    int conSemaforo = 0, sovrapposte = 0;
+    if (!corsa.chiave) esegui(ditta, {QStringLiteral("ALTER TABLE SEMAFORI DROP CONSTRAINT SEMAFORI_PK")});
+
+    int conSemaforo = 0, sovrapposte = 0, senzaEsecuzione = 0;
     const qint64 primoNumero = 5001;
     qint64 numero = primoNumero;
     for (int giro = 0; giro < corsa.giri; ++giro) {
         for (int k = 0; k < corsa.ordini; ++k, ++numero)
             metteOrdine(numero, QStringLiteral("C00%1").arg(1 + numero % 3),
                         {{QStringLiteral("ART00%1").arg(1 + numero % 4), 2}, {QStringLiteral("ART005"), 1}});
+        if (giro % 2 == 0) esegui(ditta, {QStringLiteral("DELETE FROM SEMAFORI")});
         const QStringList esiti = avviaInsieme(copie);
         EXPECT_TRUE(esiti.isEmpty()) << "giro " << giro << ": " << esiti.join(QLatin1Char('\n')).toStdString();
         // No two runs inside the lock at once: from its first to its last
         // library call, each run's window is apart from every other's.
         const QList<QPair<qint64, qint64>> f = finestre();
         conSemaforo += int(f.size());
+        // Somebody must have received the orders of this round.
+        if (f.isEmpty()) ++senzaEsecuzione;
         qint64 fine = f.isEmpty() ? 0 : f[0].second;
         for (int i = 1; i < f.size(); ++i) {
             if (f[i].first <= fine) ++sovrapposte;
@@ -132,17 +142,23 @@ TEST_P(RunCorsa, OgniOrdineImportatoImpegnatoEStampatoUnaVoltaSola)
     EXPECT_EQ(stampe(), attesi);
 
     EXPECT_EQ(sovrapposte, 0);
-    EXPECT_GE(conSemaforo, corsa.giri);   // at least one run per round got the lock
+    EXPECT_EQ(senzaEsecuzione, 0);
 
     // The lock is one row, released.
     EXPECT_EQ(semaforo(), QStringLiteral("0"));
 
-    std::printf("[ corsa ] %d giri, %d programmi per giro, %d ordini, %d esecuzioni con il semaforo, "
-                "%d doppi in ORDC, %d movimenti doppi, %d stampe, %d finestre sovrapposte\n",
-                corsa.giri, corsa.copie, attesi, conSemaforo, int(doppi.size()), movimentiDoppi, stampe(), sovrapposte);
+    std::printf("[ corsa ] %d giri (%d da tabella vuota)%s, %d programmi per giro, %d ordini, %d esecuzioni con il semaforo, "
+                "%d doppi in ORDC, %d movimenti doppi, %d stampe, %d finestre sovrapposte, %d giri senza esecuzione\n",
+                corsa.giri, (corsa.giri + 1) / 2, corsa.chiave ? "" : " senza chiave", corsa.copie, attesi, conSemaforo,
+                int(doppi.size()), movimentiDoppi, stampe(), sovrapposte, senzaEsecuzione);
 }
 
-// 52 rounds in all, split so that each case stays well under a minute.
+// 104 rounds in all, half of them from an empty lock table, split so that
+// each case stays around a minute; most without the table's key, where an
+// empty table let two runs both back off.
 INSTANTIATE_TEST_SUITE_P(Giri, RunCorsa,
-                         ::testing::Values(Corsa{2, 14, 3}, Corsa{4, 14, 3}, Corsa{6, 12, 2}, Corsa{8, 12, 2}),
-                         [](const auto& i) { return QStringLiteral("Copie%1").arg(i.param.copie).toStdString(); });
+                         ::testing::Values(Corsa{2, 20, 3, false}, Corsa{2, 16, 3, true}, Corsa{4, 20, 3, false},
+                                           Corsa{6, 16, 2, true}, Corsa{8, 16, 2, false}, Corsa{3, 16, 2, false}),
+                         [](const auto& i) {
+                             return QStringLiteral("Copie%1%2").arg(i.param.copie).arg(i.param.chiave ? "" : "SenzaChiave").toStdString();
+                         });
