@@ -3,7 +3,9 @@
 // out so far. With a real display the preview opens in a print preview
 // window; without one (unattended runs, tests) it is written to
 // "CM32L6Spool/<project name>.pdf" beside the library, replacing the
-// previous copy. The calls come from the user-interface thread.
+// previous copy, with the preview's status line (what was done to fit the
+// page, see Adattamento.h) in "<project name>.txt" when there is one. The
+// calls come from the user-interface thread.
 #include "CM32L6.h"
 #include "Disegnatore.h"
 #include "Impaginazione.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <cstring>
@@ -288,7 +291,14 @@ int32_t LlPreviewDisplay(int32_t job, const char* file, const char*, intptr_t wi
         const QString cartella = fw::platform::Library::folderOf(reinterpret_cast<const void*>(&LlPreviewDisplay)) +
                                  QStringLiteral("/CM32L6Spool");
         QDir().mkpath(cartella);
-        return l.pagine->pdf(cartella + QLatin1Char('/') + nome + QStringLiteral(".pdf"), nome) ? 0 : OUTPUT_FAILED;
+        const QString base = cartella + QLatin1Char('/') + nome;
+        if (!l.pagine->pdf(base + QStringLiteral(".pdf"), nome)) return OUTPUT_FAILED;
+        // The preview's status line, where a window would show it.
+        QFile::remove(base + QStringLiteral(".txt"));
+        const QString avviso = l.pagine->avviso();
+        QFile stato(base + QStringLiteral(".txt"));
+        if (!avviso.isEmpty() && stato.open(QIODevice::WriteOnly)) stato.write(avviso.toUtf8() + '\n');
+        return 0;
     });
 }
 

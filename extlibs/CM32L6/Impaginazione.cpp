@@ -1,10 +1,13 @@
 #include "Impaginazione.h"
 #include <QFile>
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QMainWindow>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStatusBar>
 
 namespace cm32l6 {
 
@@ -27,23 +30,15 @@ QFont font(const Carattere& c)
 int bandiere(const Elemento& e)
 {
     const int orizzontale = e.allineamento == 2 ? Qt::AlignRight : e.allineamento == 1 ? Qt::AlignHCenter : Qt::AlignLeft;
-    return orizzontale | Qt::AlignTop | (e.aCapo ? Qt::TextWordWrap : Qt::TextSingleLine);
+    const int aCapo = e.spezza ? Qt::TextWrapAnywhere : e.aCapo ? Qt::TextWordWrap : Qt::TextSingleLine;
+    return orizzontale | Qt::AlignTop | aCapo;
 }
 
 double altezzaTesto(const Elemento& e)
 {
     const QFontMetricsF fm(font(e.carattere));
-    if (!e.aCapo || e.testo.isEmpty()) return fm.lineSpacing();
+    if (!(e.aCapo || e.spezza) || e.testo.isEmpty()) return fm.lineSpacing();
     return std::max(fm.lineSpacing(), fm.boundingRect(QRectF(0, 0, std::max(1.0, e.area.width()), 1e9), bandiere(e), e.testo).height());
-}
-
-// A one-line text wider than its column (an amount, say) is set smaller
-// rather than cut, down to 60% of its size; beyond that it is cut.
-void stringi(Elemento& e)
-{
-    const double larghezza = QFontMetricsF(font(e.carattere)).horizontalAdvance(e.testo);
-    if (larghezza <= e.area.width() || e.area.width() <= 0) return;
-    e.carattere.punti *= std::max(0.6, 0.98 * e.area.width() / larghezza);
 }
 
 bool visibile(const Progetto& p, const Oggetto& o, int pagina, const Cerca& cerca)
@@ -60,6 +55,38 @@ QPageLayout impaginazione(const Progetto& p)
 
 } // namespace
 
+Impaginazione::Impaginazione(const Progetto& progetto) : m_progetto(progetto)
+{
+    m_adattato = adatta(m_progetto);
+}
+
+QString Impaginazione::avviso() const
+{
+    QStringList r = m_adattato;
+    if (m_ridotto > 0) r << QStringLiteral("testi ridotti fino a %1 punti per stare nelle colonne").arg(punti(m_ridotto));
+    if (m_spezzati == 1) r << QStringLiteral("1 testo troppo lungo prosegue a capo");
+    else if (m_spezzati > 1) r << QStringLiteral("%1 testi troppo lunghi proseguono a capo").arg(m_spezzati);
+    QString t = r.join(QStringLiteral("; "));
+    if (!t.isEmpty()) t[0] = t[0].toUpper();
+    return t;
+}
+
+// A one-line text wider than its column (an amount, say) is set smaller
+// rather than cut, down to the legible size; beyond that it goes on over
+// more lines, broken wherever it must.
+void Impaginazione::stringi(Elemento& e, bool conta)
+{
+    const double larghezza = QFontMetricsF(font(e.carattere)).horizontalAdvance(e.testo);
+    if (larghezza <= e.area.width() || e.area.width() <= 0) return;
+    const double prima = e.carattere.punti;
+    const double minimo = std::min(prima, PuntiMinimi);
+    e.carattere.punti = std::max(minimo, prima * 0.98 * e.area.width() / larghezza);
+    if (QFontMetricsF(font(e.carattere)).horizontalAdvance(e.testo) > e.area.width()) e.spezza = true;
+    if (!conta) return;
+    if (e.carattere.punti < prima) m_ridotto = m_ridotto > 0 ? std::min(m_ridotto, e.carattere.punti) : e.carattere.punti;
+    if (e.spezza) ++m_spezzati;
+}
+
 void Impaginazione::nuovaPagina(const Cerca& variabili)
 {
     m_pagine.append(Pagina{});
@@ -73,7 +100,7 @@ void Impaginazione::nuovaPagina(const Cerca& variabili)
             if (t.spaziOttimizzati) r = r.simplified();
             righe << r;
         }
-        pagina.elementi.append(Elemento{t.rect, t.rect, righe.join(QLatin1Char('\n')), m_progetto.predefinito, 0, true, false});
+        pagina.elementi.append(Elemento{t.rect, t.rect, righe.join(QLatin1Char('\n')), m_progetto.predefinito, 0, true, false, false});
     }
     m_y.clear();
     m_righeInPagina.clear();
@@ -86,36 +113,47 @@ void Impaginazione::nuovaPagina(const Cerca& variabili)
     }
 }
 
-// The cells of one table line from y down; its height.
-double Impaginazione::riga(const RigaTabella& r, const Tabella& t, double y, const Cerca& cerca, QList<Elemento>* out) const
+// The cells of one table line from y down, with its continuation lines
+// when its columns reach past the table's edge; its height.
+double Impaginazione::riga(const RigaTabella& r, const Tabella& t, double y, const Cerca& cerca, QList<Elemento>* out)
 {
     const int numero = int(m_pagine.size());
+    const QList<int> fascia = fasce(r, t.rect.width());
     QList<Elemento> celle;
-    double x = t.rect.left(), altezza = 0;
-    for (const Colonna& c : r.colonne) {
-        if (x >= t.rect.right()) break;
-        const QRectF cella(x, y, std::min(c.larghezza, t.rect.right() - x), 0);
+    QList<double> altezze;   // of each of the line's lines
+    double x = t.rect.left();
+    for (int i = 0; i < r.colonne.size(); ++i) {
+        const Colonna& c = r.colonne[i];
+        if (fascia[i] >= altezze.size()) {
+            altezze << 0;
+            x = t.rect.left();
+        }
+        const QRectF cella(x, 0, std::min(c.larghezza, t.rect.right() - x), 0);
         x += c.larghezza;
         QString testo = c.testo.valuta(numero, cerca).testo;
         testo.remove(QLatin1Char('\r'));
         if (!c.adatta) testo.replace(QLatin1Char('\n'), QLatin1Char(' '));
         Elemento e{cella, cella.marginsRemoved(QMarginsF(c.spazio.left(), 0, c.spazio.right(), 0)), testo,
-                   c.conCarattere ? c.carattere : t.carattere, c.allineamento, c.adatta, true};
-        if (!c.adatta) stringi(e);
-        altezza = std::max(altezza, altezzaTesto(e) + c.spazio.top() + c.spazio.bottom());
+                   c.conCarattere ? c.carattere : t.carattere, c.allineamento, c.adatta, true, false};
+        if (!c.adatta) stringi(e, out != nullptr);
+        altezze.last() = std::max(altezze.last(), altezzaTesto(e) + c.spazio.top() + c.spazio.bottom());
         celle << e;
     }
+    QList<double> cima{y};
+    for (double a : altezze) cima << cima.last() + a;
     for (int i = 0; i < celle.size(); ++i) {
         Elemento& e = celle[i];
         const Colonna& c = r.colonne[i];
         // A line taller than the table is cut at its bottom.
-        const double fondo = std::min(y + altezza, t.rect.bottom());
+        const double sopra = std::min(cima[fascia[i]], t.rect.bottom());
+        const double fondo = std::min(cima[fascia[i] + 1], t.rect.bottom());
+        e.cella.setTop(sopra);
         e.cella.setBottom(fondo);
-        e.area.setTop(y + c.spazio.top());
+        e.area.setTop(sopra + c.spazio.top());
         e.area.setBottom(std::max(e.area.top(), fondo - c.spazio.bottom()));
     }
     if (out) out->append(celle);
-    return altezza;
+    return cima.last() - y;
 }
 
 bool Impaginazione::righe(const Cerca& campi)
@@ -192,6 +230,12 @@ void Impaginazione::anteprima(const QString& titolo, QWidget* padre) const
         QPainter p(pr);
         disegna(p, *pr);
     });
+    // What was done so that nothing is lost, where the person sees it.
+    if (auto* principale = finestra.findChild<QMainWindow*>()) {
+        const QString testo = avviso();
+        principale->statusBar()->addPermanentWidget(
+            new QLabel(testo.isEmpty() ? QStringLiteral("Stampa come da progetto") : testo), 1);
+    }
     finestra.resize(900, 800);
     finestra.exec();
 }

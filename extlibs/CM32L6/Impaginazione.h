@@ -3,6 +3,7 @@
 // the table's heading line; each record adds the table lines whose condition
 // holds, or finds the page full. The pages are drawn into a PDF or a print
 // preview. Lengths are thousandths of a millimetre.
+#include "Adattamento.h"
 #include "Progetto.h"
 #include <QList>
 #include <QPainter>
@@ -22,6 +23,7 @@ struct Elemento {
     int allineamento = 0;
     bool aCapo = false;
     bool cornice = false;
+    bool spezza = false;  // too long even at the smallest size: wraps anywhere
 };
 
 struct Pagina {
@@ -30,7 +32,8 @@ struct Pagina {
 
 class Impaginazione {
 public:
-    explicit Impaginazione(const Progetto& progetto) : m_progetto(progetto) {}
+    // The project's tables are fitted to its page first (see Adattamento.h).
+    explicit Impaginazione(const Progetto& progetto);
 
     // Closes the open page, if any, and opens the next one.
     void nuovaPagina(const Cerca& variabili);
@@ -39,6 +42,9 @@ public:
     int numeroPagine() const { return int(m_pagine.size()); }
     const QList<Pagina>& pagine() const { return m_pagine; }
     const Progetto& progetto() const { return m_progetto; }
+    // What was done so that nothing is lost, for the preview's status; empty
+    // when everything was printed as the project has it.
+    QString avviso() const;
 
     // Into a PDF file (replacing it); false when it cannot be written.
     bool pdf(const QString& file, const QString& titolo) const;
@@ -46,13 +52,17 @@ public:
     void anteprima(const QString& titolo, QWidget* padre) const;
 
 private:
-    double riga(const RigaTabella& r, const Tabella& t, double y, const Cerca& cerca, QList<Elemento>* out) const;
+    double riga(const RigaTabella& r, const Tabella& t, double y, const Cerca& cerca, QList<Elemento>* out);
+    void stringi(Elemento& e, bool conta);
     void disegna(QPainter& p, QPagedPaintDevice& device) const;
 
     Progetto m_progetto;
     QList<Pagina> m_pagine;
     QList<double> m_y;             // next free height of each table on the open page
     QList<int> m_righeInPagina;    // data lines each table holds on the open page
+    QStringList m_adattato;        // what fitting the tables did
+    double m_ridotto = 0;          // smallest size a text was set in to fit its column (0: none)
+    int m_spezzati = 0;            // texts that went on over several lines to fit
 };
 
 } // namespace cm32l6

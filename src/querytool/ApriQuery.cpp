@@ -114,7 +114,7 @@ void SetMostraQueryForm(std::function<void(TIBLQueryForm&)> f) { mostra() = std:
 
 void ApriInterrogazioneTabella(fw::Table& Tabella, fw::Database& Database, const QString& DirBin,
                                const QString& DirLavoro, const QString& Sezione, bool EseguiOra,
-                               const QString& FileImpostazioni, int Utente)
+                               const QString& FileImpostazioni, int Utente, const TOpzioniApertura& Opzioni)
 {
     // Connecting, reading the table's fields and building the definition
     // take a while on a large table.
@@ -142,6 +142,8 @@ void ApriInterrogazioneTabella(fw::Table& Tabella, fw::Database& Database, const
         TIBLQueryForm form(nullptr, Utente, db.get(), Sezione, lavoro, bin, tabella.get());
         form.EseguiAdAttivazione = EseguiOra;
         form.FileImpostazioni = FileImpostazioni;
+        form.SoloRisposta = Opzioni.SoloRisposta;
+        form.UnRecordAdApertura = Opzioni.UnRecordAdApertura;
         mostraModale(form, attesa);
     }
     tabella->close();

@@ -11,11 +11,18 @@ class Database;
 class Table;
 }
 
+// How the form opens besides its table: only the answer (its layout, and
+// closing saves the appearance), and the answer as the one-row view.
+struct TOpzioniApertura {
+    bool SoloRisposta = false;
+    bool UnRecordAdApertura = false;
+};
+
 // Opens the tool modally on Tabella through a private connection to the
 // same database; returns when the form is closed.
 void ApriInterrogazioneTabella(fw::Table& Tabella, fw::Database& Database, const QString& DirBin,
                                const QString& DirLavoro, const QString& Sezione, bool EseguiOra,
-                               const QString& FileImpostazioni, int Utente);
+                               const QString& FileImpostazioni, int Utente, const TOpzioniApertura& Opzioni = {});
 void ApriInterrogazione(fw::Table& Tabella, fw::Database& Database, const QString& DirBin, const QString& DirLavoro,
                         const QString& Sezione, bool EseguiOra, const QString& FileImpostazioni);
 

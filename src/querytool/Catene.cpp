@@ -305,27 +305,41 @@ void TCatene::ModificaStoQuerySucc(double Codice)
         return Mostra::campo(r.Mostra) && !(r.Nome.size() > 1 && r.Nome[1] == QLatin1Char('.'));
     };
 
-    // The marker first, then one row per field of the new answer with the
-    // role and condition the field had (a new field comes in not shown), then
-    // the joins, carried fields and markers as they were.
+    // The marker first, then each part in its own place (a UNION query has
+    // several): its UNION header, one row per field of the new answer with
+    // the role and condition the field had in that part (a new field comes
+    // in not shown), then the part's joins, carried fields, lock row and
+    // markers as they were.
     TRigheDefinizione nuova;
     const TRigaDefinizione& primo = stored.first();
-    nuova << (marcatore(primo, MarcatorePrecedente())
-                  ? primo
-                  : TRigaDefinizione{1, MarcatorePrecedente(), Mostra::Catena, QString::number(f.ChiaveC2(), 'g', 15)});
-    for (const fw::FieldDef& d : f.TabRispTmp->fieldDefs()) {
-        if (d.kind != fw::FieldKind::Data) continue;
-        TRigaDefinizione r{0, d.name, Mostra::Nascosto, QString()};
-        for (const TRigaDefinizione& s : stored)
-            if (campoSemplice(s) && s.Nome.compare(d.name, Qt::CaseInsensitive) == 0) {
-                r.Mostra = s.Mostra;
-                r.Condizione = s.Condizione;
-                break;
-            }
-        nuova << r;
+    const bool conMarcatore = marcatore(primo, MarcatorePrecedente());
+    nuova << (conMarcatore ? primo
+                           : TRigaDefinizione{1, MarcatorePrecedente(), Mostra::Catena, QString::number(f.ChiaveC2(), 'g', 15)});
+    qsizetype inizio = conMarcatore ? 1 : 0;
+    while (inizio < stored.size()) {
+        // A later part begins at the UNION header that follows the row ending the part before.
+        qsizetype fine = inizio + 1;
+        while (fine < stored.size()
+               && !(Mostra::intestazione(stored[fine].Mostra) && stored[fine - 1].Mostra == Mostra::Blocco))
+            ++fine;
+        qsizetype i = inizio;
+        if (inizio > 0 && Mostra::intestazione(stored[inizio].Mostra) && stored[inizio - 1].Mostra == Mostra::Blocco)
+            nuova << stored[i++];
+        for (const fw::FieldDef& d : f.TabRispTmp->fieldDefs()) {
+            if (d.kind != fw::FieldKind::Data) continue;
+            TRigaDefinizione r{0, d.name, Mostra::Nascosto, QString()};
+            for (qsizetype k = i; k < fine; ++k)
+                if (campoSemplice(stored[k]) && stored[k].Nome.compare(d.name, Qt::CaseInsensitive) == 0) {
+                    r.Mostra = stored[k].Mostra;
+                    r.Condizione = stored[k].Condizione;
+                    break;
+                }
+            nuova << r;
+        }
+        for (; i < fine; ++i)
+            if (!campoSemplice(stored[i])) nuova << stored[i];
+        inizio = fine;
     }
-    for (qsizetype i = 1; i < stored.size(); ++i)
-        if (!campoSemplice(stored[i])) nuova << stored[i];
     for (qsizetype i = 0; i < nuova.size(); ++i) nuova[i].Numero = int(i) + 1;
 
     // Written through the definition rows, which the form then gets back.

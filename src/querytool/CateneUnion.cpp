@@ -40,9 +40,12 @@ void TCatene::AggiungiUnioneQuery()
         if (marcatoreSuccessiva(righe[i])) coda.prepend(righe.takeAt(i));
 
     // A part ends at a Mostra 7 row, which the query otherwise gets from its
-    // lock: an unlocked first part is closed with a simple lock.
+    // lock: an unlocked first part is closed with a lock row marked "UNION"
+    // (a person's lock is empty or a key of digits), so that removing the
+    // last part can unlock the query again.
     if (std::none_of(righe.begin(), righe.end(), [](const TRigaDefinizione& r) { return r.Mostra == Mostra::Blocco; })) {
-        righe << TRigaDefinizione{NumeroSuccessivo(righe), QStringLiteral("QUERY BLOCCATA"), Mostra::Blocco, QString()};
+        righe << TRigaDefinizione{NumeroSuccessivo(righe), QStringLiteral("QUERY BLOCCATA"), Mostra::Blocco,
+                                  QStringLiteral("UNION")};
         f.Bloccata = true;
     }
     const TRigheDefinizione copia = righe;
@@ -86,10 +89,19 @@ void TCatene::EliminaUltimaQueryAffiancata()
     for (qsizetype i = righe.size() - 1; i >= 0 && righe[i].Mostra != Mostra::Blocco; --i)
         if (!marcatoreSuccessiva(righe[i])) righe.removeAt(i);
 
-    // UNION mode stays while two parts or more remain.
+    // UNION mode stays while two parts or more remain. With one part left,
+    // a lock row made only to close the first part goes, and the query is
+    // unlocked as it was before.
     f.Union = std::any_of(righe.begin(), righe.end(), intestazioneUnion);
-    if (!f.Union)
+    if (!f.Union) {
         for (TRigaDefinizione& r : righe)
             if (r.Mostra == Mostra::VisibileUnion) r.Mostra = Mostra::Visibile;
+        const auto blocco = std::find_if(righe.begin(), righe.end(),
+                                         [](const TRigaDefinizione& r) { return r.Mostra == Mostra::Blocco; });
+        if (blocco != righe.end() && blocco->Condizione == QLatin1String("UNION")) {
+            righe.erase(blocco);
+            f.Bloccata = false;
+        }
+    }
     scriviDefinizione(righe);
 }

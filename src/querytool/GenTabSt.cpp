@@ -45,9 +45,11 @@ fw::IndexDef indice(const QString& Nome, const QString& Campi)
     return i;
 }
 
+// Amounts: floating point, currency and the scaled NUMERIC/DECIMAL columns,
+// which our client reads as BCD (most amounts of the company database).
 bool virgolaMobile(const fw::Field* f)
 {
-    return f->dataType() == fw::FieldType::Float || f->dataType() == fw::FieldType::Currency;
+    return fw::isFloatType(f->dataType());
 }
 
 bool memo(const fw::Field* f)

@@ -212,6 +212,10 @@ void TIBCamVisForm::ButtonAggiornaClick()
         r.Numero = GeneraNumero();
         TabIntTmp2 << r;
     };
+    // The chain markers keep their places whatever is rebuilt: the link to
+    // the previous query first, the link to the following one last.
+    const bool precedente = !m_righe.isEmpty() && m_righe.first().Mostra == Mostra::Catena;
+    if (precedente) scrivi(m_righe.first());
     for (int t = 0; t < TabCVTmp1.size(); ++t) {
         // The table's rows: from its table row (or the start) to the next table row.
         const int inizio = TabCVTmp1[t].Intestazione;
@@ -230,13 +234,16 @@ void TIBCamVisForm::ButtonAggiornaClick()
                 }
             }
         }
-        // Field rows of a table not chosen stay as they were; marker rows always do.
+        // Field rows of a table not chosen stay as they were; the lock row always does.
         for (int i = inizio + 1; i < fine; ++i) {
             const int m = m_righe[i].Mostra;
-            if (m == Mostra::Coppia || (Mostra::campo(m) && TabCVTmp1[t].Selezione == 1)) continue;
+            if (m == Mostra::Coppia || m == Mostra::Catena || (Mostra::campo(m) && TabCVTmp1[t].Selezione == 1))
+                continue;
             scrivi(m_righe[i]);
         }
     }
+    for (qsizetype i = precedente ? 1 : 0; i < m_righe.size(); ++i)
+        if (m_righe[i].Mostra == Mostra::Catena) scrivi(m_righe[i]);
     m_righe = TabIntTmp2;
     chiudi(1);
 }

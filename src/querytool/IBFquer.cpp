@@ -163,8 +163,9 @@ TIBFQuerForm::TComposizione TIBFQuerForm::ComponiSQL(const TRigheDefinizione& Ri
             if (!Mostra::campo(r.Mostra) || !condizioneFiltro(r)) continue;
             QString cond = r.Condizione;
             if (cond.startsWith(QLatin1Char('('))) {
-                if (!cond.contains(QLatin1Char('.')))
-                    cond = AggiungiAlias(MaiuscoloFuoriLetterali(cond), r.Nome);
+                // Upper-cased whole, literals too: stored definitions compare
+                // with upper-case values ((nome='Rossini') finds 'ROSSINI').
+                if (!cond.contains(QLatin1Char('.'))) cond = AggiungiAlias(cond.toUpper(), r.Nome);
                 cond = ConvertiDateSQL(cond);
             } else {
                 if (!cond.contains(QLatin1Char('.'))) cond = cond.toUpper();

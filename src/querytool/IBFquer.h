@@ -63,8 +63,6 @@ public:
     static QString CondizioneRicerca(const QString& Nome, const QString& Testo, fw::FieldType Tipo);
     // Field name Nome prefixed by "XX." where it stands as a name outside quoted literals.
     static QString AggiungiAlias(const QString& Condizione, const QString& Nome);
-    // Upper case outside quoted literals: the searched values keep their case.
-    static QString MaiuscoloFuoriLetterali(const QString& Testo);
     // Type of a definition field (Unknown when not found).
     fw::FieldType DeterminaTipoCampo(const QString& Nome, const TRigheDefinizione& Righe);
     // Chained-answer table of a level: "RSUCC" + user + level, two digits each.

@@ -93,11 +93,6 @@ QString TIBFQuerForm::AggiungiAlias(const QString& Condizione, const QString& No
     });
 }
 
-QString TIBFQuerForm::MaiuscoloFuoriLetterali(const QString& Testo)
-{
-    return fuoriLetterali(Testo, [](const QString& t) { return t.toUpper(); });
-}
-
 QString TIBFQuerForm::CondizioneRicerca(const QString& Nome, const QString& Testo, fw::FieldType Tipo)
 {
     // The text becomes a literal: its apostrophes are doubled.

@@ -157,6 +157,7 @@ void TIBLQueryForm::FormActivate()
     if (RigaPreimpostata > 0 && !CondizionePreimpostata.isEmpty()
         && TabIntTmp->locate(QStringLiteral("Numero"), RigaPreimpostata))
         scriviCondizione(CondizionePreimpostata);
+    if (SoloRisposta) VRVisualizza();
     if (EseguiAdAttivazione && EseguiQuery()) {
         SettaFormRisposta();
         if (UnRecordAdApertura) MostraUnRecord(true);
@@ -185,7 +186,9 @@ bool TIBLQueryForm::ButtonChiudiClick()
                 if (chiede(QStringLiteral("La query è stata modificata; Effettuo il salvataggio senza il controllo validazione delle query successive ?")))
                     SalvaInterrogazioneSuStorico(ChiaveC1(), ChiaveC2());
             } else {
-                EseguiQuery();
+                // A run that fails (after its message) validates nothing:
+                // nothing is stored and the form stays open.
+                if (!EseguiQuery()) return false;
                 if (chiede(aggiorna)) SalvaInterrogazioneSuStorico(ChiaveC1(), ChiaveC2());
                 chiudi = ValidazioneNuovaRisposta();
             }

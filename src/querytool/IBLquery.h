@@ -5,6 +5,7 @@
 // and appearance. It works without a window; TIBLQueryView shows it.
 #include "querytool/Definizione.h"
 #include "querytool/IBFquer.h"
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -77,6 +78,11 @@ public:
     std::unique_ptr<TIBFQuerForm> Motore;       // the engine
     TDialoghiQuery Dialoghi;
     QFont FontStampa;
+    QColor ColoreStampa{Qt::black};
+    // The answer view's "Font" choice, copied into the print dialog once made.
+    bool FontRispostaScelto = false;
+    QFont FontRisposta;
+    QColor ColoreFontRisposta{Qt::black};
 
     // ---- State ----
     fw::Table* TabellaSorgente = nullptr;
@@ -102,6 +108,7 @@ public:
     bool CatenaPresente = false, PrecedenteEsiste = false, SuccessivaEsiste = false;
     bool VistaRisposta = false;         // the answer view is shown
     bool VistaUnRecord = false;
+    bool SecondoChiudi = false;         // the answer view's own "&Chiudi" is shown
     bool LayoutStampaCorrente = false;
     int LunghezzaMassimaDato = 0;
     QString AliasCorrente;              // last alias given to a joined table
@@ -164,7 +171,8 @@ public:
     void ButtonRitornaQueryClick();
     QString ButtonNumeroRecordClick();           // the message shown
     void MostraUnRecord(bool Attiva);
-    void ButtonCappottaClick() { MostraUnRecord(!VistaUnRecord); }
+    void ButtonCappottaClick();
+    void VRVisualizza();                // the answer-only layout
     // Text of an answer cell as drawn (numbers by their display digit).
     QString TestoCella(const fw::Field* Campo) const;
     QString TestoValore(int Campo, const QVariant& Valore) const;   // the same for a stored value

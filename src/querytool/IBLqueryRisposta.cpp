@@ -214,10 +214,33 @@ QString TIBLQueryForm::ButtonNumeroRecordClick()
     return testo;
 }
 
+void TIBLQueryForm::ButtonCappottaClick()
+{
+    if (!UnRecordAdApertura) {
+        MostraUnRecord(!VistaUnRecord);
+        return;
+    }
+    // Opened in one-row mode: the view is shown, asked again for the next
+    // run, and the form goes back to the definition.
+    MostraUnRecord(true);
+    UnRecordAdApertura = true;
+    ButtonRitornaQueryClick();
+}
+
+void TIBLQueryForm::VRVisualizza()
+{
+    SecondoChiudi = true;
+    ridisegna();
+}
+
 void TIBLQueryForm::MostraUnRecord(bool Attiva)
 {
+    // The print prints the one-row table or the answer, whichever is shown:
+    // a project written for the other no longer fits.
+    LayoutStampaCorrente = false;
     if (!Attiva) {
         VistaUnRecord = false;
+        SecondoChiudi = false;
         ridisegna();
         return;
     }
@@ -253,5 +276,6 @@ void TIBLQueryForm::MostraUnRecord(bool Attiva)
     }
     TabRecTmp->first();
     VistaUnRecord = true;
+    SecondoChiudi = true;
     ridisegna();
 }

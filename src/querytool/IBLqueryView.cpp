@@ -2,6 +2,7 @@
 #include "querytool/IBLquery.h"
 #include "querytool/DialoghiCondizioni.h"
 #include "querytool/DialoghiTabelle.h"
+#include "querytool/SceltaFont.h"
 #include "foundation/MemDS.h"
 #include "foundation/QyxClass.h"
 #include "fw/db/DbError.h"
@@ -12,12 +13,12 @@
 #include "fw/ui/Protetto.h"
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -200,6 +201,7 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::SelectedClicked);
     DBGrid1->installEventFilter(this);
+    DBGrid1->viewport()->installEventFilter(this);   // double-click
     corpo->addWidget(DBGrid1, 1);
     auto* aiuto = new QVBoxLayout;
     for (const char* t : {"F3 Selez/Deselez", "F4 ins.parentesi", "F5 ins.nome campo", "F6 ins. range",
@@ -311,12 +313,18 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     cmdRiga(stampa, [this] { if (m_form.Stampa) m_form.Stampa(); });
     cmdRiga(esporta, [this] { if (m_form.Esporta) m_form.Esporta(); });
     cmdRiga(font, [this] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, DBGrid2->font(), this);
-        if (!ok) return;
+        QFont f = DBGrid2->font();
+        QColor colore = m_form.ColoreFontRisposta;
+        if (!ScegliFont(this, f, colore)) return;
         fw::ui::CursoreAttesa attesa;
         DBGrid2->setFont(f);
         DBGrid2->horizontalHeader()->setFont(f);
+        QPalette p = DBGrid2->palette();
+        p.setColor(QPalette::Text, colore);
+        DBGrid2->setPalette(p);
+        m_form.FontRisposta = f;
+        m_form.ColoreFontRisposta = colore;
+        m_form.FontRispostaScelto = true;
         m_form.LayoutStampaCorrente = false;
         aggiorna();
     });
@@ -442,6 +450,7 @@ void TIBLQueryView::aggiorna()
                 if (c.Vis) DBGrid2->setColumnWidth(s++, larghezzaColonna(DBGrid2, m_form.TabRispTmp->field(c.Campo), c));
             ripristinaCella(DBGrid2, m_cellaRisposta.first, m_cellaRisposta.second);
         }
+        m_chiudi2->setVisible(m_form.SecondoChiudi);
         for (QPushButton* b : m_bottoniUnRecord) b->setVisible(!m_form.VistaUnRecord);
         for (QLabel* l : m_etichetteRisp) l->setVisible(!m_form.VistaUnRecord);
     } else {
@@ -458,6 +467,17 @@ void TIBLQueryView::aggiorna()
 
 bool TIBLQueryView::eventFilter(QObject* o, QEvent* e)
 {
+    // A double-click on a definition row does what F3 does, on the row
+    // clicked (the press that made it current may have renewed the model's
+    // indexes, so the view's own double-click signal cannot be relied on).
+    if (o == DBGrid1->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        const QModelIndex i = DBGrid1->indexAt(m->position().toPoint());
+        if (m->button() != Qt::LeftButton || !i.isValid()) return QDialog::eventFilter(o, e);
+        m_modelloDef->moveToRow(i.row());
+        protetto([this] { m_form.DBGrid1DblClick(); });
+        return true;
+    }
     if (e->type() != QEvent::KeyRelease && e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
     const int t = k->key();

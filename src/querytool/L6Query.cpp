@@ -54,9 +54,10 @@ private:
     fw::Bookmark m_b;
 };
 
-LstFont fontProgetto(const QFont& f)
+LstFont fontProgetto(const QFont& f, const QColor& c)
 {
     LstFont l;
+    l.colore = quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
     l.nome = f.family();
     l.punti = f.pointSize() > 0 ? f.pointSize() : 10;
     l.grassetto = f.bold();
@@ -162,7 +163,7 @@ bool TStampaLST::CreaFileLSTAvanzato(const QString& File)
         for (const TColonnaRisposta& k : m_form.Colonne)
             if (k.Campo >= 0 && k.Campo < p.campi.size()) p.colonneGriglia << p.campi[k.Campo];
     p.orizzontale = m_dialogo && m_dialogo->OrientamentoStampa() == 1;
-    p.font = fontProgetto(m_dialogo ? m_dialogo->FontDialog1 : m_form.FontStampa);
+    p.font = fontStampa();
     p.righeMemo = m_dialogo ? m_dialogo->CheckStampaMemoEstesi->isChecked() : m_stato.MemoEstesi;
     p.numeraPagine = numeraPagine();
     p.vistaUnRecord = unRecord;
@@ -175,10 +176,16 @@ bool TStampaLST::CreaFileLSTAvanzato(const QString& File)
     return true;
 }
 
+LstFont TStampaLST::fontStampa() const
+{
+    return m_dialogo ? fontProgetto(m_dialogo->FontDialog1, m_dialogo->ColoreDialog1)
+                     : fontProgetto(m_form.FontStampa, m_form.ColoreStampa);
+}
+
 bool TStampaLST::CreaFileLSTStandard(const QString& File)
 {
     QString errore;
-    if (!::CreaFileLSTStandard(File, fontProgetto(m_dialogo ? m_dialogo->FontDialog1 : m_form.FontStampa), &errore)) {
+    if (!::CreaFileLSTStandard(File, fontStampa(), &errore)) {
         fw::ui::Messages::error(MessaggioScrittura(File) + QStringLiteral("\r\n") + errore);
         return false;
     }

@@ -13,6 +13,7 @@ class TTitStForm;
 class TGenTabStForm;
 class TL6_;
 struct TStatoStampa;
+struct LstFont;
 namespace fw {
 class DataSet;
 class Field;
@@ -74,6 +75,8 @@ private:
     bool avvia(TL6_& L6, const QString& File, int32_t Destinazione);
     void chiudi(TL6_& L6, const QString& File, int32_t Destinazione);
     bool numeraPagine() const;
+    // The projects' font: the dialog's font and colour, else the form's print font.
+    LstFont fontStampa() const;
 
     TIBLQueryForm& m_form;
     TStatoStampa& m_stato;

@@ -8,7 +8,6 @@
 namespace {
 
 const QString Q = QStringLiteral("\u00A8");   // the engine's expression quote (168)
-constexpr int LimitePortrait = 182000, LimiteLandscape = 257800;
 
 const QString CodaColonna = QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE,Space=(1000,500,1000,500),bRTF=FALSE,Text=");
 const QString CodaColonnaMemo =
@@ -24,20 +23,6 @@ bool allineaADestra(fw::FieldType t)
 int larghezzaColonna(const LstColonna& c) { return c.larghezza > 2 ? c.larghezza * 2000 : 20000; }
 
 QString testoLarghezza(const LstColonna& c) { return QStringLiteral("  ,Width=") + QString::number(larghezzaColonna(c)); }
-
-// Columns of one block that fit the table's width: the first one reaching
-// the limit and every later one are left out.
-QList<LstColonna> entroLimite(const QList<LstColonna>& colonne, int limite)
-{
-    QList<LstColonna> dentro;
-    int somma = 0;
-    for (const LstColonna& c : colonne) {
-        somma += larghezzaColonna(c);
-        if (somma >= limite) break;
-        dentro.append(c);
-    }
-    return dentro;
-}
 
 QList<LstColonna> visibili(const QList<LstColonna>& colonne)
 {
@@ -216,8 +201,10 @@ QStringList RigheFileLSTAvanzato(const LstProgettoAvanzato& p)
              QStringLiteral("2"), QStringLiteral("(255,255,0)")},
             p.font);
 
-    const int limite = p.orizzontale ? LimiteLandscape : LimitePortrait;
-    const QList<LstColonna> campi = entroLimite(visibili(p.campi), limite);
+    // Every shown column is written, also past the table's width: the engine
+    // fits them to the page (smaller, turned, on continuation lines) rather
+    // than the project leaving any out unseen.
+    const QList<LstColonna> campi = visibili(p.campi);
     bool conTotali = false;
     for (const LstColonna& c : p.campi)
         if (c.visibile && c.totali) conTotali = true;
@@ -246,7 +233,7 @@ QStringList RigheFileLSTAvanzato(const LstProgettoAvanzato& p)
     }
 
     r << QStringLiteral(" [HeaderColumns]") << QStringLiteral("  {");
-    for (const LstColonna& c : entroLimite(p.colonneGriglia, limite))
+    for (const LstColonna& c : p.colonneGriglia)
         r << testoLarghezza(c) + CodaColonna + Q + QLatin1Char('"') + c.nome + QLatin1Char('"') + Q;
     cornici(r, visibili(p.colonneGriglia).size());
     chiudiBlocco(r, QString());

@@ -104,7 +104,7 @@ TQIBEspForm::TQIBEspForm(QWidget* Owner, QString& NomeFile, QString& Separatore,
         fw::ui::eseguiProtetto([&] { EditTipoExportChange(); });
     });
     connect(ButtonEsegExcel, &QPushButton::clicked, this, [this] {
-        const QString f = ScegliFile ? ScegliFile(QStringLiteral("Eseguibile Excel"), QStringLiteral("File exe|*.exe")) : QString();
+        const QString f = ScegliFile ? ScegliFile(QStringLiteral("Eseguibile Excel"), FiltroProgrammi()) : QString();
         if (!f.isEmpty()) EditEseguibileExcel->setText(f);
     });
     connect(ButtonExcelPreimpostato, &QPushButton::clicked, this, [this] {

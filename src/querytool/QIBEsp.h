@@ -42,6 +42,8 @@ public:
     // Folder and file choosers; tests replace them. Empty: cancelled.
     std::function<QString(const QString& Cartella)> ScegliCartella;
     std::function<QString(const QString& Titolo, const QString& Filtro)> ScegliFile;
+    // Programs carry no extension here: the chooser offers every file.
+    static QString FiltroProgrammi() { return QStringLiteral("Tutti i file (*)"); }
 
     // Results, set by OK (1) and "Apri Excel" (8); Cancel gives 2. A "Apri
     // Excel" refused for a missing program leaves 0: nothing is exported.

@@ -4,6 +4,7 @@
 #include "querytool/IBFquer.h"
 #include "querytool/IBLquery.h"
 #include "querytool/L6Query.h"
+#include "querytool/SceltaFont.h"
 #include "querytool/StampaCrystal.h"
 #include "querytool/TitSt.h"
 #include "foundation/MemDS.h"
@@ -15,7 +16,6 @@
 #include "fw/ui/Protetto.h"
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFontDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
@@ -67,18 +67,26 @@ void ButtonStampaClick(TIBLQueryForm& Form, TStatoStampa& Stato)
     QObject::connect(dialogo.CheckNumeraPagine, &QCheckBox::clicked, &dialogo, superato);
     QObject::connect(dialogo.Orientamento, &QButtonGroup::idClicked, &dialogo, superato);
     QObject::connect(dialogo.ButtonFontStampa, &QPushButton::clicked, &dialogo, [&dialogo, superato] {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, dialogo.FontDialog1, &dialogo);
-        if (ok) {
-            dialogo.FontDialog1 = f;
-            superato();
-        }
+        if (ScegliFont(&dialogo, dialogo.FontDialog1, dialogo.ColoreDialog1)) superato();
     });
+    // The font chosen for the answer view is the print's starting font.
+    if (Form.FontRispostaScelto) {
+        dialogo.FontLista = Form.FontRisposta;
+        dialogo.ColoreLista = Form.ColoreFontRisposta;
+        if (dialogo.TipoStampa() == 0) {
+            dialogo.FontDialog1 = Form.FontRisposta;
+            dialogo.ColoreDialog1 = Form.ColoreFontRisposta;
+        }
+    }
 
-    Form.FontStampa = dialogo.FontDialog1;
+    auto prendiFont = [&] {
+        Form.FontStampa = dialogo.FontDialog1;
+        Form.ColoreStampa = dialogo.ColoreDialog1;
+    };
+    prendiFont();
     if (Stato.MostraDialogo) Stato.MostraDialogo(dialogo);
     else dialogo.exec();
-    Form.FontStampa = dialogo.FontDialog1;
+    prendiFont();
 
     if (dialogo.TipoStampa() != Stato.TipoStampa) {
         Stato.TipoStampa = dialogo.TipoStampa();

@@ -151,6 +151,7 @@ void TTitStForm::RadioGroup1Click()
         ButtonEditReport->show();
         EditNomeReport->clear();
         FontDialog1 = FontLista;
+        ColoreDialog1 = ColoreLista;
         RadioGroup2->show();
     } else {
         ButtonFontStampa->hide();
@@ -162,6 +163,7 @@ void TTitStForm::RadioGroup1Click()
         EditNomeReport->clear();
         ButtonFontStampa->show();
         FontDialog1 = QFont(QStringLiteral("Courier New"), 8);
+        ColoreDialog1 = Qt::black;
         RadioGroup2->hide();
     } else if (tipo == 2) {
         EditNomeReport->setText(QStringLiteral("TEXT"));

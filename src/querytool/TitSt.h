@@ -3,6 +3,7 @@
 // numbers, memo lines, lines per page, report name and orientation. The
 // options are kept per company in the query tool's settings file.
 #include <QDialog>
+#include <QColor>
 #include <QFont>
 #include <functional>
 
@@ -37,7 +38,9 @@ public:
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
     QFont FontDialog1{QStringLiteral("Arial"), 10};   // the font dialog's font
+    QColor ColoreDialog1{Qt::black};                  // and its colour
     QFont FontLista{QStringLiteral("Arial"), 8};
+    QColor ColoreLista{Qt::black};
     QString CartellaReport;            // folder of the report file dialog
 
     // The file dialog (filter, folder) -> chosen file, empty when cancelled; tests replace it.

@@ -347,6 +347,105 @@ TEST_F(CM32L6, LineTallerThanThePageIsCutNotRepeated)
     EXPECT_FALSE(pagine[1].contains(QStringLiteral("riga200")));
 }
 
+// A table wider than the page loses no column: the page turns to landscape,
+// then font and columns shrink down to a legible size, then the remaining
+// columns go on continuation lines; the preview's status says which.
+TEST_F(CM32L6, WideTablesKeepEveryColumn)
+{
+    const struct {
+        int colonne;
+        const char* fatto;    // the status, "" when nothing had to be done
+        bool orizzontale;
+    } casi[] = {
+        {8, "", false},
+        {12, "Pagina girata in orizzontale", true},
+        {16, "Pagina girata in orizzontale; carattere ridotto da 10 a 8,4 punti", true},
+        {40, "Pagina girata in orizzontale; carattere ridotto da 10 a 6 punti; 18 colonne su righe di continuazione", true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.colonne);
+        QByteArray dettaglio, testata;
+        for (int i = 1; i <= c.colonne; ++i) {
+            const QByteArray n = QByteArray::number(i).rightJustified(2, '0');
+            dettaglio += "  ,Width=20000,Separator=TRUE,SepWidth=0,Expression=TRUE,Space=(1000,500,1000,500),bRTF=FALSE,"
+                         "Text=\xA8V" + n + "\xA8\r\n";
+            testata += "  ,Width=20000,Separator=TRUE,SepWidth=0,Expression=TRUE,Space=(1000,500,1000,500),bRTF=FALSE,"
+                       "Text=\xA8\"COL" + n + "\"\xA8\r\n";
+        }
+        QByteArray testo = progetto(dettaglio.constData());
+        const QByteArray blocco(" [HeaderColumns]\r\n  {\r\n");
+        const qsizetype inizio = testo.indexOf(blocco) + blocco.size();
+        testo.replace(inizio, testo.indexOf("  LFont=default", inizio) - inizio, testata);
+        const QString nome = QStringLiteral("Larga%1_%2").arg(QCoreApplication::applicationPid()).arg(c.colonne);
+        const QString file = scrivi(nome + QStringLiteral(".lst"), testo);
+        definisciVariabili(1);
+        definisciCampi(QString(), QString(), QStringLiteral("DETTAGLI"), QString());
+        for (int i = 1; i <= c.colonne; ++i)
+            campo(QStringLiteral("V%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1().constData(),
+                  QStringLiteral("val%1").arg(i, 2, 10, QLatin1Char('0')));
+        ASSERT_EQ(avvia(file), 0);
+        ASSERT_EQ(m.Print(job), 0);
+        for (int r = 0; r < 3; ++r) ASSERT_EQ(m.PrintFields(job), 0);
+        ASSERT_EQ(m.PrintEnd(job, 0), 0);
+        ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
+
+        const QString spool = testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome;
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {spool + QStringLiteral(".pdf")});
+        info.waitForFinished(60000);
+        const QRegularExpressionMatch misure =
+            QRegularExpression(QStringLiteral("Page size: +([0-9.]+) x ([0-9.]+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
+        ASSERT_TRUE(misure.hasMatch());
+        EXPECT_EQ(misure.captured(1).toDouble() > misure.captured(2).toDouble(), c.orizzontale);
+        QFile stato(spool + QStringLiteral(".txt"));
+        const QString avviso = stato.open(QIODevice::ReadOnly) ? QString::fromUtf8(stato.readAll()).trimmed() : QString();
+        stato.remove();
+        EXPECT_EQ(avviso, QString::fromUtf8(c.fatto));
+
+        const QStringList pagine = pagineStampate(nome);
+        ASSERT_EQ(pagine.size(), 1);
+        const QString& t = pagine[0];
+        for (int i = 1; i <= c.colonne; ++i) {
+            const QString n = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            EXPECT_TRUE(t.contains(QStringLiteral("COL") + n)) << n.toStdString() << "\n" << t.toStdString();
+            EXPECT_EQ(t.count(QStringLiteral("val") + n), 3) << n.toStdString();
+        }
+    }
+}
+
+// A single text line wider than its column (the simple print's prepared
+// lines) is set smaller to the legible size, then goes on below: its end,
+// where the amounts are, is never cut away.
+TEST_F(CM32L6, LongTextLineIsNeverCut)
+{
+    const QString nome = QStringLiteral("Righe%1").arg(QCoreApplication::applicationPid());
+    const QString file = scrivi(nome + QStringLiteral(".lst"),
+                                progetto("  ,Width=269000,Separator=TRUE,SepWidth=0,Expression=TRUE,"
+                                         "Space=(1000,500,1000,500),bRTF=FALSE,Text=\xA8" "CODICE\xA8\r\n"));
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.Print(job), 0);
+    const QString corta = QStringLiteral("|") + QString(120, QLatin1Char('x')) + QStringLiteral("|  1.234,50|");
+    const QString lunga = QStringLiteral("|") + QString(300, QLatin1Char('y')) + QStringLiteral("|  9.876,50|");
+    for (const QString& riga : {corta, lunga}) {
+        definisciCampi(riga, QString(), QStringLiteral("DETTAGLI"), QString());
+        ASSERT_EQ(m.PrintFields(job), 0);
+    }
+    ASSERT_EQ(m.PrintEnd(job, 0), 0);
+    ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
+    QFile stato(testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome + QStringLiteral(".txt"));
+    ASSERT_TRUE(stato.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(stato.readAll()).trimmed(),
+              QStringLiteral("Testi ridotti fino a 6 punti per stare nelle colonne; 1 testo troppo lungo prosegue a capo"));
+    stato.remove();
+    const QStringList pagine = pagineStampate(nome);
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("1.234,50|"))) << pagine[0].toStdString();
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("9.876,50|"))) << pagine[0].toStdString();
+    EXPECT_EQ(QString(pagine[0]).remove(QRegularExpression(QStringLiteral("[^y]"))).size(), 300);
+}
+
 // The designer shows the defined names beside the project's text; OK saves
 // the edited text (Windows-1252, CR LF), Cancel leaves the file as it was.
 TEST_F(CM32L6, DesignerSavesOnOkOnly)

@@ -4,11 +4,13 @@
 #include "querytool/ApriQuery.h"
 #include "querytool/IBLquery.h"
 #include "foundation/grid/DGXGrid.h"
+#include "foundation/TabX.h"
 #include "fw/platform/IniFile.h"
 #include "fw/platform/LocalTable.h"
 #include "fw/platform/Paths.h"
 #include <QAction>
 #include <QDir>
+#include <QFile>
 
 using namespace querytest;
 
@@ -198,7 +200,112 @@ TEST_F(ApriQueryTest, SettingsWithoutUserGoToQuindalIniInTheProgramFolder)
     ApriInterrogazione(t, *db, QString(), QString(), QStringLiteral("DEMO"), false, cartella->file(QStringLiteral("impostazioni.ini")));
     EXPECT_EQ(visto.dirLavoro, QStringLiteral("C:\\WINDOWS"));
     EXPECT_EQ(visto.dirBin, QStringLiteral("C:\\WINDOWS"));
+
+    // The company's entries fill the empty folders; a folder passed in stays.
+    {
+        fw::platform::IniFile ini(cartella->file(QStringLiteral("impostazioni.ini")));
+        ini.writeString(QStringLiteral("DEMO"), QStringLiteral("Directory di lavoro"), QStringLiteral("/srv/lavoro/"));
+        ini.writeString(QStringLiteral("DEMO"), QStringLiteral("Directory bin"), QStringLiteral("/srv/bin/"));
+        ini.writeString(QStringLiteral("ALTRA"), QStringLiteral("Directory bin"), QStringLiteral("/altra/bin/"));
+    }
+    ApriInterrogazione(t, *db, QString(), QString(), QStringLiteral("DEMO"), false, cartella->file(QStringLiteral("impostazioni.ini")));
+    EXPECT_EQ(visto.dirLavoro, QStringLiteral("/srv/lavoro/"));
+    EXPECT_EQ(visto.dirBin, QStringLiteral("/srv/bin/"));
+    ApriInterrogazione(t, *db, QStringLiteral("/mio/bin/"), QString(), QStringLiteral("DEMO"), false,
+                       cartella->file(QStringLiteral("impostazioni.ini")));
+    EXPECT_EQ(visto.dirLavoro, QStringLiteral("/srv/lavoro/"));
+    EXPECT_EQ(visto.dirBin, QStringLiteral("/mio/bin/"));
     fw::platform::setProgramFolder(prima);
+}
+
+// A user number gives the form its own parameter store: the user's cached
+// settings, and its settings kept per user in the user database.
+TEST_F(ApriQueryTest, UserNumberGivesTheFormItsParameterStore)
+{
+    const QString prima = fw::platform::programFolder();
+    testsupport::TempFolder programma;
+    fw::platform::setProgramFolder(programma.path());
+    const QString fileUser = programma.file(QStringLiteral("user/user.fdb"));
+    testsupport::createDatabase(fileUser, {QStringLiteral("user_db.sql")});
+    {
+        fw::Database u(fileUser);
+        u.connect();
+        fw::Transaction t(&u);
+        for (const char* s : {"INSERT INTO UTENTI (CODICE, NOMEUTENTE, PWDUTENTE, DITTA) VALUES (7, 'Mario', '', 'A')",
+                              "INSERT INTO TABQUINDAL VALUES ('7', 'A', 'Archivio', '/dati/archivio.fdb', 1)",
+                              "INSERT INTO TABQUINDAL VALUES ('7', 'A', 'Directory tabelle temporanee', '/dati/tmp/', 2)"})
+            u.executeImmediate(QString::fromLatin1(s), &t);
+        t.commit();
+        u.disconnect();
+    }
+    fw::Table t(db.get(), tr.get());
+    t.setTableName(QStringLiteral("CODIVA"));
+    t.open();
+    {
+        TIBLQueryForm f(nullptr, 7, db.get(), QStringLiteral("DEMO"), cartella->path(), cartella->path(), &t);
+        ASSERT_TRUE(f.PTabX);
+        EXPECT_TRUE(f.PossiedeTabX);
+        EXPECT_EQ(f.PTabX->GetV(QStringLiteral("Archivio")), QStringLiteral("/dati/archivio.fdb"));
+        EXPECT_EQ(f.PTabX->GetV(QStringLiteral("TempDir")), QStringLiteral("/dati/tmp/"));
+        f.SalvaParametro(QStringLiteral("Carattere stampa"), QStringLiteral("Arial"));
+        EXPECT_EQ(f.CaricaParametro(QStringLiteral("Carattere stampa")), QStringLiteral("Arial"));
+        EXPECT_EQ(f.CaricaParametro(QStringLiteral("Directory tabelle temporanee")), QStringLiteral("/dati/tmp/"));
+        f.FormClose();
+        EXPECT_FALSE(f.PTabX);
+        EXPECT_FALSE(f.PossiedeTabX);
+    }
+    EXPECT_FALSE(QFile::exists(programma.file(QStringLiteral("quindal.ini"))));
+    {
+        fw::Database u(fileUser);
+        u.connect();
+        fw::Transaction tu(&u);
+        fw::Query q(&u, &tu);
+        q.sql().add(QStringLiteral("SELECT UTENTE, INTESTAZIONE, VALORE FROM TABQUINDAL WHERE PARAMETRO='Carattere stampa'"));
+        q.open();
+        EXPECT_EQ(righe(q), (QList<QStringList>{{"7", "A", "Arial"}}));
+        q.close();
+        tu.commit();
+        u.disconnect();
+    }
+    fw::platform::setProgramFolder(prima);
+}
+
+// The answer-only layout and the one-row opening, asked through the entry.
+TEST_F(ApriQueryTest, AnswerOnlyAndOneRowOpeningThroughTheEntry)
+{
+    fw::Table t(db.get(), tr.get());
+    t.setTableName(QStringLiteral("CODIVA"));
+    t.open();
+    struct Stato {
+        bool risposta, unRecord, secondoChiudi;
+        bool operator==(const Stato&) const = default;
+    };
+    QList<Stato> stati;
+    auto stato = [&](TIBLQueryForm& f) { stati << Stato{f.VistaRisposta, f.VistaUnRecord, f.SecondoChiudi}; };
+    SetMostraQueryForm([&](TIBLQueryForm& f) {
+        f.FormActivate();
+        stato(f);
+        f.ButtonCappottaClick();   // the one-row button
+        stato(f);
+        if (f.VistaRisposta) f.ButtonRitornaQueryClick();
+        ASSERT_TRUE(f.ButtonEseguiInterrogazioneClick());
+        stato(f);
+        EXPECT_TRUE(f.ButtonChiudiClick());
+    });
+    // Opened in one-row mode the button goes back to the definition, and the
+    // next run shows the one-row view again.
+    ApriInterrogazioneTabella(t, *db, cartella->path(), cartella->path(), QStringLiteral("DEMO"), true, QString(), 0,
+                              TOpzioniApertura{true, true});
+    EXPECT_EQ(stati, (QList<Stato>{{true, true, true}, {false, false, false}, {true, true, true}}));
+    // Answer-only without one-row: the answer's own "Chiudi", the button toggles the view.
+    stati.clear();
+    ApriInterrogazioneTabella(t, *db, cartella->path(), cartella->path(), QStringLiteral("DEMO"), true, QString(), 0,
+                              TOpzioniApertura{true, false});
+    EXPECT_EQ(stati, (QList<Stato>{{true, false, true}, {true, true, true}, {true, false, false}}));
+    // Neither: the answer view has no "Chiudi" of its own.
+    stati.clear();
+    ApriInterrogazioneTabella(t, *db, cartella->path(), cartella->path(), QStringLiteral("DEMO"), true, QString(), 0);
+    EXPECT_EQ(stati, (QList<Stato>{{true, false, false}, {true, true, true}, {true, false, false}}));
 }
 
 TEST_F(ApriQueryTest, ActivationStepsRunOncePerOpening)

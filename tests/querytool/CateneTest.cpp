@@ -33,6 +33,14 @@ protected:
         form->Dialoghi.ElabAvanzate = [parola] { return parola; };
         form->ButtonElabAvanzateClick();
     }
+    // F3 on each of these rows.
+    void commuta(const QStringList& nomi)
+    {
+        for (const QString& n : nomi) {
+            vaiA(n);
+            form->DBGrid1KeyUp(Qt::Key_F3);
+        }
+    }
     void condizione(const QString& nome, const QString& testo)
     {
         vaiA(nome);
@@ -185,10 +193,7 @@ TEST_F(Catene, ChangedQueryRewritesItsFollowingQueryOverTheNewAnswer)
     ASSERT_EQ(form->LivelloCatena, 0);
 
     // The base query drops UDM and adds CODIVA.
-    vaiA(QStringLiteral("UDM"));
-    form->DBGrid1KeyUp(Qt::Key_F3);
-    vaiA(QStringLiteral("CODIVA"));
-    form->DBGrid1KeyUp(Qt::Key_F3);
+    commuta({QStringLiteral("UDM"), QStringLiteral("CODIVA")});
     const TRigheDefinizione base = definizioneCorrente();
     messaggi->clear();
     EXPECT_TRUE(form->ButtonChiudiClick());
@@ -205,6 +210,61 @@ TEST_F(Catene, ChangedQueryRewritesItsFollowingQueryOverTheNewAnswer)
     EXPECT_EQ(definizioneCorrente(), base);
     EXPECT_TRUE(form->SuccessivaEsiste);
     EXPECT_FALSE(form->ControllaInterrogazioneSalvata(1, 7));
+}
+
+// A following query of two UNION parts: each part is rewritten in its own
+// place over the new answer, keeping its header, roles and conditions.
+TEST_F(Catene, RewriteOfAFollowingUnionQueryKeepsEveryPart)
+{
+    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE1"), QStringLiteral("UDM")});
+    comando(QStringLiteral("PassaSuccessiva"));
+    ASSERT_EQ(form->LivelloCatena, 1);
+    const double codice = form->CodiceQuerySucc;
+    comando(QStringLiteral("QueryAffiancata"));
+    ASSERT_TRUE(form->Union);
+    // The n-th row of that name gets the condition (one per part).
+    auto condizioneParte = [&](const QString& nome, int parte, const QString& testo) {
+        form->ModificaRighe([&] {
+            int visti = 0;
+            for (form->TabIntTmp->first(); !form->TabIntTmp->eof(); form->TabIntTmp->next())
+                if (form->TabIntTmp->fieldByName(QStringLiteral("Nome"))->asString() == nome && ++visti == parte) {
+                    form->TabIntTmp->edit();
+                    form->TabIntTmp->fieldByName(QStringLiteral("Condizione"))->setAsString(testo);
+                    form->TabIntTmp->post();
+                }
+        });
+    };
+    condizioneParte(QStringLiteral("CODICE"), 1, QStringLiteral("(CODICE='ART002')"));
+    condizioneParte(QStringLiteral("CODICE"), 2, QStringLiteral("(CODICE='ART001')"));
+    form->SalvaInterrogazioneSuStorico(2000, codice);
+    comando(QStringLiteral("PassaPrecedente"));
+    ASSERT_EQ(form->LivelloCatena, 0);
+
+    // The base query drops UDM and adds CODIVA; the following query is rewritten.
+    commuta({QStringLiteral("UDM"), QStringLiteral("CODIVA")});
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    form->ButtonRitornaQueryClick();
+    form->ModificaStoQuerySucc(codice);
+    const QStringList stored = [&] {
+        QStringList out;
+        for (const QStringList& r : righe(QStringLiteral("SELECT NOME, MOSTRA, CONDIZIONE FROM STOINT WHERE CODICE1=2000 AND CODICE2=")
+                                          + QString::number(codice) + QStringLiteral(" ORDER BY NUMERO")))
+            out << r.join(QLatin1Char('/'));
+        return out;
+    }();
+    EXPECT_EQ(stored, (QStringList{TCatene::MarcatorePrecedente() + QStringLiteral("/4/7"),
+                                   QStringLiteral("CODICE/6/(CODICE='ART002')"), QStringLiteral("DESCRIZIONE1/6/"),
+                                   QStringLiteral("CODIVA/0/"), QStringLiteral("QUERY BLOCCATA/7/UNION"),
+                                   QStringLiteral("RSUCC0700/9/UNION"), QStringLiteral("CODICE/1/(CODICE='ART001')"),
+                                   QStringLiteral("DESCRIZIONE1/1/"), QStringLiteral("CODIVA/0/"),
+                                   QStringLiteral("QUERY BLOCCATA/7/UNION")}));
+
+    // The rewritten following query runs both parts over the new answer.
+    comando(QStringLiteral("PassaSuccessiva"));
+    ASSERT_EQ(form->LivelloCatena, 1) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ordinate(risposta()),
+              ordinate(righe(QStringLiteral("SELECT CODICE, DESCRIZIONE1 FROM ANAMAG WHERE CODICE IN ('ART001', 'ART002')"))));
 }
 
 TEST_F(Catene, SortClauseOfTheAnswerIsNeverCopied)
@@ -371,11 +431,11 @@ TEST_F(Catene, UnionPartsAddRunAndRemove)
     condizione(QStringLiteral("CODIVA"), QStringLiteral("(CODIVA=4)"));
     comando(QStringLiteral("QueryAffiancata"));
     EXPECT_TRUE(form->Union);
-    EXPECT_TRUE(form->Bloccata) << "the first part is closed with a simple lock";
+    EXPECT_TRUE(form->Bloccata) << "the first part is closed with a lock row made for the union";
     TRigheDefinizione d = definizioneCorrente();
     const int n = tabella->fieldCount();
     ASSERT_EQ(d.size(), 2 * n + 3);
-    EXPECT_EQ(d[n], R(n + 1, QStringLiteral("QUERY BLOCCATA"), Mostra::Blocco));
+    EXPECT_EQ(d[n], R(n + 1, QStringLiteral("QUERY BLOCCATA"), Mostra::Blocco, QStringLiteral("UNION")));
     EXPECT_EQ(d[n + 1], R(n + 2, QStringLiteral("ANAMAG"), Mostra::LeftJoin, QStringLiteral("UNION")));
     EXPECT_EQ(d.last(), R(2 * n + 3, QStringLiteral("QUERY BLOCCATA"), Mostra::Blocco, QStringLiteral("UNION")));
     EXPECT_EQ(riga(QStringLiteral("CODICE")).Mostra, Mostra::VisibileUnion);
@@ -410,12 +470,14 @@ TEST_F(Catene, UnionPartsAddRunAndRemove)
     ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
     EXPECT_EQ(ordinate(risposta()), ordinate(attese));
 
-    // The last removal ends UNION mode: one part, shown fields back to 1, the lock kept.
+    // The last removal ends UNION mode: one part, shown fields back to 1,
+    // and the query unlocked as it was before its first part was added.
     comando(QStringLiteral("TogliQueryAffiancata"));
     EXPECT_FALSE(form->Union);
+    EXPECT_FALSE(form->Bloccata);
     d = definizioneCorrente();
-    ASSERT_EQ(d.size(), n + 1);
-    EXPECT_EQ(d.last().Mostra, Mostra::Blocco);
+    ASSERT_EQ(d.size(), n);
+    EXPECT_NE(d.last().Mostra, Mostra::Blocco);
     EXPECT_EQ(riga(QStringLiteral("CODICE")).Mostra, Mostra::Visibile);
     ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
     EXPECT_EQ(ordinate(risposta()), ordinate(righe(a)));
@@ -424,6 +486,18 @@ TEST_F(Catene, UnionPartsAddRunAndRemove)
     comando(QStringLiteral("TogliQueryAffiancata"));
     EXPECT_TRUE(messaggi->boxes.isEmpty());
     EXPECT_EQ(definizioneCorrente(), d);
+
+    // A query the person had locked keeps its lock row and its lock.
+    const TRigaDefinizione lock = R(n + 1, QStringLiteral("QUERY BLOCCATA"), Mostra::Blocco);
+    form->ModificaRighe([&] { ScriviRighe(*form->TabIntTmp, {lock}); });
+    form->Bloccata = true;
+    comando(QStringLiteral("QueryAffiancata"));
+    ASSERT_TRUE(form->Union);
+    comando(QStringLiteral("TogliQueryAffiancata"));
+    EXPECT_TRUE(form->Bloccata);
+    d = definizioneCorrente();
+    ASSERT_EQ(d.size(), n + 1);
+    EXPECT_EQ(d.last(), lock);
 }
 
 // A part is copied with its joins, without the chain markers, and the

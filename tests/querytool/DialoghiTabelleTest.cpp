@@ -529,6 +529,37 @@ TEST_F(QueryDb, VisibleFieldsDialogRebuildsTheDefinition)
     EXPECT_EQ(righe, iniziali);
 }
 
+// On a following query the chain markers keep their places: the link to the
+// previous query first, the link to the following one last.
+TEST_F(QueryDb, VisibleFieldsDialogKeepsTheChainMarkersInPlace)
+{
+    const TRigheDefinizione iniziali{{1, "QUERY PRECEDENTE", 4, "7"}, {2, "CODICE", 1, ""},  {3, "UDM", 0, ""},
+                                     {4, "CODIVA = A", 9, ""},        {5, "A.CODICE", 8, "CODIVA"},
+                                     {6, "A.ALIQUOTA", 1, ""},        {7, "QUERY SUCCESSIVA", 4, "3"}};
+    for (const QList<int>& tabelle : {QList<int>{0}, QList<int>{1}, QList<int>{0, 1}}) {
+        SCOPED_TRACE(tabelle.size() == 2 ? "both" : tabelle[0] == 0 ? "main table" : "joined table");
+        TRigheDefinizione righe = iniziali;
+        TIBCamVisForm d(nullptr, QStringLiteral("DEMO"), db.get(), QStringLiteral("ANAMAG"), righe);
+        for (int t : tabelle) {
+            d.GridTabelle->setCurrentCell(t, 0);
+            d.SelezionaRiga();
+        }
+        d.ButtonMostraCampi->click();
+        d.ButtonRendiVisibili->click();
+        d.ButtonAggiorna->click();
+        ASSERT_GT(righe.size(), iniziali.size());
+        EXPECT_EQ(righe.first(), iniziali.first());
+        EXPECT_EQ(righe.last().Nome, QStringLiteral("QUERY SUCCESSIVA"));
+        EXPECT_EQ(righe.last().Condizione, QStringLiteral("3"));
+        int marcatori = 0;
+        for (int i = 0; i < righe.size(); ++i) {
+            EXPECT_EQ(righe[i].Numero, i + 1);
+            if (righe[i].Mostra == Mostra::Catena) ++marcatori;
+        }
+        EXPECT_EQ(marcatori, 2);
+    }
+}
+
 TEST_F(DialoghiTabelle, VisibleFieldsThroughTheFormRewriteItsRows)
 {
     form->ButtonDeselezionaTuttoClick();

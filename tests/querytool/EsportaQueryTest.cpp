@@ -157,6 +157,17 @@ TEST_F(EsportaQuery, IlTipoGuidaNomeECampi)
     d.CheckStampaMemoEstesi->click();
     EXPECT_FALSE(d.CheckRTFInChiaro->isVisible());
 
+    // The program chooser offers a program as this system names it (no extension).
+    QString filtro;
+    d.ScegliFile = [&](const QString&, const QString& f) {
+        filtro = f;
+        return QStringLiteral("/usr/bin/localc");
+    };
+    d.ButtonEsegExcel->click();
+    EXPECT_EQ(d.EditEseguibileExcel->text(), QStringLiteral("/usr/bin/localc"));
+    const QString modelli = filtro.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+    EXPECT_TRUE(QDir::match(modelli.split(QLatin1Char(' ')), QStringLiteral("localc"))) << filtro.toStdString();
+
     d.EditNomeFile->setText(QStringLiteral("ALTRO.TXT"));
     struct Caso { int tipo; QString nome, bottone; bool separatore, cartella; };
     for (const Caso& c : {Caso{2, "ARTICOLI.xls", "Nome del File", false, true},

@@ -39,7 +39,7 @@ struct EsportaTesto : ::testing::Test {
     }
     QByteArray esporta(OpzioniEsportaTesto o)
     {
-        o.raggruppamento = [](int i) { return i == 2 ? 1 : 0; };
+        if (!o.raggruppamento) o.raggruppamento = [](int i) { return i == 2 ? 1 : 0; };
         const QString nome = tmp.file(QStringLiteral("ARTICOLI.TXT"));
         QString errore;
         EXPECT_TRUE(EsportaRispostaTesto(*q, nome, o, &errore)) << errore.toStdString();
@@ -67,6 +67,26 @@ TEST_F(EsportaTesto, SeparatedAndFixedWidth)
                              "B2    |Però             |     -0,50|0  |     |\r\n"
                              "C3    |due righe        |          |   |a;b  |\r\n").toStdString());
 }
+// Grouping type 2: whole numbers with thousands separators, right-aligned;
+// a zero or empty amount gives an empty cell.
+TEST_F(EsportaTesto, WholeNumbersOfGroupingTypeTwo)
+{
+    db.executeImmediate(QStringLiteral("UPDATE ARTICOLI SET PREZZO = 1234567.5 WHERE CODICE = 'A1'"), tr.get());
+    db.executeImmediate(QStringLiteral("UPDATE ARTICOLI SET PREZZO = 0 WHERE CODICE = 'C3'"), tr.get());
+    tr->commitRetaining();
+    q->close();
+    q->open();
+    const int larghezze[] = {2, 6, 10, 3, 5};
+    for (int i = 0; i < 5; ++i) q->field(i)->displayWidth = larghezze[i];
+    OpzioniEsportaTesto o;
+    o.raggruppamento = [](int i) { return i == 2 ? 2 : 0; };
+    EXPECT_EQ(fw::fromWin1252(esporta(o)).toStdString(),
+              QStringLiteral("CODICE;DESCRIZIONE;PREZZO;QTA;NOTE;\r\n"
+                             "A1;L'ultimo ca; 1.234.568;3;nota:;\r\n"
+                             "B2;Però;        -1;0;;\r\n"
+                             "C3;due righe;;;a;b;\r\n").toStdString());
+}
+
 // Extended memos go out whole, ";" turned into ",", rich text made plain;
 // hidden fields stay out.
 TEST_F(EsportaTesto, ExtendedMemosAndHiddenFields)

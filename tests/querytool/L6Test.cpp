@@ -454,6 +454,44 @@ TEST_F(L6, DesignerKeepsTheEditedProjectForTheNextPrint)
     EXPECT_TRUE(messaggi->texts().isEmpty());
 }
 
+// The one-row view and the full answer print different datasets: a project
+// designed for one is written again when the print follows in the other.
+TEST_F(L6, OneRowViewMakesTheDesignedProjectStale)
+{
+    risposta({"1, 'Rossi', 10.5, NULL"});
+    const QString progetto = bin + QStringLiteral("Report/DGXTemp.lst");
+    auto progettoHa = [&](const char* testo) {
+        QFile f(progetto);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(testo);
+    };
+    for (bool versoUnRecord : {true, false}) {
+        SCOPED_TRACE(versoUnRecord);
+        form->MostraUnRecord(!versoUnRecord);
+        stato.MostraDialogo = [&](TTitStForm& d) {
+            d.setTipoStampa(0);
+            d.ButtonEditReport->click();
+            d.CancelBtnClick();
+        };
+        ButtonStampaClick(*form, stato);
+        ASSERT_TRUE(form->LayoutStampaCorrente);
+        ASSERT_EQ(progettoHa("\"NomeCampo\""), !versoUnRecord);
+        form->ButtonCappottaClick();
+        ASSERT_EQ(form->VistaUnRecord, versoUnRecord);
+        EXPECT_FALSE(form->LayoutStampaCorrente);
+        stato.MostraDialogo = [&](TTitStForm& d) {
+            d.setTipoStampa(0);
+            d.OKBtnClick();
+        };
+        motore.chiamate.clear();
+        ButtonStampaClick(*form, stato);
+        EXPECT_TRUE(motore.chiamate.contains(QStringLiteral("Start 5;2;%1;512;2;0;Stampa in corso...").arg(progetto)));
+        EXPECT_EQ(progettoHa("\"NomeCampo\""), versoUnRecord);
+        EXPECT_EQ(progettoHa("\"CODICE\""), !versoUnRecord);
+    }
+    form->MostraUnRecord(false);
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+}
+
 // Designing a named project leaves the generated one as it is: after a simple
 // print, an advanced print without a name writes its own project again.
 TEST_F(L6, DesigningANamedProjectKeepsTheGeneratedProjectsKind)
@@ -591,6 +629,27 @@ protected:
         fw::platform::Library::unregisterFake(QStringLiteral("CM32L6.DLL"));
         QFile::copy(testsupport::binDir() + QStringLiteral("/CM32L6.so"), bin + QStringLiteral("CM32L6.so"));
     }
+    // The answer over LARGA: n text columns CAMPO01.. and an amount PREZZO, one row.
+    void larga(int n)
+    {
+        form.reset();
+        tabella.reset();
+        if (tr->active()) tr->commit();
+        QStringList campi, valori;
+        for (int i = 1; i <= n; ++i) {
+            campi << QStringLiteral("CAMPO%1 VARCHAR(10)").arg(i, 2, 10, QLatin1Char('0'));
+            valori << QStringLiteral("'r%1'").arg(i, 2, 10, QLatin1Char('0'));
+        }
+        campi << QStringLiteral("PREZZO NUMERIC(15,4)");
+        esegui(QStringLiteral("RECREATE TABLE LARGA (%1)").arg(campi.join(QStringLiteral(", "))));
+        esegui(QStringLiteral("INSERT INTO LARGA VALUES (%1, 1234.5)").arg(valori.join(QStringLiteral(", "))));
+        apri(QStringLiteral("LARGA"));
+        form->DirBin = bin;
+        form->DirLavoro = bin + QStringLiteral("lavoro/");
+        ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+        form->Motore->Raggruppa[size_t(n)] = 1;   // PREZZO as an amount
+        stato.Titolo = QStringLiteral("Titolo");
+    }
     QList<QStringList> stampaTipo(int tipoStampa, const QString& pdf)
     {
         stato.MostraDialogo = [&](TTitStForm& d) {
@@ -638,6 +697,45 @@ TEST_F(L6Reale, SimplePrintOfTheTextLines)
                                                 "-----------------------------------------------------------",
                                                 "|1 |Rossi |10,5 |01/01/2000|", "|2 |D'Amico |2,25 | |"}));
     EXPECT_EQ(pagine[0].last(), QStringLiteral("Pagina N° 1"));
+}
+
+// Twenty columns are far wider than a portrait page: the print keeps every
+// one of them (the engine fits them and says how), both its title and its values.
+TEST_F(L6Reale, TwentyColumnsAllPrinted)
+{
+    larga(20);
+    const auto pagine = stampaTipo(0, QStringLiteral("DGXTemp.pdf"));
+    ASSERT_EQ(pagine.size(), 1);
+    const QString testo = pagine[0].join(QLatin1Char('\n'));
+    for (int i = 1; i <= 20; ++i) {
+        const QString n = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        EXPECT_TRUE(testo.contains(QStringLiteral("CAMPO") + n)) << n.toStdString() << "\n" << testo.toStdString();
+        EXPECT_TRUE(testo.contains(QStringLiteral("r") + n)) << n.toStdString();
+    }
+    EXPECT_TRUE(testo.contains(QStringLiteral("PREZZO")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("1.234,50")));
+    QFile avviso(bin + QStringLiteral("CM32L6Spool/DGXTemp.txt"));
+    ASSERT_TRUE(avviso.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(avviso.readAll().startsWith("Pagina girata in orizzontale; carattere ridotto"));
+}
+
+// The simple print's text lines, as wide as the text tables make them and
+// in a larger font the person chose, keep their end (the amounts) on the page.
+TEST_F(L6Reale, SimplePrintKeepsTheWholeLine)
+{
+    larga(11);
+    stato.MostraDialogo = [&](TTitStForm& d) {
+        d.setTipoStampa(1);
+        d.FontDialog1 = QFont(QStringLiteral("Courier New"), 12);
+        d.OKBtnClick();
+    };
+    ButtonStampaClick(*form, stato);
+    EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join('\n').toStdString();
+    const auto pagine = testsupport::pagineTestoPdf(bin + QStringLiteral("CM32L6Spool/DGXTemp.pdf"));
+    ASSERT_EQ(pagine.size(), 1);
+    const QString riga = pagine[0].value(3);
+    EXPECT_TRUE(riga.startsWith(QStringLiteral("|r01 |r02 |"))) << riga.toStdString();
+    EXPECT_TRUE(riga.endsWith(QStringLiteral("|r11 | 1.234,50|"))) << riga.toStdString();
 }
 
 TEST_F(L6Reale, OneRowView)

@@ -287,11 +287,12 @@ TEST(ProgettoLST, AdvancedProjectVariants)
     };
     auto oggettiTesto = [](const QStringList& r) { return r.count(QStringLiteral(" ObjectName=Testo")); };
 
-    {   // Portrait: nine of ten 20000-wide columns fit below 182000.
+    {   // Portrait: all ten 20000-wide columns are written, past the 182000 the table
+        // holds: the engine fits them instead of the project leaving one out.
         const QStringList r = RigheFileLSTAvanzato(dieci);
-        EXPECT_EQ(conta(r, QStringLiteral(" [Columns]"), QStringLiteral("  ,Width=20000")), 9);
-        EXPECT_EQ(conta(r, QStringLiteral(" [Columns1]"), QStringLiteral("  ,Width=20000")), 9);
-        EXPECT_EQ(conta(r, QStringLiteral(" [HeaderColumns]"), QStringLiteral("  ,Width=20000")), 9);
+        EXPECT_EQ(conta(r, QStringLiteral(" [Columns]"), QStringLiteral("  ,Width=20000")), 10);
+        EXPECT_EQ(conta(r, QStringLiteral(" [Columns1]"), QStringLiteral("  ,Width=20000")), 10);
+        EXPECT_EQ(conta(r, QStringLiteral(" [HeaderColumns]"), QStringLiteral("  ,Width=20000")), 10);
         EXPECT_EQ(conta(r, QStringLiteral(" [Columns]"), QStringLiteral("  Frame")), 10);
         EXPECT_EQ(oggettiTesto(r), 3);
     }
@@ -307,12 +308,13 @@ TEST(ProgettoLST, AdvancedProjectVariants)
             EXPECT_TRUE(r.contains(QString::fromLatin1(riga))) << riga;
         EXPECT_FALSE(r.contains(QStringLiteral(" Orientation=1")));
     }
-    {   // Once a column reaches the limit, narrower later ones stay out too.
+    {   // A column wider than the page keeps the later, narrower ones in.
         LstProgettoAvanzato p;
-        p.campi = {col("A", FieldType::String, 80), col("B", FieldType::String, 20), col("C", FieldType::String, 1)};
+        p.campi = {col("A", FieldType::String, 100), col("B", FieldType::String, 20), col("C", FieldType::String, 1)};
         p.colonneGriglia = p.campi;
         const QStringList r = RigheFileLSTAvanzato(p);
-        EXPECT_EQ(conta(r, QStringLiteral(" [Columns]"), QStringLiteral("  ,Width=")), 1);
+        EXPECT_EQ(conta(r, QStringLiteral(" [Columns]"), QStringLiteral("  ,Width=")), 3);
+        EXPECT_EQ(conta(r, QStringLiteral(" [HeaderColumns]"), QStringLiteral("  ,Width=")), 3);
     }
     {   // Page numbers off: title and notes only. One-row view: no totals block.
         LstProgettoAvanzato p = dieci;

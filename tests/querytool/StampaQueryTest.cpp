@@ -66,6 +66,31 @@ TEST_F(StampaQuery, TipoTestoFinoAlPdf)
     EXPECT_TRUE(testo.contains(QStringLiteral("Pagina N° 1")));
 }
 
+// The font chosen for the answer view (with its colour) is the print's
+// starting font and reaches the project's font line.
+TEST_F(StampaQuery, IlFontDellaRispostaArrivaAlProgetto)
+{
+    form->FontRisposta = QFont(QStringLiteral("Courier New"), 11);
+    form->FontRisposta.setBold(true);
+    form->ColoreFontRisposta = QColor(255, 0, 128);
+    form->FontRispostaScelto = true;
+    TStatoStampa stato;
+    QStringList visti;
+    stato.MostraDialogo = [&](TTitStForm& d) {
+        visti << d.FontLista.family() << d.FontDialog1.family() << d.ColoreDialog1.name();
+        d.setTipoStampa(0);
+        d.OKBtnClick();
+    };
+    ButtonStampaClick(*form, stato);
+    EXPECT_EQ(visti, (QStringList{"Courier New", "Courier New", "#ff0080"}));
+    EXPECT_EQ(form->ColoreStampa, QColor(255, 0, 128));
+    QFile f(bin + QStringLiteral("Report/DGXTemp.lst"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString progetto = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(progetto.contains(QStringLiteral(" Font={(255,0,128),11,-16,0,0,0,700,0,0,0,0,0,0,0,0,Courier New}")))
+        << progetto.toStdString();
+}
+
 TEST_F(StampaQuery, AnnullaNonStampa)
 {
     TStatoStampa stato;

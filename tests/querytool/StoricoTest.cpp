@@ -16,6 +16,17 @@ protected:
         form->Codice1 = 1;
         form->Codice2 = 7;
     }
+    // This query shows CODICE and UDM and has a following query (2000, 1)
+    // that shows CODICE of its answer.
+    void conSuccessiva()
+    {
+        esegui(QStringLiteral("INSERT INTO STOINT VALUES (2000, 1, 1, 'QUERY PRECEDENTE', 4, '7')"));
+        esegui(QStringLiteral("INSERT INTO STOINT VALUES (2000, 1, 2, 'CODICE', 1, NULL)"));
+        soloVisibili({QStringLiteral("CODICE"), QStringLiteral("UDM")});
+        form->ModificaRighe([&] {
+            ScriviRighe(*form->TabIntTmp, {TRigaDefinizione{99, QStringLiteral("QUERY SUCCESSIVA"), 4, QStringLiteral("1")}});
+        });
+    }
     QList<QStringList> stoint() { return righe(QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT "
                                                               "WHERE CODICE1=1 AND CODICE2=7 ORDER BY NUMERO")); }
 };
@@ -130,13 +141,7 @@ TEST_F(Storico, AppearanceNamingAMissingFieldIsNotApplied)
 
 TEST_F(Storico, ChangedQueryWithAFollowingOneIsValidatedOnClosing)
 {
-    // The following query (2000, 1) shows CODICE of this query's answer.
-    esegui(QStringLiteral("INSERT INTO STOINT VALUES (2000, 1, 1, 'QUERY PRECEDENTE', 4, '7')"));
-    esegui(QStringLiteral("INSERT INTO STOINT VALUES (2000, 1, 2, 'CODICE', 1, NULL)"));
-    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("UDM")});
-    form->ModificaRighe([&] {
-        ScriviRighe(*form->TabIntTmp, {TRigaDefinizione{99, QStringLiteral("QUERY SUCCESSIVA"), 4, QStringLiteral("1")}});
-    });
+    conSuccessiva();
     form->SalvaInterrogazioneSuStorico(1, 7);
     const QList<QStringList> salvata = stoint();
 
@@ -163,4 +168,46 @@ TEST_F(Storico, ChangedQueryWithAFollowingOneIsValidatedOnClosing)
     EXPECT_TRUE(form->ButtonChiudiClick());
     EXPECT_EQ(messaggi->texts().last(), QStringLiteral("Aggiornare lo storico interrogazioni?"));
     EXPECT_FALSE(form->ControllaInterrogazioneSalvata(1, 7));
+}
+
+// Closing a changed query that has a following one, when the check is
+// declined or the query no longer runs.
+TEST_F(Storico, ClosingWithoutTheCheckOrWithAFailingRunOfTheChangedQuery)
+{
+    conSuccessiva();
+    const TRigheDefinizione base = LeggiRighe(*form->TabIntTmp);
+    const QString controllo = QStringLiteral("La query è stata modificata; Effettuo il controllo di validazione delle query successive ?");
+    const QString senza = QStringLiteral("La query è stata modificata; Effettuo il salvataggio senza il controllo validazione delle query successive ?");
+    const QString sintassi = QStringLiteral("Si prega di verificare la sintassi delle condizioni o dei collegamenti");
+    struct Caso {
+        const char* nome;
+        QString condizioneUdm;              // the change made to the query
+        QList<fw::ui::Button> risposte;
+        QStringList attesi;
+        bool chiude, salvata;
+    };
+    const Caso casi[] = {
+        {"saved without the check", QStringLiteral("PZ"), {fw::ui::Button::Cancel, fw::ui::Button::Ok}, {controllo, senza}, true, true},
+        {"neither checked nor saved", QStringLiteral("PZ"), {fw::ui::Button::Cancel, fw::ui::Button::Cancel}, {controllo, senza}, true, false},
+        {"the run fails", QStringLiteral("(CALC SOMMAPROG(NONESISTE) AS P)"), {fw::ui::Button::Ok, fw::ui::Button::Ok},
+         {controllo, sintassi}, false, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        form->ModificaRighe([&] {
+            form->TabIntTmp->EmptyData();
+            ScriviRighe(*form->TabIntTmp, base);
+        });
+        form->SalvaInterrogazioneSuStorico(1, 7);
+        const QList<QStringList> salvata = stoint();
+        vaiA(QStringLiteral("UDM"));
+        form->scriviPerTest(c.condizioneUdm);
+        messaggi->clear();
+        for (fw::ui::Button b : c.risposte) messaggi->answer(b);
+        EXPECT_EQ(form->ButtonChiudiClick(), c.chiude);
+        EXPECT_EQ(messaggi->texts().mid(0, c.attesi.size()), c.attesi);
+        EXPECT_EQ(messaggi->texts().size(), c.attesi.size()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+        if (c.salvata) EXPECT_FALSE(form->ControllaInterrogazioneSalvata(1, 7));
+        else EXPECT_EQ(stoint(), salvata);
+    }
 }

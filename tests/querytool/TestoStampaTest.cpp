@@ -69,6 +69,17 @@ QList<Caso> casi()
                    + pagina(2, t3, {QStringLiteral("|3     |Verdi     |            |"), riempi(t3)});
         c << k;
     }
+    {   // NUMERIC amounts (read as BCD) are amounts: formatted, right-aligned, with decimals in the total.
+        const QString t = QStringLiteral("|CODICE|PREZZO    |");
+        Caso k{"importi NUMERIC", "12", false, false,
+               "SELECT CODICE, CAST(CASE CODICE WHEN 1 THEN 12 WHEN 2 THEN 2.5 ELSE 6.9 END AS NUMERIC(15,4)) "
+               "AS PREZZO FROM PROVASTAMPA WHERE CODICE < 4 ORDER BY CODICE",
+               {{0, 6}, {1, 10}}, {1}, {1}, {}};
+        k.attese = pagina(1, t, {QStringLiteral("|1     |     12,00|"), QStringLiteral("|2     |      2,50|"),
+                                 QStringLiteral("|3     |      6,90|"), QString(t.size(), QLatin1Char('-')),
+                                 QStringLiteral("|      |     21,40|"), riempi(t), riempi(t)});
+        c << k;
+    }
     const QString t1 = QStringLiteral("|CODICE|");
     QStringList vuote(43, riempi(t1));
     for (const char* righe : {static_cast<const char*>(nullptr), "abc"}) {

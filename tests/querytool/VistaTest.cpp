@@ -1,7 +1,7 @@
 // The query window opened from a grid with F8: definition view, answer view
 // and back. With OW_SCREENSHOT_DIR set (under a real display) it also saves
 // a picture of the screen at each view.
-#include "QueryDb.h"
+#include "QueryForm.h"
 #include "querytool/ApriQuery.h"
 #include "querytool/IBLquery.h"
 #include "querytool/IBLqueryView.h"
@@ -109,4 +109,105 @@ TEST_F(Vista, F8OpensTheWindowThatRunsAndShowsTheAnswer)
     EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join(QLatin1Char('\n')).toStdString();
     SetMostraQueryForm({});
     TDGXGrid::RegistraApriQuery({});
+}
+
+namespace {
+
+// The query window over a form of the demo company.
+class Finestra : public QueryForm {
+protected:
+    std::unique_ptr<TIBLQueryView> apriFinestra()
+    {
+        auto v = std::make_unique<TIBLQueryView>(*form);
+        v->move(0, 0);
+        v->show();
+        v->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(v.get()));
+        return v;
+    }
+    QAction* voce(TIBLQueryView& v, const QString& testo)
+    {
+        for (QAction* a : v.findChildren<QAction*>())
+            if (a->text() == testo) return a;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(Finestra, DoubleClickOnADefinitionRowSelectsLikeF3)
+{
+    auto v = apriFinestra();
+    int r = 0;
+    for (const TRigaDefinizione& d : LeggiRighe(*form->TabIntTmp)) {
+        if (d.Nome == QLatin1String("UDM")) break;
+        ++r;
+    }
+    const QModelIndex i = v->DBGrid1->model()->index(r, 0);
+    v->DBGrid1->scrollTo(i);
+    for (int atteso : {Mostra::Nascosto, Mostra::Visibile}) {
+        QTest::mouseDClick(v->DBGrid1->viewport(), Qt::LeftButton, {}, v->DBGrid1->visualRect(i).center());
+        EXPECT_EQ(riga(QStringLiteral("UDM")).Mostra, atteso);
+    }
+    // Not when locked, as F3.
+    form->Bloccata = true;
+    QTest::mouseDClick(v->DBGrid1->viewport(), Qt::LeftButton, {}, v->DBGrid1->visualRect(i).center());
+    EXPECT_EQ(riga(QStringLiteral("UDM")).Mostra, Mostra::Visibile);
+}
+
+// F11 and F12 act only while their labels show; "Precedente" without a
+// previous query closes the window as "Chiudi", "Successiva" without a
+// following one runs the query.
+TEST_F(Finestra, PreviousAndNextKeysFollowTheirLabels)
+{
+    auto v = apriFinestra();
+    v->DBGrid1->setFocus();
+    for (int tasto : {Qt::Key_F11, Qt::Key_F12}) QTest::keyClick(v->DBGrid1, Qt::Key(tasto));
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_FALSE(form->VistaRisposta);
+    QAction* precedente = voce(*v, QStringLiteral("Precedente"));
+    ASSERT_TRUE(precedente);
+    precedente->trigger();
+    EXPECT_FALSE(v->isVisible());
+    EXPECT_EQ(v->result(), QDialog::Accepted);
+
+    // Labels shown: F12 runs the query (no following query in the rows),
+    // F11 at level 0 closes.
+    form->SuccessivaEsiste = form->PrecedenteEsiste = true;
+    v = apriFinestra();
+    v->DBGrid1->setFocus();
+    QTest::keyClick(v->DBGrid1, Qt::Key_F12);
+    EXPECT_TRUE(form->VistaRisposta);
+    form->ButtonRitornaQueryClick();
+    v->DBGrid1->setFocus();
+    QTest::keyClick(v->DBGrid1, Qt::Key_F11);
+    EXPECT_FALSE(v->isVisible());
+}
+
+// The answer view's own "Chiudi" shows in the answer-only layout and in the
+// one-row view, not in the plain answer view.
+TEST_F(Finestra, AnswerOnlyLayoutShowsTheAnswersClose)
+{
+    form->SoloRisposta = true;
+    form->EseguiAdAttivazione = true;
+    auto v = apriFinestra();
+    ASSERT_TRUE(v->DBGrid2->isVisible());
+    QPushButton* chiudi = bottone(*v, QStringLiteral("&Chiudi"));
+    ASSERT_TRUE(chiudi);
+    foto(QStringLiteral("query_solo_risposta"));
+    chiudi->click();
+    EXPECT_FALSE(v->isVisible());
+
+    v.reset();
+    apri(QStringLiteral("ANAMAG"));
+    form->EseguiAdAttivazione = true;
+    v = apriFinestra();
+    ASSERT_TRUE(v->DBGrid2->isVisible());
+    EXPECT_FALSE(bottone(*v, QStringLiteral("&Chiudi")));
+    form->ButtonCappottaClick();
+    chiudi = bottone(*v, QStringLiteral("&Chiudi"));
+    ASSERT_TRUE(chiudi);
+    foto(QStringLiteral("query_un_record"));
+    chiudi->click();
+    EXPECT_FALSE(v->isVisible());
 }

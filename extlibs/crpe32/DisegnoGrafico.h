@@ -1,0 +1,32 @@
+#pragma once
+// The chart of a chart report, drawn with Qt Charts from the values summed
+// per description (the categories) and per series (the value field names).
+#include "crpe32.h"
+#include <map>
+
+QT_BEGIN_NAMESPACE
+class QChart;
+QT_END_NAMESPACE
+
+namespace crpe {
+
+struct Dati {
+    QStringList categorie, serie;
+    std::map<std::pair<int, int>, double> somme;   // (category, series) -> sum
+    double valore(int c, int s) const
+    {
+        auto it = somme.find({c, s});
+        return it == somme.end() ? 0.0 : it->second;
+    }
+};
+
+// The text of a quoted report formula: 'text' gives text; blank when unset.
+QString formula(const Formule& f, const char* nome);
+
+// The chart the descriptor's "Grafico=" kind asks for (see crpe32Grafico.cpp).
+QChart* disegna(const Descrittore& report, const Dati& d, const Formule& f);
+
+// A pie slice's label: its value and its share of the pie, "7,50 (15,0%)".
+QString etichettaFetta(double valore, double totale);
+
+} // namespace crpe

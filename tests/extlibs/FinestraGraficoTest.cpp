@@ -1,0 +1,169 @@
+// The report engine's chart window, driven in-process: pies that say values
+// and shares, print and save as PNG or PDF, Esc, and windows that open in
+// cascade instead of on top of each other.
+#include "../../extlibs/crpe32/DisegnoGrafico.h"
+#include "../../extlibs/crpe32/FinestraGrafico.h"
+#include "TestDb.h"
+#include "TestoPdf.h"
+#include "fw/ui/Messages.h"
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+crpe::Dati dati(const QStringList& serie)
+{
+    crpe::Dati d;
+    d.categorie = {QStringLiteral("MILANO"), QStringLiteral("ROMA"), QStringLiteral("TORINO")};
+    d.serie = serie;
+    for (int k = 0; k < serie.size(); ++k) {
+        d.somme[{0, k}] = 30 * (k + 1);
+        d.somme[{1, k}] = 7.5;
+        d.somme[{2, k}] = 12.5;
+    }
+    return d;
+}
+
+crpe::Descrittore torta()
+{
+    return {{QStringLiteral("Disegno"), QStringLiteral("Grafico")}, {QStringLiteral("Grafico"), QStringLiteral("Torta")}};
+}
+
+crpe::Formule titolo()
+{
+    return {{QStringLiteral("Titolo"), QStringLiteral("'Vendite per citta'")}};
+}
+
+QPushButton* pulsante(QWidget& w, const QString& testo)
+{
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == testo) return b;
+    return nullptr;
+}
+
+struct FinestraGrafico : ::testing::Test {
+    void SetUp() override { testsupport::ensureApp(); }
+    testsupport::TempFolder tmp;
+    fw::ui::MessageRecorder messaggi;
+};
+
+TEST_F(FinestraGrafico, TortaConValoriEPercentuali)
+{
+    for (const QStringList& serie : {QStringList{QStringLiteral("IMPORTO")},
+                                     QStringList{QStringLiteral("IMPORTO"), QStringLiteral("SCONTO")}}) {
+        SCOPED_TRACE(serie.size());
+        std::unique_ptr<QChart> c(crpe::disegna(torta(), dati(serie), titolo()));
+        ASSERT_EQ(c->series().size(), serie.size());
+        const QStringList attese[] = {
+            {"30 (60,0%)", "7,50 (15,0%)", "12,50 (25,0%)"},
+            {"60 (75,0%)", "7,50 (9,4%)", "12,50 (15,6%)"},
+        };
+        for (int k = 0; k < serie.size(); ++k) {
+            auto* p = qobject_cast<QPieSeries*>(c->series()[k]);
+            ASSERT_NE(p, nullptr);
+            QStringList etichette;
+            for (QPieSlice* f : p->slices()) {
+                etichette << f->label();
+                EXPECT_TRUE(f->isLabelVisible());
+            }
+            EXPECT_EQ(etichette, attese[k]);
+        }
+        // The legend names the descriptions alone.
+        const auto segni = c->legend()->markers(c->series()[0]);
+        ASSERT_EQ(segni.size(), 3);
+        EXPECT_EQ(segni[1]->label(), QStringLiteral("ROMA"));
+    }
+    EXPECT_EQ(crpe::etichettaFetta(0, 0), QStringLiteral("0 (0,0%)"));
+    EXPECT_EQ(crpe::etichettaFetta(1234.5, 2469), QStringLiteral("1.234,50 (50,0%)"));
+}
+
+TEST_F(FinestraGrafico, StampaESalva)
+{
+    auto* f = new crpe::FinestraGrafico(crpe::disegna(torta(), dati({QStringLiteral("IMPORTO")}), titolo()),
+                                        QStringLiteral("STAMPA GRAFICO"));
+    QPointer<crpe::FinestraGrafico> guardia(f);
+    f->resize(550, 350);
+    f->show();
+
+    // Print: the print dialog's printer gets the chart; cancelled, nothing.
+    const QString stampato = tmp.file(QStringLiteral("stampato.pdf"));
+    f->ScegliStampante = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(stampato);
+        return true;
+    };
+    ASSERT_NE(pulsante(*f, QStringLiteral("&Stampa...")), nullptr);
+    pulsante(*f, QStringLiteral("&Stampa..."))->click();
+    ASSERT_TRUE(QFile::exists(stampato));
+    EXPECT_TRUE(testsupport::testoPdf(stampato).contains(QStringLiteral("Vendite per citta")));
+    // Every label whole, none cut short.
+    const QString testo = testsupport::testoPdf(stampato);
+    for (const char* etichetta : {"30 (60,0%)", "7,50 (15,0%)", "12,50 (25,0%)"})
+        EXPECT_TRUE(testo.contains(QLatin1String(etichetta))) << etichetta << "\n" << testo.toStdString();
+    QFile::remove(stampato);
+    f->ScegliStampante = [](QPrinter&) { return false; };
+    EXPECT_FALSE(f->stampa());
+
+    // Save: the chosen name gets its extension; no name, no file.
+    QStringList chiesti;
+    QString risposta = tmp.file(QStringLiteral("grafico"));
+    f->ScegliFile = [&](const QString& t, const QString& filtro) {
+        chiesti << t + QLatin1Char('|') + filtro;
+        return risposta;
+    };
+    pulsante(*f, QStringLiteral("Salva come &PNG..."))->click();
+    pulsante(*f, QStringLiteral("Salva come P&DF..."))->click();
+    EXPECT_EQ(chiesti, (QStringList{QStringLiteral("Salva il grafico come immagine|Immagine PNG (*.png)"),
+                                    QStringLiteral("Salva il grafico come PDF|Documento PDF (*.pdf)")}));
+    QImage immagine;
+    ASSERT_TRUE(immagine.load(risposta + QStringLiteral(".png")));
+    EXPECT_GT(immagine.width(), 100);
+    EXPECT_TRUE(testsupport::testoPdf(risposta + QStringLiteral(".pdf")).contains(QStringLiteral("Vendite per citta")));
+    risposta.clear();
+    EXPECT_FALSE(f->salvaPngConNome());
+    // A file that cannot be written: the error box, no crash.
+    EXPECT_FALSE(f->salvaPdf(tmp.file(QStringLiteral("manca/grafico.pdf"))));
+    EXPECT_EQ(messaggi.texts(), QStringList{QStringLiteral("Impossibile scrivere il file ") + tmp.file(QStringLiteral("manca/grafico.pdf"))});
+
+    // Esc closes (and frees) the window.
+    QTest::keyClick(f->vista(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guardia.isNull());
+}
+
+TEST_F(FinestraGrafico, FinestreACascata)
+{
+    QList<QPointer<crpe::FinestraGrafico>> finestre;
+    auto apri = [&] {
+        auto* f = new crpe::FinestraGrafico(crpe::disegna(torta(), dati({QStringLiteral("IMPORTO")}), titolo()),
+                                            QStringLiteral("STAMPA GRAFICO"));
+        f->resize(300, 200);
+        f->colloca(QPoint(80, 100));
+        f->show();
+        finestre << f;
+        return f->pos();
+    };
+    EXPECT_EQ(apri(), QPoint(80, 100));
+    EXPECT_EQ(apri(), QPoint(110, 130));
+    EXPECT_EQ(apri(), QPoint(140, 160));
+    // The first place freed is taken again.
+    finestre[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(apri(), QPoint(80, 100));
+    for (auto& f : finestre)
+        if (f) f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
