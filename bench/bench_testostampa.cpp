@@ -1,10 +1,14 @@
 // Text print tables for a 20,000-row answer of 8 columns, against writing
-// the same lines to a plain file (the floor: the tables are databases).
+// the same lines to a plain file, and against the database's own floor: the
+// same number of lines written into a table of the same shape by the engine
+// alone (its index built at the end), with no answer read and no line built.
 #include "BenchDb.h"
+#include "querytool/Definizione.h"
 #include "querytool/GenTabSt.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
+#include "fw/platform/LocalTable.h"
 #include "fw/platform/Paths.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -87,8 +91,46 @@ void BM_FileSemplice(benchmark::State& state)
     state.counters["lines"] = int(f.righe.size());
 }
 
-BENCHMARK(BM_TabelleTesto)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_TabelleSoloMotore(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    if (f.righe.isEmpty()) {
+        state.SkipWithError("run BM_TabelleTesto first");
+        return;
+    }
+    fw::platform::LocalTable t(f.dir.path() + QStringLiteral("/motore/RIGHET.DB"));
+    fw::IndexDef indice;
+    indice.name = QStringLiteral("IRIGHET");
+    indice.fields = QStringLiteral("NumeroPagina;NumeroRiga");
+    t.createTable({CampoDef("NumeroPagina", fw::FieldType::Smallint), CampoDef("NumeroRiga", fw::FieldType::Float),
+                   CampoDef("TipoRiga", fw::FieldType::Smallint),
+                   CampoDef("Descrizione", fw::FieldType::String, 136)},
+                  {indice});
+    t.openExclusive();
+    const QString riga = f.righe.value(10).left(120).replace(QLatin1Char('\''), QLatin1Char(' '));
+    const QString sql = QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                                       "INSERT INTO T (\"NumeroPagina\", \"NumeroRiga\", \"Descrizione\") "
+                                       "VALUES (:I / 50, :I, '%2'); I = I + 1; END END")
+                            .arg(f.righe.size())
+                            .arg(riga);
+    for (auto _ : state) {
+        state.PauseTiming();
+        t.emptyTable();
+        t.database().executeImmediate(QStringLiteral("ALTER INDEX IRIGHET INACTIVE"), &t.transaction());
+        t.transaction().commitRetaining();
+        state.ResumeTiming();
+        t.database().executeImmediate(sql, &t.transaction());
+        t.transaction().commitRetaining();
+        t.database().executeImmediate(QStringLiteral("ALTER INDEX IRIGHET ACTIVE"), &t.transaction());
+        t.transaction().commitRetaining();
+    }
+    t.close();
+    state.counters["lines"] = int(f.righe.size());
+}
+
+BENCHMARK(BM_TabelleTesto)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FileSemplice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabelleSoloMotore)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,17 +1,15 @@
 #include "Disegnatore.h"
 #include "CM32L6.h"
-#include "fw/platform/Win1252.h"
+#include "fw/platform/TestoWindows.h"
 #include "fw/ui/Messages.h"
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -55,12 +53,7 @@ Disegnatore::Disegnatore(const QString& titolo, const QString& file, const QList
     m_testo->setObjectName(QStringLiteral("Progetto"));
     m_testo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_testo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFile f(file);
-    if (f.open(QIODevice::ReadOnly)) {
-        QString testo = fw::fromWin1252(f.readAll());
-        testo.remove(QLatin1Char('\r'));
-        m_testo->setPlainText(testo);
-    }
+    m_testo->setPlainText(fw::platform::readWindowsText(file));
 
     auto* sinistra = new QWidget;
     auto* ls = new QVBoxLayout(sinistra);
@@ -87,15 +80,10 @@ Disegnatore::Disegnatore(const QString& titolo, const QString& file, const QList
 // engine's own form: Windows-1252, lines ended by CR LF.
 void Disegnatore::accept()
 {
-    QString testo = m_testo->toPlainText();
-    if (!testo.isEmpty() && !testo.endsWith(QLatin1Char('\n'))) testo += QLatin1Char('\n');
-    testo.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    const QByteArray dati = fw::toWin1252(testo);
-    QDir().mkpath(QFileInfo(m_file).absolutePath());
-    QSaveFile f(m_file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.commit()) {
+    QString errore;
+    if (!fw::platform::writeWindowsText(m_file, m_testo->toPlainText(), errore)) {
         fw::ui::Messages::error(QStringLiteral("Impossibile salvare il report ") + QDir::toNativeSeparators(m_file) +
-                                    QStringLiteral(": ") + f.errorString(),
+                                    QStringLiteral(": ") + errore,
                                 QStringLiteral("Errore"));
         return;
     }

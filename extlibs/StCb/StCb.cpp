@@ -22,7 +22,14 @@
 //     printer of that name (no name: the system default);
 //   - "AnteprimaDiretta", "StampaMultiOpzDiretta": shown with Qt's print
 //     preview / print dialog where a real display is present, else recorded;
-//   - "EditaReportDiretto", "MailConPDFDiretta", "MailConXLSDiretta": recorded.
+//   - "EditaReportDiretto": an editor of the layout file "NomeReport";
+//   - "MailConPDFDiretta": the order's PDF at "FileExport" (".pdf" added when
+//     missing), or in "PercorsoTemporaneo" without it, handed with the
+//     recipients of "IndirizzoMail", "OggettoMail", "CorpoMail" and the files
+//     of "FileExportArray" (";" between them) to the desktop's mail program;
+//   - "MailConXLSDiretta": the order as a workbook at "FileExport" + ".xlsx",
+//     handed to the mail program the same way.
+//   Where there is no mail program, a message tells where the file is.
 //
 // Journal: every call appends one line to "StCbJournal.txt" beside the
 // program, UTF-8, fields separated by TAB, each "key=value", in this order:
@@ -38,6 +45,9 @@
 //   pagine     pages rendered by the last rendering
 //   righe      order lines read
 //   errore     why it failed
+//   file       the file a report edit, a mail or a spreadsheet was about
+//   posta      1 handed to the mail program, 0 not (mail actions only)
+//   messaggio  the message shown to the person
 //   testo      the parameter text as received
 // In values "\" is written "\\", TAB "\t", LF "\n" and CR "\r".
 // A test can hold a call after its rendering (ORDINIWEB_PAUSA=StCb, see
@@ -46,18 +56,21 @@
 #include "../Traccia.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Profile.h"
+#include "fw/platform/Shell.h"
+#include "fw/ui/Messages.h"
 #include "fw/platform/Win1252.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdint>
 
 namespace {
 
 struct Voce {
     QString funzione, utente, azione, esito = QStringLiteral("0"), stampante, spool, archivio, pagine, righe, errore,
-                                      testo;
+        file, posta, messaggio, testo;
 };
 
 QString escape(const QString& v)
@@ -82,7 +95,8 @@ void scriviJournal(const Voce& v)
         {"ora", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"))},
         {"funzione", v.funzione}, {"utente", v.utente}, {"azione", v.azione}, {"esito", v.esito},
         {"stampante", v.stampante}, {"spool", v.spool}, {"archivio", v.archivio}, {"pagine", v.pagine},
-        {"righe", v.righe}, {"errore", v.errore}, {"testo", v.testo},
+        {"righe", v.righe}, {"errore", v.errore}, {"file", v.file}, {"posta", v.posta},
+        {"messaggio", v.messaggio}, {"testo", v.testo},
     };
     QStringList parti;
     for (const auto& c : campi) parti << QString::fromLatin1(c.first) + QLatin1Char('=') + escape(c.second);
@@ -127,6 +141,48 @@ QString fileSpool(const QString& tabellaTestate)
     }
 }
 
+// The order's PDF for a mail: at the export file when the text names one,
+// else in the temporary folder under the order's number.
+QString filePdfMail(const stcb::Parametri& p, const stcb::Ordine& ordine)
+{
+    QString file = fileLocale(p.valore(QStringLiteral("FileExport")));
+    if (!file.isEmpty()) {
+        if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
+        return file;
+    }
+    QString cartella = fileLocale(p.valore(QStringLiteral("PercorsoTemporaneo")));
+    if (cartella.isEmpty()) cartella = QDir::tempPath();
+    QDir().mkpath(cartella);
+    QString numero = ordine.testate.isEmpty() ? QString() : ordine.testate.first().value(QStringLiteral("NDOCUMENTO"));
+    for (QChar& c : numero)
+        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    return QDir(cartella).filePath(QStringLiteral("Ordine_") + (numero.isEmpty() ? QStringLiteral("cliente") : numero)
+                                   + QStringLiteral(".pdf"));
+}
+
+// The written file, with the recipients and the other attachments of the
+// text, to the desktop's mail program; without one the person is told where
+// the file is.
+void consegnaPosta(const stcb::Parametri& p, const QString& file, Voce& v)
+{
+    fw::platform::Shell::Mail mail;
+    for (const QString& a : p.valore(QStringLiteral("IndirizzoMail")).split(QRegularExpression(QStringLiteral("[;,]"))))
+        if (!a.trimmed().isEmpty()) mail.to << a.trimmed();
+    mail.subject = p.valore(QStringLiteral("OggettoMail"));
+    mail.body = p.valore(QStringLiteral("CorpoMail"));
+    mail.attachments << file;
+    for (const QString& a : p.valore(QStringLiteral("FileExportArray")).split(QLatin1Char(';')))
+        if (!a.trimmed().isEmpty()) mail.attachments << fileLocale(a.trimmed());
+    v.file = file;
+    const bool consegnata = fw::platform::Shell::email(mail);
+    v.posta = consegnata ? QStringLiteral("1") : QStringLiteral("0");
+    if (!consegnata) {
+        v.messaggio = QStringLiteral("Nessun programma di posta disponibile. Il file è stato scritto in:\n")
+            + QDir::toNativeSeparators(file);
+        fw::ui::Messages::information(v.messaggio);
+    }
+}
+
 bool esegui(int32_t utente, const char* testoC, Voce& v)
 {
     v.testo = testoC ? fw::fromWin1252(testoC, int(qstrlen(testoC))) : QString();
@@ -137,8 +193,12 @@ bool esegui(int32_t utente, const char* testoC, Voce& v)
     }
     v.azione = azione(p);
     const bool archivia = p.flag(QStringLiteral("GeneraPDFStorico"));
-    const bool serveOrdine = archivia || v.azione == QLatin1String("Stampa") || v.azione == QLatin1String("Anteprima")
-        || v.azione == QLatin1String("StampaMultiOpz");
+    if (v.azione == QLatin1String("EditaReport")) {
+        v.file = fileLocale(p.valore(QStringLiteral("NomeReport")));
+        bool salvato = false;
+        return stcb::modificaReport(v.file, salvato, v.errore);
+    }
+    const bool serveOrdine = archivia || !v.azione.isEmpty();
     if (!serveOrdine) return true;
 
     stcb::Ordine ordine;
@@ -181,6 +241,20 @@ bool esegui(int32_t utente, const char* testoC, Voce& v)
             if (!stcb::stampaConOpzioni(ordine, pagine, v.errore)) return false;
             v.pagine = QString::number(pagine);
         }
+    } else if (v.azione == QLatin1String("MailConPDF")) {
+        const QString file = filePdfMail(p, ordine);
+        if (!stcb::scriviPdf(file, ordine, pagine, v.errore)) return false;
+        v.pagine = QString::number(pagine);
+        consegnaPosta(p, file, v);
+    } else if (v.azione == QLatin1String("MailConXLS")) {
+        const QString export_ = fileLocale(p.valore(QStringLiteral("FileExport")));
+        if (export_.isEmpty()) {
+            v.errore = QStringLiteral("FileExport mancante");
+            return false;
+        }
+        const QString file = export_ + QStringLiteral(".xlsx");
+        if (!stcb::scriviXlsx(file, ordine, v.errore)) return false;
+        consegnaPosta(p, file, v);
     }
     return true;
 }

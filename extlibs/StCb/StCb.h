@@ -27,6 +27,20 @@ struct Ordine {
     QList<Riga> righe;     // by NPAGINA, NRIGA
 };
 
+// A column of the order's lines as the order shows them.
+struct Colonna {
+    QString campo, titolo;
+    int peso;            // share of the line width
+    bool numero = false; // right-aligned
+    int decimali = -1;   // fixed decimals for amounts; -1 keeps the stored digits
+};
+// The columns for the lines under one header (size grid, prices, locations).
+QList<Colonna> colonne(const Ordine& o, const Riga& testata);
+// A line's value of a column, as stored ("__TAGLIE": the sizes with a quantity).
+QString valore(const Riga& r, const QString& campo);
+// The order's totals the header carries: caption and stored value.
+QList<QPair<QString, QString>> totali(const Riga& testata);
+
 // The folder this library was loaded from: the program's folder.
 QString cartellaLibreria();
 
@@ -39,6 +53,11 @@ bool leggiOrdine(int utente, const QString& tabellaTestate, const QString& tabel
 bool scriviPdf(const QString& file, const Ordine& ordine, int& pagine, QString& errore);
 // Prints the order on an installed printer (empty name: the system default).
 bool stampaSuStampante(const QString& nome, const Ordine& ordine, int& pagine, QString& errore);
+// Writes the order as a spreadsheet (.xlsx), replacing the file.
+bool scriviXlsx(const QString& file, const Ordine& ordine, QString& errore);
+// The editor of a report layout file: its text, saved whole on OK. False
+// with errore set when it cannot be shown; salvato tells whether OK saved.
+bool modificaReport(const QString& file, bool& salvato, QString& errore);
 // Interactive preview and print dialog, only where a real display is present.
 bool schermoReale();
 void anteprima(const Ordine& ordine);

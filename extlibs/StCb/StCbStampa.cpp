@@ -19,13 +19,6 @@ namespace stcb {
 
 namespace {
 
-struct Colonna {
-    QString campo, titolo;
-    int peso;            // share of the line width
-    bool numero = false; // right-aligned
-    int decimali = -1;   // fixed decimals for amounts; -1 keeps the stored digits
-};
-
 // A stored number as the order shows it: decimal comma, thousands points for amounts.
 QString testoNumero(const QString& grezzo, int decimali)
 {
@@ -41,41 +34,6 @@ bool haCampo(const Ordine& o, const QString& campo)
 {
     if (!o.righe.isEmpty()) return o.righe.first().contains(campo);
     return false;
-}
-
-QList<Colonna> colonne(const Ordine& o, const Riga& testata)
-{
-    QList<Colonna> c;
-    c << Colonna{QStringLiteral("CODICEARTICOLO"), QStringLiteral("Codice"), 14};
-    c << Colonna{QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"), 34};
-    if (haCampo(o, QStringLiteral("TAGLIA"))) {
-        // Size grid: the sizes with a quantity, then the total.
-        c << Colonna{QStringLiteral("TAGLIA"), QStringLiteral("Taglia"), 8};
-        c << Colonna{QStringLiteral("__TAGLIE"), QStringLiteral("Quantità per taglia"), 34};
-        c << Colonna{QStringLiteral("TOTALEPEZZI"), QStringLiteral("Totale"), 10, true};
-        return c;
-    }
-    c << Colonna{QStringLiteral("UDM"), QStringLiteral("UdM"), 6};
-    c << Colonna{QStringLiteral("QUANTITAINCIFRE"), QStringLiteral("Quantità"), 10, true};
-    if (testata.value(QStringLiteral("METTIPREZZI")) == QLatin1String("1")) {
-        c << Colonna{QStringLiteral("PREZZOUNITARIO"), QStringLiteral("Prezzo"), 12, true, 2};
-        c << Colonna{QStringLiteral("IMPORTO"), QStringLiteral("Importo"), 12, true, 2};
-    }
-    if (testata.value(QStringLiteral("METTIUBICAZIONI")) == QLatin1String("1"))
-        c << Colonna{QStringLiteral("UBICAZIONE"), QStringLiteral("Ubicazione"), 12};
-    return c;
-}
-
-QString valore(const Riga& r, const QString& campo)
-{
-    if (campo != QLatin1String("__TAGLIE")) return r.value(campo);
-    QStringList t;
-    for (int j = 1; j <= 24; ++j) {
-        const QString nn = QStringLiteral("%1").arg(j, 2, 10, QLatin1Char('0'));
-        const QString q = r.value(QStringLiteral("T") + nn);
-        if (!q.isEmpty()) t << r.value(QStringLiteral("TAGLIA") + nn) + QLatin1Char('=') + q;
-    }
-    return t.join(QStringLiteral("  "));
 }
 
 QString unisci(const QStringList& parti, const QString& sep)
@@ -166,6 +124,26 @@ int disegna(QPainter& p, QPagedPaintDevice& dev, const Ordine& o)
             }
             rigaTabella(normale, [&r](const Colonna& c) { return valore(r, c.campo); }, false);
         }
+        if (&t != &testate.last()) continue;
+        // The order's totals, once, below its last line.
+        const QList<QPair<QString, QString>> tot = totali(t);
+        if (tot.isEmpty()) continue;
+        if (y + h * (int(tot.size()) + 1) > area.bottom()) {
+            dev.newPage();
+            ++pagine;
+            y = area.top();
+        }
+        p.drawLine(area.left(), y, area.right(), y);
+        y += h / 3;
+        const int colonnaValori = area.width() / 5;
+        for (const auto& [etichetta, importo] : tot) {
+            const bool finale = &etichetta == &tot.last().first;
+            p.setFont(finale ? grassetto : normale);
+            const QRect cella(area.right() - 3 * colonnaValori, y, 2 * colonnaValori, h);
+            p.drawText(cella, Qt::AlignRight | Qt::AlignVCenter, etichetta);
+            p.drawText(QRect(cella.right(), y, colonnaValori, h), Qt::AlignRight | Qt::AlignVCenter, testoNumero(importo, 2));
+            y += h;
+        }
     }
     return pagine;
 }
@@ -184,6 +162,59 @@ bool graficaDisponibile(QString& errore)
 }
 
 } // namespace
+
+QList<Colonna> colonne(const Ordine& o, const Riga& testata)
+{
+    QList<Colonna> c;
+    c << Colonna{QStringLiteral("CODICEARTICOLO"), QStringLiteral("Codice"), 14};
+    c << Colonna{QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"), 34};
+    if (haCampo(o, QStringLiteral("TAGLIA"))) {
+        // Size grid: the sizes with a quantity, then the total.
+        c << Colonna{QStringLiteral("TAGLIA"), QStringLiteral("Taglia"), 8};
+        c << Colonna{QStringLiteral("__TAGLIE"), QStringLiteral("Quantità per taglia"), 34};
+        c << Colonna{QStringLiteral("TOTALEPEZZI"), QStringLiteral("Totale"), 10, true};
+        return c;
+    }
+    c << Colonna{QStringLiteral("UDM"), QStringLiteral("UdM"), 6};
+    c << Colonna{QStringLiteral("QUANTITAINCIFRE"), QStringLiteral("Quantità"), 10, true};
+    if (testata.value(QStringLiteral("METTIPREZZI")) == QLatin1String("1")) {
+        c << Colonna{QStringLiteral("PREZZOUNITARIO"), QStringLiteral("Prezzo"), 12, true, 2};
+        c << Colonna{QStringLiteral("IMPORTO"), QStringLiteral("Importo"), 12, true, 2};
+    }
+    if (testata.value(QStringLiteral("METTIUBICAZIONI")) == QLatin1String("1"))
+        c << Colonna{QStringLiteral("UBICAZIONE"), QStringLiteral("Ubicazione"), 12};
+    return c;
+}
+
+QString valore(const Riga& r, const QString& campo)
+{
+    if (campo != QLatin1String("__TAGLIE")) return r.value(campo);
+    QStringList t;
+    for (int j = 1; j <= 24; ++j) {
+        const QString nn = QStringLiteral("%1").arg(j, 2, 10, QLatin1Char('0'));
+        const QString q = r.value(QStringLiteral("T") + nn);
+        if (!q.isEmpty()) t << r.value(QStringLiteral("TAGLIA") + nn) + QLatin1Char('=') + q;
+    }
+    return t.join(QStringLiteral("  "));
+}
+
+// The totals the header carries, with their stored values: only where the
+// order shows its prices; the charges only when there are any.
+QList<QPair<QString, QString>> totali(const Riga& testata)
+{
+    QList<QPair<QString, QString>> t;
+    if (testata.value(QStringLiteral("METTIPREZZI")) != QLatin1String("1")) return t;
+    auto zero = [](const QString& v) { return QString(v).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() == 0; };
+    for (const auto& [campo, etichetta] : {std::pair{"SPESETRASPORTO", "Spese di trasporto"}, {"SPESEIMBALLO", "Spese di imballo"}}) {
+        const QString v = testata.value(QLatin1String(campo));
+        if (!zero(v)) t << qMakePair(QString::fromUtf8(etichetta), v);
+    }
+    if (testata.contains(QStringLiteral("TOTALEIMPONIBILE"))) {
+        const QString v = testata.value(QStringLiteral("TOTALEIMPONIBILE"));
+        t << qMakePair(QStringLiteral("Totale imponibile"), v.isEmpty() ? QStringLiteral("0") : v);
+    }
+    return t;
+}
 
 bool scriviPdf(const QString& file, const Ordine& ordine, int& pagine, QString& errore)
 {

@@ -21,6 +21,8 @@
 #include "fw/platform/Win1252.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -144,14 +146,21 @@ int16_t PEStartPrintJob(int16_t printJob, int16_t waitUntilDone)
                        ? 1
                        : 0;
         }
-        QList<crpe::Pagina> pagine;
-        if (!crpe::leggiTesto(l.tabelle[0], l.tabelle[1], pagine, errore)) return 0;
+        std::unique_ptr<crpe::TestoReport> report;
+        {
+            // Sizing the pages reads every line once: a busy cursor meanwhile.
+            const bool schermo = crpe::schermoReale();
+            if (schermo) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            const bool letto = crpe::leggiTesto(l.tabelle[0], l.tabelle[1], report, errore);
+            if (schermo) QGuiApplication::restoreOverrideCursor();
+            if (!letto) return 0;
+        }
         if (crpe::schermoReale()) {
-            crpe::testoAnteprima(l.finestra.titolo, pagine);
+            crpe::testoAnteprima(l.finestra.titolo, *report);
             return 1;
         }
         QDir().mkpath(cartella);
-        return crpe::testoPdf(spool + QStringLiteral(".pdf"), pagine) >= 0
+        return crpe::testoPdf(spool + QStringLiteral(".pdf"), *report) >= 0
                    ? 1
                    : 0;
     } catch (...) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
+#include <memory>
 
 namespace crpe {
 
@@ -20,16 +22,39 @@ Descrittore leggiDescrittore(const QString& file);
 // Rows of the one table held in a scratch-table file, in the order given.
 QList<QVariantList> leggiTabella(const QString& file, const QString& colonne, const QString& ordine);
 
-// The text report: pages of the page table, lines of the line table.
-struct Pagina {
-    int numero = 0;
-    QStringList righe;
+// The text report: pages of the page table, lines of the line table. Only
+// the page numbers and the sizes that fix the font are kept; the lines are
+// read page by page as they are drawn.
+class TestoReport {
+public:
+    TestoReport(const QString& testate, const QString& righe);   // throws fw::DbError
+    ~TestoReport();
+    TestoReport(const TestoReport&) = delete;
+    TestoReport& operator=(const TestoReport&) = delete;
+    int pagine() const { return int(m_numeri.size()); }
+    int colonne() const { return m_colonne; }     // longest line (at least 1)
+    int righeMassime() const { return m_righe; }  // most lines on a page (at least 1)
+    // Lines of the page at this index (a few recent pages are kept).
+    QStringList righe(int indice);
+    // Every page in order with its lines, read forward once; false from the
+    // callback stops.
+    void perOgniPagina(const std::function<bool(int indice, const QStringList& righe)>& fai);
+
+private:
+    struct Connessione;
+    std::unique_ptr<Connessione> m_con;
+    QList<int> m_numeri;        // page numbers in page order
+    QList<bool> m_ripetuto;     // a page number seen before: its lines went to the first
+    int m_colonne = 1, m_righe = 1;
+    QHash<int, QStringList> m_recenti;
+    QList<int> m_ordine;        // indexes in m_recenti, oldest first
 };
-bool leggiTesto(const QString& testate, const QString& righe, QList<Pagina>& pagine, QString& errore);
-// Into a PDF file (replacing it); the number of pages drawn, -1 on failure.
-int testoPdf(const QString& file, const QList<Pagina>& pagine);
-// Preview with print and save, titled as the caller asked (real display only).
-void testoAnteprima(const QString& titolo, const QList<Pagina>& pagine);
+bool leggiTesto(const QString& testate, const QString& righe, std::unique_ptr<TestoReport>& report, QString& errore);
+// Into a PDF file (replacing it), page by page; the number of pages drawn, -1 on failure.
+int testoPdf(const QString& file, TestoReport& report);
+// Preview with print, titled as the caller asked (real display only); pages
+// are drawn as they come into view.
+void testoAnteprima(const QString& titolo, TestoReport& report);
 bool schermoReale();
 
 // A chart report: the chart table (Descrizione1, Descrizione2, Valore), the

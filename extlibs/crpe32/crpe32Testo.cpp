@@ -1,5 +1,7 @@
 // The text report: each page row of the page table, with its lines in a
 // monospaced font sized so that the widest line and the longest page fit.
+// Lines are read page by page as pages are drawn: neither the preview nor the
+// PDF holds more than a few pages.
 #include "fw/platform/Library.h"
 #include "crpe32.h"
 #include "fw/db/Database.h"
@@ -16,7 +18,16 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
+#include <QAbstractScrollArea>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QPrinter>
 #include <QTextStream>
 #include <algorithm>
@@ -71,49 +82,120 @@ QList<QVariantList> leggiTabella(const QString& file, const QString& colonne, co
     return out;
 }
 
+struct TestoReport::Connessione {
+    fw::Database db;
+    fw::Transaction tr;
+    explicit Connessione(const QString& file) : db(fw::platform::findCaseInsensitive(file)), tr(&db)
+    {
+        db.setDefaultTransaction(&tr);
+        db.connect();
+    }
+    ~Connessione()
+    {
+        try {
+            if (tr.inTransaction()) tr.commit();
+            db.disconnect();
+        } catch (...) {
+        }
+    }
+};
+
+TestoReport::TestoReport(const QString& testate, const QString& righe)
+{
+    for (const QVariantList& r : leggiTabella(testate, QStringLiteral("\"NumeroPagina\""), QStringLiteral("\"NumeroPagina\""))) {
+        const int n = r[0].toInt();
+        m_ripetuto << (!m_numeri.isEmpty() && m_numeri.last() == n);
+        m_numeri << n;
+    }
+    m_con = std::make_unique<Connessione>(righe);
+    // The font is sized on the longest line and the fullest page: one pass
+    // over the lines that keeps only a count and a length per page.
+    fw::Query q(&m_con->db, &m_con->tr);
+    q.unidirectional = true;
+    q.sql().setText(QStringLiteral("SELECT \"NumeroPagina\", COUNT(*), MAX(CHAR_LENGTH(\"Descrizione\")) FROM T "
+                                   "GROUP BY \"NumeroPagina\""));
+    q.open();
+    QHash<int, std::pair<int, int>> perPagina;
+    for (; !q.eof(); q.next())
+        perPagina.insert(q.field(0)->asInteger(), {q.field(1)->asInteger(), q.field(2)->asInteger()});
+    q.close();
+    for (qsizetype i = 0; i < m_numeri.size(); ++i) {
+        if (m_ripetuto[i]) continue;
+        const auto d = perPagina.value(m_numeri[i]);
+        m_righe = std::max(m_righe, d.first);
+        m_colonne = std::max(m_colonne, d.second);
+    }
+}
+
+TestoReport::~TestoReport() = default;
+
+QStringList TestoReport::righe(int indice)
+{
+    if (indice < 0 || indice >= pagine() || m_ripetuto[indice]) return {};
+    if (auto it = m_recenti.constFind(indice); it != m_recenti.constEnd()) return *it;
+    fw::Query q(&m_con->db, &m_con->tr);
+    q.unidirectional = true;
+    q.sql().setText(QStringLiteral("SELECT \"Descrizione\" FROM T WHERE \"NumeroPagina\" = :N ORDER BY \"NumeroRiga\""));
+    q.paramByName(QStringLiteral("N")).setValue(m_numeri[indice]);
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next()) out << q.field(0)->asString();
+    q.close();
+    constexpr int tenute = 16;
+    if (m_ordine.size() >= tenute) m_recenti.remove(m_ordine.takeFirst());
+    m_recenti.insert(indice, out);
+    m_ordine << indice;
+    return out;
+}
+
+void TestoReport::perOgniPagina(const std::function<bool(int, const QStringList&)>& fai)
+{
+    fw::Query q(&m_con->db, &m_con->tr);
+    q.unidirectional = true;
+    q.sql().setText(QStringLiteral("SELECT \"NumeroPagina\", \"Descrizione\" FROM T ORDER BY \"NumeroPagina\", \"NumeroRiga\""));
+    q.open();
+    for (int i = 0; i < pagine(); ++i) {
+        QStringList righe;
+        while (!q.eof() && q.field(0)->asInteger() <= m_numeri[i]) {
+            if (q.field(0)->asInteger() == m_numeri[i]) righe << q.field(1)->asString();
+            q.next();
+        }
+        if (!fai(i, righe)) break;
+    }
+    q.close();
+}
+
 namespace {
 
 struct Misure {
     QFont font;
-    double passo = 0;   // line height in device units
+    double passo = 0;    // line height in device units
+    double salita = 0;   // ascent of the first line
 };
 
-Misure misura(const QList<Pagina>& pagine, const QRectF& area, QPaintDevice* device)
+Misure misura(const TestoReport& report, const QRectF& area, QPaintDevice* device)
 {
     Misure m;
     m.font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m.font.setStyleHint(QFont::TypeWriter);
     m.font.setPointSizeF(10);
-    int colonne = 1, righe = 1;
-    for (const Pagina& p : pagine) {
-        righe = std::max(righe, int(p.righe.size()));
-        for (const QString& r : p.righe) colonne = std::max(colonne, int(r.size()));
-    }
     const QFontMetricsF fm(m.font, device);
-    const double scala = std::min(area.width() / (fm.horizontalAdvance(QLatin1Char('M')) * colonne),
-                                  area.height() / (fm.lineSpacing() * righe));
+    const double scala = std::min(area.width() / (fm.horizontalAdvance(QLatin1Char('M')) * report.colonne()),
+                                  area.height() / (fm.lineSpacing() * report.righeMassime()));
     m.font.setPointSizeF(std::clamp(10 * scala, 2.0, 12.0));
-    m.passo = QFontMetricsF(m.font, device).lineSpacing();
+    const QFontMetricsF misurata(m.font, device);
+    m.passo = misurata.lineSpacing();
+    m.salita = misurata.ascent();
     return m;
 }
 
-int disegna(QPainter& p, QPagedPaintDevice& device, const QList<Pagina>& pagine)
+void disegnaPagina(QPainter& p, const Misure& m, const QStringList& righe)
 {
-    const QRectF area = device.pageLayout().paintRectPixels(device.logicalDpiX());
-    const QRectF zona(0, 0, area.width(), area.height());
-    const Misure m = misura(pagine, zona, &device);
-    p.setFont(m.font);
-    const double salita = QFontMetricsF(m.font, &device).ascent();
-    int n = 0;
-    for (const Pagina& pg : pagine) {
-        if (n++ > 0) device.newPage();
-        double y = salita;
-        for (const QString& r : pg.righe) {
-            p.drawText(QPointF(0, y), r);
-            y += m.passo;
-        }
+    double y = m.salita;
+    for (const QString& r : righe) {
+        p.drawText(QPointF(0, y), r);
+        y += m.passo;
     }
-    return n;
 }
 
 QPageLayout impaginazione()
@@ -122,22 +204,134 @@ QPageLayout impaginazione()
                        QPageLayout::Millimeter);
 }
 
+// Every page onto a paged device, one after the other as they are read;
+// `avanti` is asked after each page and false stops. The pages drawn.
+int disegnaTutto(QPainter& p, QPagedPaintDevice& device, TestoReport& report,
+                 const std::function<bool(int)>& avanti = {})
+{
+    const QRectF area = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    const Misure m = misura(report, QRectF(0, 0, area.width(), area.height()), &device);
+    p.setFont(m.font);
+    int n = 0;
+    report.perOgniPagina([&](int, const QStringList& righe) {
+        if (n++ > 0) device.newPage();
+        disegnaPagina(p, m, righe);
+        return !avanti || avanti(n);
+    });
+    return n;
+}
+
+// The pages one under the other, each drawn only while it is in view. The
+// scroll bar counts in tenths of a page, so that no pixel height of the whole
+// report has to fit in a widget.
+class PagineTesto : public QAbstractScrollArea {
+public:
+    PagineTesto(TestoReport& report, QWidget* padre) : QAbstractScrollArea(padre), m_report(report)
+    {
+        const int dpi = viewport()->logicalDpiX();
+        const QPageLayout l = impaginazione();
+        m_foglio = l.fullRectPixels(dpi);
+        m_area = l.paintRectPixels(dpi);
+        m_misure = misura(report, QRectF(0, 0, m_area.width(), m_area.height()), viewport());
+        viewport()->setBackgroundRole(QPalette::Dark);
+        viewport()->setAutoFillBackground(true);
+        aggiornaBarre();
+    }
+    int paginaInAlto() const { return std::min(verticalScrollBar()->value() / Passi, m_report.pagine() - 1); }
+    void zoom(double fattore)
+    {
+        const int pagina = paginaInAlto();
+        m_zoom = std::clamp(m_zoom * fattore, 0.25, 4.0);
+        aggiornaBarre();
+        verticalScrollBar()->setValue(pagina * Passi);
+        viewport()->update();
+    }
+    std::function<void()> cambiata;   // the page at the top changed
+
+protected:
+    static constexpr int Passi = 10;   // scroll steps per page
+    static constexpr int Margine = 12;  // between pages, in pixels
+    double altezza() const { return m_foglio.height() * m_zoom + Margine; }
+
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QAbstractScrollArea::resizeEvent(e);
+        aggiornaBarre();
+    }
+    void scrollContentsBy(int, int) override
+    {
+        viewport()->update();
+        if (cambiata) cambiata();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(viewport());
+        const double passo = altezza();
+        const double inAlto = verticalScrollBar()->value() * passo / Passi;
+        const double larghezza = m_foglio.width() * m_zoom;
+        const double x = larghezza + 2 * Margine < viewport()->width() ? (viewport()->width() - larghezza) / 2
+                                                                        : Margine - horizontalScrollBar()->value();
+        for (int i = int(inAlto / passo); i < m_report.pagine(); ++i) {
+            const double y = Margine + i * passo - inAlto;
+            if (y > viewport()->height()) break;
+            p.save();
+            p.translate(x, y);
+            p.fillRect(QRectF(0, 0, larghezza, m_foglio.height() * m_zoom), Qt::white);
+            p.scale(m_zoom, m_zoom);
+            p.translate(m_area.topLeft());
+            p.setPen(Qt::black);
+            p.setFont(m_misure.font);
+            disegnaPagina(p, m_misure, m_report.righe(i));
+            p.restore();
+        }
+    }
+
+private:
+    void aggiornaBarre()
+    {
+        const double passo = altezza();
+        verticalScrollBar()->setRange(0, std::max(0, m_report.pagine() - 1) * Passi);
+        verticalScrollBar()->setSingleStep(1);
+        verticalScrollBar()->setPageStep(std::max(1, int(viewport()->height() * Passi / passo)));
+        const int larghezza = int(m_foglio.width() * m_zoom) + 2 * Margine;
+        horizontalScrollBar()->setRange(0, std::max(0, larghezza - viewport()->width()));
+        horizontalScrollBar()->setPageStep(viewport()->width());
+    }
+    TestoReport& m_report;
+    QRectF m_foglio, m_area;
+    Misure m_misure;
+    double m_zoom = 1.0;
+};
+
+// Prints every page, with a progress dialog whose "Annulla" abandons the job.
+void stampa(QWidget* padre, TestoReport& report)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(impaginazione());
+    printer.setDocName(QStringLiteral("STAMPA QUERY"));
+    QPrintDialog scelta(&printer, padre);
+    scelta.setWindowTitle(QStringLiteral("Stampa"));
+    if (scelta.exec() != QDialog::Accepted) return;
+    QProgressDialog avanzamento(QStringLiteral("Stampa in corso..."), QStringLiteral("Annulla"), 0, report.pagine(), padre);
+    avanzamento.setWindowModality(Qt::WindowModal);
+    avanzamento.setMinimumDuration(500);
+    QPainter p;
+    if (!p.begin(&printer)) return;
+    disegnaTutto(p, printer, report, [&](int n) {
+        avanzamento.setValue(n);
+        if (!avanzamento.wasCanceled()) return true;
+        printer.abort();   // nothing of a stopped job reaches the printer
+        return false;
+    });
+    if (printer.printerState() != QPrinter::Aborted) p.end();
+}
+
 } // namespace
 
-bool leggiTesto(const QString& testate, const QString& righe, QList<Pagina>& pagine, QString& errore)
+bool leggiTesto(const QString& testate, const QString& righe, std::unique_ptr<TestoReport>& report, QString& errore)
 {
     try {
-        const auto numeri = leggiTabella(testate, QStringLiteral("\"NumeroPagina\""), QStringLiteral("\"NumeroPagina\""));
-        const auto testo = leggiTabella(righe, QStringLiteral("\"NumeroPagina\", \"Descrizione\""),
-                                 QStringLiteral("\"NumeroPagina\", \"NumeroRiga\""));
-        pagine.clear();
-        for (const QVariantList& r : numeri) pagine << Pagina{r[0].toInt(), {}};
-        qsizetype i = 0;
-        for (Pagina& p : pagine)
-            while (i < testo.size() && testo[i][0].toInt() <= p.numero) {
-                if (testo[i][0].toInt() == p.numero) p.righe << testo[i][1].toString();
-                ++i;
-            }
+        report = std::make_unique<TestoReport>(testate, righe);
         return true;
     } catch (const fw::DbError& e) {
         errore = QString::fromUtf8(e.what());
@@ -145,7 +339,7 @@ bool leggiTesto(const QString& testate, const QString& righe, QList<Pagina>& pag
     }
 }
 
-int testoPdf(const QString& file, const QList<Pagina>& pagine)
+int testoPdf(const QString& file, TestoReport& report)
 {
     QFile::remove(file);
     QPdfWriter pdf(file);
@@ -154,7 +348,7 @@ int testoPdf(const QString& file, const QList<Pagina>& pagine)
     pdf.setTitle(QStringLiteral("STAMPA QUERY"));
     QPainter p;
     if (!p.begin(&pdf)) return -1;
-    const int n = disegna(p, pdf, pagine);
+    const int n = disegnaTutto(p, pdf, report);
     p.end();
     return n;
 }
@@ -169,16 +363,38 @@ bool schermoReale()
     return true;
 }
 
-void testoAnteprima(const QString& titolo, const QList<Pagina>& pagine)
+void testoAnteprima(const QString& titolo, TestoReport& report)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(impaginazione());
-    QPrintPreviewDialog dlg(&printer);
+    QDialog dlg;
     dlg.setWindowTitle(titolo);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&pagine](QPrinter* pr) {
-        QPainter p(pr);
-        disegna(p, *pr, pagine);
-    });
+    auto* pagine = new PagineTesto(report, &dlg);
+    auto* stampaBtn = new QPushButton(QStringLiteral("Stampa..."), &dlg);
+    auto* piu = new QPushButton(QStringLiteral("Ingrandisci"), &dlg);
+    auto* meno = new QPushButton(QStringLiteral("Riduci"), &dlg);
+    auto* chiudi = new QPushButton(QStringLiteral("Chiudi"), &dlg);
+    auto* numero = new QLabel(&dlg);
+    auto* barra = new QHBoxLayout;
+    barra->addWidget(stampaBtn);
+    barra->addWidget(piu);
+    barra->addWidget(meno);
+    barra->addSpacing(16);
+    barra->addWidget(numero);
+    barra->addStretch(1);
+    barra->addWidget(chiudi);
+    auto* l = new QVBoxLayout(&dlg);
+    l->addLayout(barra);
+    l->addWidget(pagine, 1);
+    auto mostraNumero = [&report, pagine, numero] {
+        numero->setText(QStringLiteral("Pagina %1 di %2").arg(report.pagine() ? pagine->paginaInAlto() + 1 : 0).arg(report.pagine()));
+    };
+    pagine->cambiata = mostraNumero;
+    mostraNumero();
+    QObject::connect(stampaBtn, &QPushButton::clicked, &dlg, [&dlg, &report] { stampa(&dlg, report); });
+    QObject::connect(piu, &QPushButton::clicked, &dlg, [pagine] { pagine->zoom(1.25); });
+    QObject::connect(meno, &QPushButton::clicked, &dlg, [pagine] { pagine->zoom(0.8); });
+    QObject::connect(chiudi, &QPushButton::clicked, &dlg, &QDialog::accept);
+    const QRect schermo = dlg.screen()->availableGeometry();
+    dlg.resize(std::min(schermo.width(), 1000), schermo.height() * 9 / 10);
     dlg.exec();
 }
 

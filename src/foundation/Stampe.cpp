@@ -1,5 +1,6 @@
 #include "foundation/Stampe.h"
 #include "fw/platform/FormatSettings.h"
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -15,7 +16,9 @@ QString FormattaNumeroArrotondato(double V, int decimali)
 
     // 15 significant digits: the decimal value as written, free of the
     // binary representation error of the last bits.
-    QByteArray s = QString::number(std::fabs(V), 'e', 14).toLatin1();
+    char testo[40];
+    const auto fine = std::to_chars(testo, testo + sizeof(testo), std::fabs(V), std::chars_format::scientific, 14).ptr;
+    QByteArray s(testo, int(fine - testo));
     int e = s.indexOf('e');
     int esponente = s.mid(e + 1).toInt();
     QByteArray cifre = s.left(e);

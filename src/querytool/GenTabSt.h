@@ -5,6 +5,7 @@
 #include "fw/platform/LocalTable.h"
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <array>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 namespace fw {
 class DataSet;
 class Query;
+class Statement;
 }
 
 class TGenTabStForm {
@@ -29,6 +31,9 @@ public:
     void AggiungiRiga(const QString& Testo);
     void AggiungiPagina();
     void TerminaUltimaPagina();          // fills and closes the last page, commits
+    // Drops every line and page written since the tables were prepared: both
+    // tables are left empty, as the next print expects to find them.
+    void Annulla();
     QString Caption() const { return QStringLiteral("Query Clienti - Ditta: ") + Ditta; }
 
     fw::platform::LocalTable TestatT, RigheT;
@@ -46,8 +51,15 @@ private:
     void CreaRigheT();
     void prepara(fw::platform::LocalTable& Tabella, const QString& Cartella, const QString& File, bool Testa);
     void scrivi(const QString& Testo);
+    void scaricaRighe();                 // writes the lines waiting in the batch
+    void indiceRighe(bool Attivo);
     int riservate() const { return NumeraPagine ? 2 : 0; }
-    std::unique_ptr<fw::Query> m_insTesta, m_insRiga;
+    std::unique_ptr<fw::Query> m_insTesta;
+    // Lines go to RIGHET in batches of RigheLotto through one prepared
+    // statement; a last, shorter batch goes line by line.
+    static constexpr int RigheLotto = 64;
+    std::unique_ptr<fw::Statement> m_insLotto, m_insRiga;
+    QVariantList m_lotto;                // page, line, text of each waiting line
 };
 
 // One printed column: the answer's field index and its column width.
@@ -68,6 +80,10 @@ void AggiungiCella(QString& Riga, const QString& Cella);
 
 // Writes the text tables of an answer: heading, one line per record (more
 // for wrapped memo fields), the totals line. The dataset's position is kept.
+// A query's answer is read forward on a cursor of its own, so neither the
+// dataset nor memory grows with the answer. Progress shows with "Annulla":
+// when the person stops the work the tables are left empty and the result
+// is null.
 std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList<TColonnaTesto>& Colonne,
                                                   const QString& DirLavoro, const QString& Ditta,
                                                   const QString& Titolo, const QString& Note,

@@ -117,6 +117,7 @@ void ButtonStampaClick(TIBLQueryForm& Form, TStatoStampa& Stato)
     o.ControlloSuTotali = [motore](int c) { return motore && motore->ControlloSuTotali(c); };
     auto tabelle = GeneraTabelleTesto(*dati, colonne(Form, *dati, larghezzaValore), Form.DirLavoro, Form.Ditta,
                                       Stato.Titolo, Stato.Note, o);
+    if (!tabelle) return;   // stopped by the person: nothing is printed
     if (Stato.TipoStampa == 2) {
         StampaCrystal(bin, nome, *tabelle);
         return;

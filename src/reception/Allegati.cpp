@@ -11,6 +11,7 @@
 #include "fw/ui/Messages.h"
 #include "reception/AllegatiView.h"
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -221,7 +222,7 @@ void TAllegatiForm::Decodifica()
     QueryAux1.open();
     if (!QueryAux1.isEmpty()) {
         const QString utente = QueryAux1.fieldByName(QStringLiteral("FILEUTENTE"))->asString();
-        EditNomeFile = utente.isEmpty() ? QueryAux1.fieldByName(QStringLiteral("FILE"))->asString() : utente;
+        EditNomeFile = PercorsoLocale(utente.isEmpty() ? QueryAux1.fieldByName(QStringLiteral("FILE"))->asString() : utente);
         MemoNote = QueryAux1.fieldByName(QStringLiteral("NOTE"))->asString();
     }
     QueryAux1.close();
@@ -236,6 +237,15 @@ QStringList TAllegatiForm::FileDellaLista(fw::DataSet& Lista)
         if (!f.isEmpty()) file << f;
     }
     return file;
+}
+
+// The doubled separator of a file right in its base folder shows as one.
+QString TAllegatiForm::PercorsoLocale(const QString& Percorso)
+{
+    QString l = QDir::toNativeSeparators(fw::platform::toLocalPath(Percorso));
+    const QString doppio(2, QDir::separator());
+    for (qsizetype i = l.indexOf(doppio, 1); i > 0; i = l.indexOf(doppio, i)) l.remove(i, 1);
+    return l;
 }
 
 QString TAllegatiForm::NomeVisualizzato(const QString& Percorso)
@@ -254,7 +264,7 @@ void TAllegatiForm::DBEditNRigaChange()
         file = TableAllegati.fieldByName(QStringLiteral("FILEUTENTE"))->asString();
         if (file.isEmpty()) file = TableAllegati.fieldByName(QStringLiteral("FILE"))->asString();
     }
-    EditFile = file;
+    EditFile = PercorsoLocale(file);
     // The edit page's line number follows the current line.
     const QString riga = NRigaCorrente();
     if (riga != EditNRiga) {
@@ -274,6 +284,7 @@ void TAllegatiForm::ButtonNuovoClick()
     GrigliaAbilitata = false;
     Modo = Inserimento;
     EditNRiga = QString::number(GeneraNRiga());
+    m_rigaNuova = EditNRiga;
     EditNRigaChange();
 
     QueryAux1.close();
@@ -300,14 +311,17 @@ void TAllegatiForm::ButtonEditaClick()
 
 void TAllegatiForm::ButtonAnnullaClick()
 {
-    if (Modo == Inserimento) {
+    // Only the placeholder that "Nuovo" wrote goes: after a refused save the
+    // grid is enabled again and the current line may be another one.
+    if (Modo == Inserimento && !m_rigaNuova.isEmpty()) {
         QueryAux1.close();
         QueryAux1.sql().clear();
         QueryAux1.sql().add(QStringLiteral("DELETE FROM DOCESTERNICOLL"));
         QueryAux1.sql().add(QStringLiteral("WHERE (RIFCOLLEGAMENTO='") + QString::number(RifID) + QStringLiteral("')"));
-        QueryAux1.sql().add(QStringLiteral("AND (NRIGA=") + Letterale(EditNRiga) + QStringLiteral(") AND TIPOCOLLEGAMENTO=")
+        QueryAux1.sql().add(QStringLiteral("AND (NRIGA=") + Letterale(m_rigaNuova) + QStringLiteral(") AND TIPOCOLLEGAMENTO=")
                             + Letterale(TipoCollegamento));
         if (EseguiScrittura(QueryAux1, MsgErroreCancellazione)) Transazione2.commitRetaining();
+        m_rigaNuova.clear();
         ButtonAggiornaClick();
     } else {
         // What was typed and not saved is dropped: the page shows the stored line again.
@@ -474,6 +488,7 @@ void TAllegatiForm::ButtonMemorizzaClick()
     if (ok) {
         Pagina = TPagina::Consultazione;
         Transazione2.commitRetaining();
+        m_rigaNuova.clear();   // saved: no longer a placeholder
     } else {
         Transazione2.rollbackRetaining();
     }

@@ -8,7 +8,8 @@
 // created only when the form is shown.
 //
 // Paths are kept in their Windows form ("\" separators, drive letters), as
-// other programs read these rows; "\" becomes "/" only where a file is touched.
+// other programs read these rows; they are shown, and files touched, with
+// this platform's separators.
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
 #include <QString>
@@ -99,6 +100,8 @@ public:
     static QStringList FileDellaLista(fw::DataSet& Lista);
     // What the list's FILE column shows: the name part of the path.
     static QString NomeVisualizzato(const QString& Percorso);
+    // A stored path as this platform shows it: its own separators.
+    static QString PercorsoLocale(const QString& Percorso);
 
     // ---- Handlers
     void ButtonNuovoClick();
@@ -126,5 +129,6 @@ private:
     QString NRigaCorrente() const;
     QString Utente() const;
     bool EseguiScrittura(fw::Query& q, const QString& Messaggio);
+    QString m_rigaNuova;    // line of the placeholder "Nuovo" wrote, until saved or cancelled
     std::unique_ptr<TAllegatiView> m_view;
 };

@@ -21,14 +21,20 @@
 
 namespace {
 
-// The FILE column shows only the file name of the path.
+// The FILE column shows only the file name of the path, the user's own
+// path shows with this platform's separators.
 class NomeFileDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    NomeFileDelegate(QString (*testo)(const QString&), QObject* padre) : QStyledItemDelegate(padre), m_testo(testo) {}
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
-        return TAllegatiForm::NomeVisualizzato(QStyledItemDelegate::displayText(value, locale));
+        return m_testo(QStyledItemDelegate::displayText(value, locale));
     }
+
+    auto testo() const { return m_testo; }
+
+private:
+    QString (*m_testo)(const QString&);
 };
 
 QPushButton* bottone(QWidget* padre, const char* nome, const QString& testo)
@@ -245,19 +251,24 @@ void TAllegatiView::listaDaAprire()
     if (DGXGrid1) DGXGrid1->SQLIniziale = m_form->SQLIniziale;
 }
 
-// The FILE column shows the file name only, wherever the layout puts it.
+// The FILE column shows the file name only, wherever the layout puts it;
+// FILEUTENTE the whole path as this platform writes it.
 void TAllegatiView::colonneDellaLista()
 {
     fw::ui::DataSetModel* m = DGXGrid1->Modello();
     for (int c = 0; c < m->columnCount(); ++c) {
         fw::Field* f = m->fieldAt(c);
-        const bool file = f && f->fieldName().compare(QLatin1String("FILE"), Qt::CaseInsensitive) == 0;
-        QAbstractItemDelegate* prima = DGXGrid1->itemDelegateForColumn(c);
-        if (file && !prima) DGXGrid1->setItemDelegateForColumn(c, new NomeFileDelegate(DGXGrid1));
-        if (!file && prima) {
+        const QString nome = f ? f->fieldName().toUpper() : QString();
+        auto* prima = dynamic_cast<NomeFileDelegate*>(DGXGrid1->itemDelegateForColumn(c));
+        auto* testo = nome == QLatin1String("FILE")         ? &TAllegatiForm::NomeVisualizzato
+                      : nome == QLatin1String("FILEUTENTE") ? &TAllegatiForm::PercorsoLocale
+                                                            : nullptr;
+        if (prima && prima->testo() == testo) continue;
+        if (prima) {
             DGXGrid1->setItemDelegateForColumn(c, nullptr);
             prima->deleteLater();
         }
+        if (testo) DGXGrid1->setItemDelegateForColumn(c, new NomeFileDelegate(testo, DGXGrid1));
     }
 }
 

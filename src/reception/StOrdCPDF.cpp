@@ -119,12 +119,24 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
         result = true;
     }
 
-    // The file's row, found by its name alone.
+    // The folder the file is in below the base folder, as the attachments
+    // form composes it: base \ folder \ name. Empty parts are left out; a
+    // file right in the base folder has an empty folder (not NULL, which
+    // would make the composed path NULL).
+    QStringList parti;
+    for (const QString& p : {PercorsoParPDF, cliente})
+        if (!p.isEmpty()) parti << p;
+    const QString cartella = parti.join(QLatin1Char('\\'));
+
+    // The file's row: same base folder, folder and name. Two customers'
+    // orders with the same year and number are two files.
     QString idDocumento;
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT ID"));
     QueryAux1.sql().add(QStringLiteral("FROM DOCESTERNI"));
-    QueryAux1.sql().add(QStringLiteral("WHERE NOMEFILE=") + Letterale(nomeFile));
+    QueryAux1.sql().add(QStringLiteral("WHERE PERCORSOBASE=") + Letterale(IDPercorsoPDF));
+    QueryAux1.sql().add(QStringLiteral("AND COALESCE(PERCORSOPARZIALE,'')=") + Letterale(cartella));
+    QueryAux1.sql().add(QStringLiteral("AND NOMEFILE=") + Letterale(nomeFile));
     QueryAux1.open();
     const bool esiste = !QueryAux1.isEmpty();
     if (esiste) idDocumento = QueryAux1.field(0)->asString();
@@ -144,8 +156,7 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
         QueryAux1.sql().add(QStringLiteral("OPERATOREINSERIMENTO,TIPO) VALUES("));
         QueryAux1.sql().add(QLatin1Char('\'') + idDocumento + QStringLiteral("',"));
         QueryAux1.sql().add(Letterale(IDPercorsoPDF) + QStringLiteral(","));
-        QueryAux1.sql().add(PercorsoParPDF.isEmpty() ? QStringLiteral("NULL,")
-                                                     : Letterale(PercorsoParPDF) + QStringLiteral(","));
+        QueryAux1.sql().add(Letterale(cartella) + QStringLiteral(","));
         QueryAux1.sql().add(Letterale(nomeFile) + QStringLiteral(","));
         QueryAux1.sql().add(QLatin1Char('\'') + adesso() + QStringLiteral("',"));
         QueryAux1.sql().add(QLatin1Char('\'') + utente + QStringLiteral("',"));

@@ -7,6 +7,9 @@
 #include "fw/platform/Library.h"
 #include "fw/platform/LocalTable.h"
 #include "fw/platform/Paths.h"
+#include "fw/platform/Shell.h"
+#include "PostaFinta.h"
+#include <QTemporaryDir>
 #include "fw/platform/Win1252.h"
 #include "fw/platform/FormatSettings.h"
 #include "fw/ui/Messages.h"
@@ -168,3 +171,40 @@ TEST(MessagesTest, RecorderAnswersFromScriptAndKeepsBoxes)
 }
 
 } // namespace
+
+// The mail hand-off starts the desktop's mail program with the subject, the
+// body, each attachment and the recipients; without one it says so.
+TEST(ShellTest, MailAlProgrammaDiPosta)
+{
+    const fw::platform::Shell::Mail mail{{QStringLiteral("a@es.it"), QStringLiteral(" "), QStringLiteral("b@es.it")},
+                                         QStringLiteral("Ordine 15"),
+                                         QStringLiteral("Però allegato"),
+                                         {QStringLiteral("/tmp/ordine 15.pdf"), QStringLiteral("/tmp/x.dwg")}};
+    {
+        QTemporaryDir dir;
+        testsupport::PostaFinta posta(dir.path());
+        ASSERT_TRUE(fw::platform::Shell::email(mail));
+        EXPECT_EQ(posta.argomenti(),
+                  (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), QStringLiteral("Ordine 15"),
+                               QStringLiteral("--body"), QStringLiteral("Però allegato"), QStringLiteral("--attach"),
+                               QStringLiteral("/tmp/ordine 15.pdf"), QStringLiteral("--attach"), QStringLiteral("/tmp/x.dwg"),
+                               QStringLiteral("a@es.it"), QStringLiteral("b@es.it")}));
+    }
+    {
+        QTemporaryDir dir;
+        testsupport::PostaFinta posta(dir.path(), true);
+        EXPECT_TRUE(fw::platform::Shell::emailCommand(mail).isEmpty());
+        EXPECT_FALSE(fw::platform::Shell::email(mail));
+        EXPECT_FALSE(posta.chiamato());
+    }
+    // A recorder installed by a test takes the call.
+    QList<fw::platform::Shell::Mail> registrate;
+    fw::platform::Shell::setMailer([&](const fw::platform::Shell::Mail& m) {
+        registrate << m;
+        return true;
+    });
+    EXPECT_TRUE(fw::platform::Shell::email(mail));
+    fw::platform::Shell::setMailer({});
+    ASSERT_EQ(registrate.size(), 1);
+    EXPECT_EQ(registrate[0].attachments, mail.attachments);
+}

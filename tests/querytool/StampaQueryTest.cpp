@@ -6,6 +6,7 @@
 #include "querytool/TitSt.h"
 #include "fw/platform/Clock.h"
 #include "fw/platform/Paths.h"
+#include "fw/ui/Avanzamento.h"
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -101,6 +102,25 @@ TEST_F(StampaQuery, AnnullaNonStampa)
     ButtonStampaClick(*form, stato);
     EXPECT_FALSE(QFile::exists(pdf()));
     EXPECT_FALSE(QFile::exists(form->DirLavoro + QStringLiteral("STAMPE/TEXT/RIGHET/RIGHET.DB")));
+}
+
+TEST_F(StampaQuery, AnnullaDuranteLaPreparazioneNonStampa)
+{
+    TStatoStampa stato;
+    stato.MostraDialogo = [](TTitStForm& d) {
+        d.setTipoStampa(2);
+        d.OKBtnClick();
+    };
+    {
+        fw::ui::ProgressRecorder avanzamento;
+        avanzamento.annullaAlPasso = 1;
+        ButtonStampaClick(*form, stato);
+        EXPECT_EQ(avanzamento.aperti, 0);
+    }
+    EXPECT_FALSE(QFile::exists(pdf()));
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+    ButtonStampaClick(*form, stato);   // not stopped: printed whole
+    EXPECT_TRUE(QFile::exists(pdf()));
 }
 
 } // namespace

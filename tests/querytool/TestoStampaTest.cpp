@@ -3,6 +3,8 @@
 #include "ProvaStampa.h"
 #include "querytool/GenTabSt.h"
 #include "fw/platform/IniFile.h"
+#include "fw/platform/LocalTable.h"
+#include "fw/ui/Avanzamento.h"
 #include "fw/platform/Paths.h"
 
 namespace {
@@ -207,6 +209,67 @@ TEST_F(TestoStampa, TabelleNellaCartellaDiLavoro)
     int pagine = 0;
     EXPECT_EQ(righeT(*di_nuovo, pagine).size(), 50);
     EXPECT_EQ(di_nuovo->RigheT.tableName(), QStringLiteral("RIGHET.DB"));
+}
+
+// Rows in one text table file.
+int righeInTabella(const QString& file)
+{
+    fw::platform::LocalTable t(file);
+    if (!t.open()) return -1;
+    fw::Query q(&t.database(), &t.transaction());
+    q.sql().setText(QStringLiteral("SELECT COUNT(*) FROM T"));
+    q.open();
+    const int n = q.field(0)->asInteger();
+    q.close();
+    return n;
+}
+
+TEST_F(TestoStampa, RispostaNonLettaInteraResta)
+{
+    // The grid's answer has read only its first rows: the print reads the
+    // rest on a cursor of its own and leaves the answer as it was.
+    fw::Query q(db.get(), tr.get());
+    q.sql().setText(QStringLiteral("SELECT CODICE, NOME FROM PROVASTAMPA ORDER BY CODICE"));
+    q.open();
+    ASSERT_FALSE(q.allFetched());
+    const QString lavoro = cartella->file(QStringLiteral("lavoro"));
+    auto tab = GeneraTabelleTesto(q, {{0, 6}, {1, 10}}, lavoro, QStringLiteral("DITTA1"), QString(), QString(), {});
+    EXPECT_FALSE(q.allFetched());
+    EXPECT_EQ(q.recNo(), 1);
+    int pagine = 0;
+    const QStringList avanti = righeT(*tab, pagine);
+    tab.reset();
+    q.last();   // the same answer read whole and walked where it is
+    tab = GeneraTabelleTesto(q, {{0, 6}, {1, 10}}, lavoro, QStringLiteral("DITTA1"), QString(), QString(), {});
+    EXPECT_EQ(avanti, righeT(*tab, pagine));
+    EXPECT_TRUE(avanti.contains(QStringLiteral("1:|3     |Verdi     |")));
+}
+
+TEST_F(TestoStampa, AnnullaLasciaLeTabelleVuote)
+{
+    fw::Query q(db.get(), tr.get());
+    q.sql().setText(QStringLiteral("SELECT CODICE FROM PROVASTAMPA ORDER BY CODICE"));
+    q.open();
+    const QString lavoro = cartella->file(QStringLiteral("lavoro"));
+    const QString righe = lavoro + QStringLiteral("/STAMPE/TEXT/RIGHET/RIGHET.DB");
+    const QString testate = lavoro + QStringLiteral("/STAMPE/TEXT/TESTATT/TESTATT.DB");
+    fw::ui::ProgressRecorder avanzamento;
+    for (int passo : {1, 3}) {   // on the first record and on the last
+        SCOPED_TRACE(passo);
+        avanzamento.annullaAlPasso = passo;
+        EXPECT_EQ(GeneraTabelleTesto(q, {{0, 6}}, lavoro, QStringLiteral("DITTA1"), QString(), QString(), {}), nullptr);
+        EXPECT_EQ(avanzamento.aperti, 0);
+        EXPECT_EQ(righeInTabella(righe), 0);
+        EXPECT_EQ(righeInTabella(testate), 0);
+    }
+    EXPECT_EQ(avanzamento.testi.value(0), QStringLiteral("Preparazione della stampa in corso..."));
+    // The next print finds the same tables free and writes them whole.
+    avanzamento.annullaAlPasso = -1;
+    auto tab = GeneraTabelleTesto(q, {{0, 6}}, lavoro, QStringLiteral("DITTA1"), QString(), QString(), {});
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->RigheT.filePath(), righe);
+    int pagine = 0;
+    EXPECT_EQ(righeT(*tab, pagine).size(), 50);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The attachments form without its window: the lines it writes, the list it
 // shows, opening a file and the file dialog.
 #include "AllegatiFixture.h"
+#include "fw/platform/Clock.h"
 #include "fw/platform/Shell.h"
 #include <QDir>
 #include <QFile>
@@ -252,14 +253,15 @@ TEST_F(AllegatiFixture, ListaDelRiferimento)
     EXPECT_FALSE(f.SQLIniziale.join(QLatin1Char('\n')).contains(QStringLiteral("ORDER BY")));
     EXPECT_EQ(f.TestoLista().last(), QStringLiteral("ORDER BY NRIGA"));
 
-    // The browse page follows the current line; the edit page its stored file and note.
+    // The browse page follows the current line; the edit page its stored file
+    // and note. Both show the path with this platform's separators.
     vaiARiga(f, 1);
-    EXPECT_EQ(f.EditFile, QStringLiteral("Z:\\Archivio\\Ordini\\disegno.dwg"));
+    EXPECT_EQ(f.EditFile, QStringLiteral("Z:/Archivio/Ordini/disegno.dwg"));
     EXPECT_EQ(f.EditNRiga, QStringLiteral("1"));
-    EXPECT_EQ(f.EditNomeFile, QStringLiteral("Z:\\Archivio\\Ordini\\disegno.dwg"));
+    EXPECT_EQ(f.EditNomeFile, QStringLiteral("Z:/Archivio/Ordini/disegno.dwg"));
     vaiARiga(f, 2);
-    EXPECT_EQ(f.EditFile, QStringLiteral("D:\\Doc\\Schede\\scheda.pdf"));
-    EXPECT_EQ(f.EditNomeFile, QStringLiteral("D:\\Doc\\Schede\\scheda.pdf"));
+    EXPECT_EQ(f.EditFile, QStringLiteral("D:/Doc/Schede/scheda.pdf"));
+    EXPECT_EQ(f.EditNomeFile, QStringLiteral("D:/Doc/Schede/scheda.pdf"));
     vaiARiga(f, 3);
     EXPECT_TRUE(f.EditFile.isEmpty());
     EXPECT_TRUE(f.EditNomeFile.isEmpty());
@@ -343,7 +345,7 @@ TEST_F(AllegatiFixture, ApriFile)
         boxes->clear();
         cache(QStringLiteral("VisualizzatorePDF"), c.viewer);
         vaiARiga(*f, c.riga);
-        EXPECT_EQ(f->EditFile.left(base.size() + 4), base + QStringLiteral("\\Sub"));
+        EXPECT_EQ(f->EditFile.left(base.size() + 5), base + QStringLiteral("/Sub/"));
         f->ButtonApriClick();
         if (c.file.isEmpty()) {
             EXPECT_TRUE(aperture.isEmpty());
@@ -421,4 +423,136 @@ TEST(AllegatiNomi, NomeVisualizzato)
         {QString(), QString()},
     };
     for (const auto& c : casi) EXPECT_EQ(TAllegatiForm::NomeVisualizzato(c.first), c.second) << c.first.toStdString();
+}
+
+// "Annulla" removes the placeholder that "Nuovo" wrote, whatever line is
+// current: after a refused save the grid is enabled again and a person may
+// click another line before cancelling.
+TEST_F(AllegatiFixture, AnnullaTogliSoloLaRigaNuova)
+{
+    auto f = creaAllegati();
+    aggiungi(*f, Scheda, QStringLiteral("uno"));
+    aggiungi(*f, Listino, QStringLiteral("due"));
+    const QStringList salvati = collegamenti();
+    f->ButtonNuovoClick();
+    EXPECT_EQ(f->EditNRiga, QStringLiteral("3"));
+    f->EditNomeFile = QStringLiteral("E:\\Altro\\x.pdf");
+    f->ButtonMemorizzaClick();
+    EXPECT_EQ(boxes->texts(), QStringList{FuoriPercorsi});
+    ASSERT_TRUE(f->GrigliaAbilitata);
+    vaiARiga(*f, 1);
+    EXPECT_EQ(f->EditNRiga, QStringLiteral("1"));
+    f->ButtonAnnullaClick();
+    EXPECT_EQ(collegamenti(), salvati);
+    EXPECT_EQ(lista(*f).size(), 2);
+    EXPECT_EQ(f->Pagina, TAllegatiForm::TPagina::Consultazione);
+    // The line shown is the stored one, nothing of the refused save.
+    EXPECT_EQ(f->TableAllegati.fieldByName(QStringLiteral("NRIGA"))->asInteger(), 1);
+
+    // A new line saved, then edited and cancelled: it stays.
+    f->ButtonNuovoClick();
+    f->EditNomeFile = Scheda;
+    f->ButtonMemorizzaClick();
+    f->ButtonEditaClick();
+    f->ButtonAnnullaClick();
+    EXPECT_EQ(collegamenti().size(), 3);
+}
+
+// The placeholder of "Nuovo": its line, kind and record, nothing else; the
+// file's row keeps the time of its insertion (a day above 12, so that a
+// day/month swap cannot pass).
+TEST_F(AllegatiFixture, SegnapostoEDataInserimento)
+{
+    fw::platform::Clock::setFixed(QDateTime(QDate(2026, 3, 25), QTime(14, 5, 9)));
+    auto f = creaAllegati();
+    f->ButtonNuovoClick();
+    EXPECT_EQ(committed(QStringLiteral("SELECT NRIGA, IDDOCESTERNO, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO, CODICECLIENTE, "
+                                       "CODICEFORNITORE, DESCRIZIONE, NOTE FROM DOCESTERNICOLL")),
+              QStringList{QStringLiteral("1|<NULL>|ORDC|1|<NULL>|<NULL>|<NULL>|<NULL>")});
+    EXPECT_EQ(lista(*f), QStringList{QStringLiteral("1|<NULL>|<NULL>|<NULL>")});
+    f->EditNomeFile = Scheda;
+    f->ButtonMemorizzaClick();
+    EXPECT_EQ(committed(QStringLiteral("SELECT DATAORAINSERIMENTO, OPERATOREINSERIMENTO FROM DOCESTERNI")),
+              QStringList{QStringLiteral("25/03/2026 14:05:09|1")});
+}
+
+// Every failing statement: its warning, its dump in "errore.sql", and nothing
+// half-written left committed.
+TEST_F(AllegatiFixture, ScrittureRifiutate)
+{
+    altro->executeImmediate(QStringLiteral("CREATE EXCEPTION RIFIUTATO 'rifiutato'"));
+    auto rifiuta = [&](const QString& trigger, const QString& quando) {
+        altro->executeImmediate(QStringLiteral("CREATE OR ALTER TRIGGER RIFIUTA FOR %1 AS BEGIN IF (%2) THEN EXCEPTION RIFIUTATO; END")
+                                    .arg(trigger, quando));
+    };
+    auto consenti = [&] { altro->executeImmediate(QStringLiteral("DROP TRIGGER RIFIUTA")); };
+    auto dump = [] {
+        QFile d(QStringLiteral("errore.sql"));
+        return d.open(QIODevice::ReadOnly) ? QString::fromLatin1(d.readAll()) : QString();
+    };
+    auto f = creaAllegati();
+
+    {
+        SCOPED_TRACE("segnaposto");
+        rifiuta(QStringLiteral("DOCESTERNICOLL BEFORE INSERT"), QStringLiteral("NEW.IDDOCESTERNO IS NULL"));
+        f->ButtonNuovoClick();
+        EXPECT_EQ(boxes->texts(),
+                  QStringList{QStringLiteral("Errore nel salvataggio nella tabella DOCESTERNICOLL. Consulta il file errore.sql")});
+        EXPECT_TRUE(dump().startsWith(QStringLiteral("INSERT INTO DOCESTERNICOLL(ID,NRIGA,TIPOCOLLEGAMENTO,RIFCOLLEGAMENTO)")));
+        EXPECT_TRUE(collegamenti().isEmpty());
+        EXPECT_EQ(f->Pagina, TAllegatiForm::TPagina::Inserimento);
+        consenti();
+        f->ButtonAnnullaClick();
+        boxes->clear();
+    }
+    {
+        // The file's row is written, then its link refused: the save's
+        // transaction goes back, the file's row with it.
+        SCOPED_TRACE("collegamento");
+        f->ButtonNuovoClick();
+        rifiuta(QStringLiteral("DOCESTERNICOLL BEFORE INSERT OR UPDATE"), QStringLiteral("NEW.IDDOCESTERNO IS NOT NULL"));
+        f->EditNomeFile = Scheda;
+        f->ButtonMemorizzaClick();
+        EXPECT_EQ(boxes->texts(),
+                  QStringList{QStringLiteral("Errore nel salvataggio nella tabella DOCESTERNICOLL. Consulta il file errore.sql")});
+        EXPECT_TRUE(dump().startsWith(QStringLiteral("UPDATE OR INSERT INTO DOCESTERNICOLL(")));
+        EXPECT_TRUE(documenti().isEmpty());
+        EXPECT_EQ(collegamenti(), QStringList{QStringLiteral("1|<NULL>|ORDC|<NULL>|<NULL>|1|<NULL>|<NULL>")});
+        EXPECT_EQ(f->Pagina, TAllegatiForm::TPagina::Inserimento);
+        // Saved once the table takes it.
+        consenti();
+        f->ButtonMemorizzaClick();
+        EXPECT_EQ(documenti(), QStringList{QStringLiteral("2|Schede|scheda.pdf|1|1")});
+        EXPECT_EQ(collegamenti(), QStringList{link(1, QStringLiteral("scheda.pdf"))});
+        boxes->clear();
+    }
+    {
+        SCOPED_TRACE("riferimenti");
+        rifiuta(QStringLiteral("DOCESTERNICOLL BEFORE UPDATE"), QStringLiteral("1=1"));
+        f->ImpostaRiferimento(1, QStringLiteral("ORDC"), QStringLiteral("C009"), QStringLiteral("F01"), QStringLiteral("Altro"));
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral(
+                                      "Errore nel aggiornamento riferimenti dell'allegato. Verifica il file errore.sql")});
+        EXPECT_EQ(dump(), QStringLiteral("UPDATE DOCESTERNICOLL SET TIPOCOLLEGAMENTO='ORDC',\r\nCODICECLIENTE='C009',\r\n"
+                                         "CODICEFORNITORE='F01',\r\nDESCRIZIONE='Altro' WHERE RIFCOLLEGAMENTO='1' AND "
+                                         "TIPOCOLLEGAMENTO='ORDC'\r\n"));
+        EXPECT_EQ(collegamenti(), QStringList{link(1, QStringLiteral("scheda.pdf"))});
+        consenti();
+        boxes->clear();
+        // Taken: customer, supplier and description of the record's links.
+        f->ImpostaRiferimento(1, QStringLiteral("ORDC"), QStringLiteral("C009"), QStringLiteral("F01"), QStringLiteral("Altro"));
+        EXPECT_TRUE(boxes->texts().isEmpty());
+        EXPECT_EQ(collegamenti(), QStringList{QStringLiteral("1|scheda.pdf|ORDC|C009|F01|1|Altro|<NULL>")});
+    }
+    {
+        // The link goes; the file's row that cannot go stays, with a warning.
+        SCOPED_TRACE("cancellazione");
+        rifiuta(QStringLiteral("DOCESTERNI BEFORE DELETE"), QStringLiteral("1=1"));
+        f->ButtonEliminaClick();
+        EXPECT_EQ(boxes->texts(), (QStringList{Conferma, QStringLiteral(
+                                                   "Errore nella cancellazione dell'allegato. Verifica il file errore.sql")}));
+        EXPECT_TRUE(dump().startsWith(QStringLiteral("DELETE FROM DOCESTERNI\r\nWHERE (ID='"))) << dump().toStdString();
+        EXPECT_TRUE(collegamenti().isEmpty());
+        EXPECT_EQ(documenti(), QStringList{QStringLiteral("2|Schede|scheda.pdf|1|1")});
+        consenti();
+    }
 }

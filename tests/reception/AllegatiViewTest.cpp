@@ -66,7 +66,7 @@ TEST_F(AllegatiFixture, FinestraListaEPagine)
     ASSERT_EQ(g->Modello()->rowCount(), 2);
     EXPECT_EQ(cella(g, 0, QStringLiteral("NRIGA")), QStringLiteral("1"));
     EXPECT_EQ(cella(g, 0, QStringLiteral("FILE")), QStringLiteral("disegno.dwg"));
-    EXPECT_EQ(cella(g, 0, QStringLiteral("FILEUTENTE")), QStringLiteral("Z:\\Archivio\\Ordini\\disegno.dwg"));
+    EXPECT_EQ(cella(g, 0, QStringLiteral("FILEUTENTE")), QStringLiteral("Z:/Archivio/Ordini/disegno.dwg"));
     EXPECT_EQ(cella(g, 1, QStringLiteral("FILE")), QStringLiteral("scheda.pdf"));
     EXPECT_EQ(g->horizontalHeader()->sectionSize(g->horizontalHeader()->logicalIndex(3)), 200);
     EXPECT_FALSE(g->Modello()->flags(g->Modello()->index(0, 1)) & Qt::ItemIsEditable);
@@ -75,7 +75,7 @@ TEST_F(AllegatiFixture, FinestraListaEPagine)
     // Picking a row moves the list; the browse page shows that line.
     g->setCurrentIndex(g->Modello()->index(1, 0));
     EXPECT_EQ(v->DBEditNRiga->text(), QStringLiteral("2"));
-    EXPECT_EQ(v->EditFile->text(), QStringLiteral("D:\\Doc\\Schede\\scheda.pdf"));
+    EXPECT_EQ(v->EditFile->text(), QStringLiteral("D:/Doc/Schede/scheda.pdf"));
     EXPECT_EQ(v->DBMemoNote->toPlainText(), QStringLiteral("Da stampare"));
 
     // A title double-click sorts through the grid: its order replaces the line order.

@@ -110,7 +110,7 @@ TEST_F(RunTestoOstile, NessunaIstruzioneCambiaSensoETestiRiletti)
     EXPECT_TRUE(pdf[0].startsWith(parziale + QLatin1Char('/') + cliente + QLatin1Char('/'))) << pdf[0].toStdString();
     EXPECT_EQ(uno(ditta, QStringLiteral("SELECT D.PERCORSOPARZIALE, C.CODICECLIENTE FROM DOCESTERNI D "
                                         "JOIN DOCESTERNICOLL C ON C.IDDOCESTERNO = D.ID WHERE C.RIFCOLLEGAMENTO = '%1'").arg(id)),
-              parziale + QLatin1Char('|') + cliente);
+              parziale + QLatin1Char('\\') + cliente + QLatin1Char('|') + cliente);
 
     // Untouched: the other lines, types and customers.
     EXPECT_EQ(uno(ditta, QStringLiteral("SELECT COUNT(*) FROM LINEE")), QStringLiteral("3"));

@@ -58,11 +58,15 @@ TEST_F(StOrdCArchivio, PercorsoCartellaClienteERighe)
     const QStringList doc = docEsterni();
     ASSERT_EQ(doc.size(), 1);
     const QString id = doc.first().section(QLatin1Char('|'), 0, 0);
-    EXPECT_EQ(doc.first(), id + QStringLiteral("|1|Ordini|OrdC2026_0001_W.pdf|02/03/2026 10:00:00|1|<NULL>|<NULL>|2"));
+    // The folder the file is really in: partial folder and customer folder.
+    EXPECT_EQ(doc.first(), id + QStringLiteral("|1|Ordini\\C002|OrdC2026_0001_W.pdf|02/03/2026 10:00:00|1|<NULL>|<NULL>|2"));
     EXPECT_EQ(collegamenti(), QStringList{id + QStringLiteral("|1|OrdC|C002|1|Data doc.: 02/03/2026 Num. doc.: 0001/W")});
     form->EliminaTabelle();
 }
 
+// An empty partial folder: two separators in a row in the path; the stored
+// folder is the customer's alone, or empty (not NULL) without a customer, so
+// that the attachments list can still compose the path.
 TEST_F(StOrdCArchivio, CartellaParzialeVuota)
 {
     QDir().mkpath(base + QStringLiteral("/C002"));
@@ -72,8 +76,16 @@ TEST_F(StOrdCArchivio, CartellaParzialeVuota)
     ASSERT_TRUE(form->AbilitaGeneraPDF(percorso));
     EXPECT_EQ(percorso, base + QStringLiteral("\\\\C002\\OrdC2026_0001_W.pdf"));
     tabX->IBTransaction1->commitRetaining();
-    EXPECT_EQ(docEsterni().value(0).section(QLatin1Char('|'), 2, 2), QStringLiteral("<NULL>"));
+    EXPECT_EQ(docEsterni().value(0).section(QLatin1Char('|'), 2, 2), QStringLiteral("C002"));
     form->EliminaTabelle();
+
+    exec(QStringLiteral("UPDATE ORDC SET CODICECLIENTE=NULL WHERE ID=1"));
+    auto senzaCliente = creaForm();
+    ASSERT_TRUE(senzaCliente->AbilitaGeneraPDF(percorso));
+    EXPECT_EQ(percorso, base + QStringLiteral("\\\\OrdC2026_0001_W.pdf"));
+    tabX->IBTransaction1->commitRetaining();
+    EXPECT_EQ(docEsterni().value(1).section(QLatin1Char('|'), 2, 3), QStringLiteral("|OrdC2026_0001_W.pdf"));
+    senzaCliente->EliminaTabelle();
 }
 
 namespace {
@@ -200,22 +212,30 @@ TEST_F(StOrdCArchivio, SecondaStampaAggiornaSoltanto)
     form->EliminaTabelle();
 }
 
-TEST_F(StOrdCArchivio, DueClientiStessoNumeroUnSoloFile)
+// Two customers' orders with the same year and number are two files in two
+// customer folders: each its own row, its own link; a second print of each
+// finds its own row again.
+TEST_F(StOrdCArchivio, DueClientiStessoNumeroDueFile)
 {
     exec(QStringLiteral("INSERT INTO ORDC (ID, LINEA, DATADOCUMENTO, NDOCUMENTO, CODICECLIENTE) VALUES (2, 'WEB', '2026-03-02', '0001/W', 'C001')"));
     exec(QStringLiteral("INSERT INTO RIGHEORDC (CODICEDOCUMENTO, NRIGA, CODICEARTICOLO, DESCRIZIONE, QUANTITAINCIFRE, CODIVA) "
                         "VALUES (2, 1, 'ART001', 'Riga', 1, 22)"));
     libreriaFinta();
     auto primo = creaForm(QStringLiteral("1"));
-    ASSERT_TRUE(primo->EseguiAzione(A::Stampa));
     auto secondo = creaForm(QStringLiteral("2"));
-    ASSERT_TRUE(secondo->EseguiAzione(A::Stampa));
+    for (int volta = 0; volta < 2; ++volta) {
+        ASSERT_TRUE(primo->EseguiAzione(A::Stampa));
+        ASSERT_TRUE(secondo->EseguiAzione(A::Stampa));
+    }
     EXPECT_EQ(stampato(2), QStringLiteral("1"));
-    const QStringList doc = docEsterni();
-    ASSERT_EQ(doc.size(), 1);
-    const QString id = doc.first().section(QLatin1Char('|'), 0, 0);
-    EXPECT_EQ(collegamenti(), (QStringList{id + QStringLiteral("|1|OrdC|C002|1|Data doc.: 02/03/2026 Num. doc.: 0001/W"),
-                                           id + QStringLiteral("|2|OrdC|C001|2|Data doc.: 02/03/2026 Num. doc.: 0001/W")}));
+    QStringList doc;
+    for (const QString& d : docEsterni()) doc << d.section(QLatin1Char('|'), 0, 3);
+    ASSERT_EQ(doc.size(), 2);
+    const QString id1 = doc[0].section(QLatin1Char('|'), 0, 0), id2 = doc[1].section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(doc, (QStringList{id1 + QStringLiteral("|1|Ordini\\C002|OrdC2026_0001_W.pdf"),
+                                id2 + QStringLiteral("|1|Ordini\\C001|OrdC2026_0001_W.pdf")}));
+    EXPECT_EQ(collegamenti(), (QStringList{id1 + QStringLiteral("|1|OrdC|C002|1|Data doc.: 02/03/2026 Num. doc.: 0001/W"),
+                                           id2 + QStringLiteral("|1|OrdC|C001|2|Data doc.: 02/03/2026 Num. doc.: 0001/W")}));
     primo->EliminaTabelle();
     secondo->EliminaTabelle();
 }

@@ -1,10 +1,20 @@
 // The order print form with the real print library, loaded by name from
 // the program folder: PDF archive, spool of a print on a file printer, the
 // library's journal and its failures.
+#include "PostaFinta.h"
 #include "StOrdCFixture.h"
+#include "TestoPdf.h"
+#include "fw/platform/Shell.h"
 #include "fw/platform/Win1252.h"
+#include "reception/Allegati.h"
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace stordc;
 using A = TStOrdCForm::TAzione;
@@ -64,6 +74,32 @@ struct StOrdCStCb : StOrdCFixture {
     QStringList spool()
     {
         return QDir(tmp.file(QStringLiteral("StCbSpool"))).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    }
+    // Answers the report editor once it shows: keeps its text, puts nuovo in
+    // its place (when not null), presses OK or Annulla.
+    static void rispondiEditore(bool ok, QString* letto = nullptr, const QString& nuovo = QString())
+    {
+        QTimer::singleShot(0, [=] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            auto* testo = d->findChild<QPlainTextEdit*>();
+            if (letto) *letto = d->windowTitle() + QLatin1Char('\n') + testo->toPlainText();
+            if (!nuovo.isNull()) testo->setPlainText(nuovo);
+            d->findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+    }
+    // The rows of a workbook's first sheet, cells joined by "|", read by openpyxl.
+    static QStringList righeXlsx(const QString& file)
+    {
+        QProcess p;
+        p.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, openpyxl\n"
+                                "for r in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows(values_only=True):\n"
+                                "    print('|'.join('' if v is None else str(v) for v in r).rstrip('|'))\n"),
+                 file});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     static bool pdf(const QString& file)
     {
@@ -133,11 +169,11 @@ TEST_F(StOrdCStCb, AnteprimaArchiviaEAltreAzioniRegistrate)
     auto form = creaForm();
     ASSERT_TRUE(form->EseguiAzione(A::Anteprima));
     EXPECT_TRUE(pdf(fileArchivio()));
+    rispondiEditore(false);
     ASSERT_TRUE(form->EseguiAzione(A::EditaReport));
-    ASSERT_TRUE(form->EseguiAzione(A::MailConPdf));
     ASSERT_TRUE(form->EseguiAzione(A::StampaMultiOpz));
     const QList<Voce> j = journal();
-    ASSERT_EQ(j.size(), 4);
+    ASSERT_EQ(j.size(), 3);
     QStringList azioni, esiti, archivi, righe;
     for (const Voce& v : j) {
         azioni << v.value(QStringLiteral("azione"));
@@ -145,14 +181,196 @@ TEST_F(StOrdCStCb, AnteprimaArchiviaEAltreAzioniRegistrate)
         archivi << v.value(QStringLiteral("archivio"));
         righe << v.value(QStringLiteral("righe"));
     }
-    EXPECT_EQ(azioni, (QStringList{QStringLiteral("Anteprima"), QStringLiteral("EditaReport"), QStringLiteral("MailConPDF"),
-                                   QStringLiteral("StampaMultiOpz")}));
-    EXPECT_EQ(esiti, (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
-    EXPECT_EQ(archivi, (QStringList{fileArchivio(), QString(), QString(), QString()}));
-    // Report editing and mail do not read the order here; preview and multi-option print do.
-    EXPECT_EQ(righe, (QStringList{QStringLiteral("25"), QString(), QString(), QStringLiteral("25")}));
+    EXPECT_EQ(azioni, (QStringList{QStringLiteral("Anteprima"), QStringLiteral("EditaReport"), QStringLiteral("StampaMultiOpz")}));
+    EXPECT_EQ(esiti, (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_EQ(archivi, (QStringList{fileArchivio(), QString(), QString()}));
+    // Report editing does not read the order; preview and multi-option print do.
+    EXPECT_EQ(righe, (QStringList{QStringLiteral("25"), QString(), QStringLiteral("25")}));
     EXPECT_TRUE(spool().isEmpty());
     EXPECT_TRUE(form->EliminaTabelle());
+}
+
+// "Edita Report" opens the order's layout file in an editor: Annulla leaves
+// it, OK saves the text in the file's own form (Windows-1252, CR LF).
+TEST_F(StOrdCStCb, EditaReportApreIlLayout)
+{
+    const QString layout = tmp.file(QStringLiteral("Report/ORDC.LST"));
+    QDir().mkpath(QFileInfo(layout).path());
+    const QByteArray originale("[Ordine]\r\nTitolo=Per\xF2\r\n");
+    {
+        QFile f(layout);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(originale);
+    }
+    auto leggi = [&] {
+        QFile f(layout);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto form = creaForm();
+    QString letto;
+    rispondiEditore(false, &letto, QStringLiteral("scartato"));
+    ASSERT_TRUE(form->EseguiAzione(A::EditaReport));
+    EXPECT_EQ(letto, QStringLiteral("Edita Report - ORDC.LST\n[Ordine]\nTitolo=Però\n"));
+    EXPECT_EQ(leggi(), originale);
+    rispondiEditore(true, nullptr, QStringLiteral("[Ordine]\nTitolo=Più righe"));
+    ASSERT_TRUE(form->EseguiAzione(A::EditaReport));
+    EXPECT_EQ(leggi(), QByteArray("[Ordine]\r\nTitolo=Pi\xF9 righe\r\n"));
+    const QList<Voce> j = journal();
+    ASSERT_EQ(j.size(), 2);
+    EXPECT_EQ(j[1].value(QStringLiteral("file")), layout);
+    EXPECT_EQ(stampato(), QStringLiteral("1"));
+    EXPECT_TRUE(form->EliminaTabelle());
+}
+
+// Mail with PDF writes the order's PDF where the settings say and hands it,
+// with the recipient, subject, body and the order's attachments, to the
+// desktop's mail program; without one the person is told where the file is.
+TEST_F(StOrdCStCb, MailConPdfScriveEConsegna)
+{
+    const QString cartella = tmp.file(QStringLiteral("Export"));
+    const QString allegato = tmp.file(QStringLiteral("Allegati/Schede/scheda.pdf"));
+    QDir().mkpath(cartella);
+    QDir().mkpath(QFileInfo(allegato).path());
+    QFile(allegato).open(QIODevice::WriteOnly);
+    exec(QStringLiteral("INSERT INTO PERCORSIBASE (ID, PERCORSO) VALUES (5, '%1')").arg(tmp.file(QStringLiteral("Allegati"))));
+    exec(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) VALUES (20, 5, 'Schede', 'scheda.pdf', 1)"));
+    exec(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO) VALUES (30, 20, 1, 'ORDC', 1)"));
+    tabX->IBTransaction1->commitRetaining();
+    cache(QStringLiteral("PercorsoFilePDF"), cartella);
+    cache(QStringLiteral("NomeFilePDF"), QStringLiteral("ordine.pdf"));
+    cache(QStringLiteral("OggettoMail"), QStringLiteral("Conferma d'ordine"));
+    cache(QStringLiteral("CorpoMail"), QStringLiteral("In allegato l'ordine."));
+    const QString indirizzo = committed(QStringLiteral("SELECT EMAIL FROM CLIENTI WHERE CODICE='C002'")).value(0);
+    ASSERT_FALSE(indirizzo.isEmpty());
+    auto form = creaForm();
+    const QString scritto = cartella + QStringLiteral("/ordine.pdf");
+    {
+        QDir().mkpath(tmp.file(QStringLiteral("posta")));
+        testsupport::PostaFinta posta(tmp.file(QStringLiteral("posta")));
+        ASSERT_TRUE(form->EseguiAzione(A::MailConPdf));
+        EXPECT_EQ(posta.argomenti(),
+                  (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), QStringLiteral("Conferma d'ordine"),
+                               QStringLiteral("--body"), QStringLiteral("In allegato l'ordine."), QStringLiteral("--attach"),
+                               scritto, QStringLiteral("--attach"), allegato, indirizzo}));
+    }
+    ASSERT_TRUE(pdf(scritto));
+    EXPECT_TRUE(testsupport::testoPdf(scritto).contains(QStringLiteral("0001/W")));
+    EXPECT_EQ(stampato(), QStringLiteral("1"));
+
+    // No export folder, no mail program: the PDF in the temporary folder, and a message.
+    cache(QStringLiteral("PercorsoFilePDF"), QString());
+    {
+        QDir().mkpath(tmp.file(QStringLiteral("vuota")));
+        testsupport::PostaFinta nessuna(tmp.file(QStringLiteral("vuota")), true);
+        ASSERT_TRUE(form->EseguiAzione(A::MailConPdf));
+        EXPECT_FALSE(nessuna.chiamato());
+    }
+    const QString temporaneo = tempDir + QStringLiteral("Ordine_0001_W.pdf");
+    EXPECT_TRUE(pdf(temporaneo));
+    const QList<Voce> j = journal();
+    ASSERT_EQ(j.size(), 2);
+    EXPECT_EQ(j[0].value(QStringLiteral("posta")), QStringLiteral("1"));
+    EXPECT_EQ(j[0].value(QStringLiteral("file")), scritto);
+    EXPECT_TRUE(j[0].value(QStringLiteral("messaggio")).isEmpty());
+    EXPECT_EQ(j[1].value(QStringLiteral("posta")), QStringLiteral("0"));
+    EXPECT_EQ(j[1].value(QStringLiteral("messaggio")),
+              QStringLiteral("Nessun programma di posta disponibile. Il file è stato scritto in:\n") + temporaneo);
+    EXPECT_TRUE(form->EliminaTabelle());
+}
+
+// Mail with spreadsheet writes the order as a workbook at the export folder
+// and file name (".pdf" dropped), its lines and totals, and hands it over.
+TEST_F(StOrdCStCb, MailConXlsScriveIlFoglio)
+{
+    const QString cartella = tmp.file(QStringLiteral("Export"));
+    QDir().mkpath(cartella);
+    cache(QStringLiteral("PercorsoFilePDF"), cartella);
+    cache(QStringLiteral("NomeFilePDF"), QStringLiteral("Ordine.PDF"));
+    exec(QStringLiteral("UPDATE ORDC SET TOTALEIMPONIBILE=1234.5, SPESETRASPORTO=12, SPESEIMBALLO=0 WHERE ID=1"));
+    tabX->IBTransaction1->commitRetaining();
+    const QString primo = committed(QStringLiteral("SELECT CODICEARTICOLO FROM RIGHEORDC WHERE CODICEDOCUMENTO=1 ORDER BY NRIGA")).value(0);
+    auto form = creaForm();
+    const QString scritto = cartella + QStringLiteral("/Ordine.xlsx");
+    {
+        QDir().mkpath(tmp.file(QStringLiteral("posta")));
+        testsupport::PostaFinta posta(tmp.file(QStringLiteral("posta")));
+        ASSERT_TRUE(form->EseguiAzione(A::MailConXls));
+        EXPECT_EQ(posta.argomenti(), (QStringList{QStringLiteral("--utf8"), QStringLiteral("--attach"), scritto}));
+    }
+    const QStringList righe = righeXlsx(scritto);
+    ASSERT_GE(righe.size(), 6) << righe.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(righe[1], QStringLiteral("Ordine n.|0001/W|del|02/03/2026"));
+    EXPECT_EQ(righe[3], QStringLiteral("Codice|Descrizione|UdM|Quantità|Prezzo|Importo"));
+    EXPECT_TRUE(righe[4].startsWith(primo + QLatin1Char('|'))) << righe[4].toStdString();
+    EXPECT_EQ(righe.mid(righe.size() - 2),
+              (QStringList{QStringLiteral("||||Spese di trasporto|12"), QStringLiteral("||||Totale imponibile|1234.5")}));
+    EXPECT_FALSE(QFileInfo::exists(scritto + QStringLiteral(".part")));
+    EXPECT_EQ(journal().value(0).value(QStringLiteral("posta")), QStringLiteral("1"));
+    EXPECT_TRUE(form->EliminaTabelle());
+}
+
+// The printed order ends with the totals its header carries, once, on its
+// last page; an order printed without prices shows no amounts.
+TEST_F(StOrdCStCb, TotaliDellOrdineStampati)
+{
+    archivioAttivo();
+    exec(QStringLiteral("UPDATE ORDC SET TOTALEIMPONIBILE=1234.5, SPESETRASPORTO=12, SPESEIMBALLO=0 WHERE ID=1"));
+    tabX->IBTransaction1->commitRetaining();
+    auto form = creaForm();
+    form->SettaEditRighePerPag(2);   // three lines: two pages
+    ASSERT_TRUE(form->EseguiAzione(A::Anteprima));
+    const QList<QStringList> pagine = testsupport::pagineTestoPdf(fileArchivio());
+    ASSERT_GE(pagine.size(), 2);
+    QList<int> conTotale;
+    for (int i = 0; i < pagine.size(); ++i)
+        if (pagine[i].join(QLatin1Char('\n')).contains(QStringLiteral("Totale imponibile"))) conTotale << i;
+    EXPECT_EQ(conTotale, QList<int>{int(pagine.size()) - 1});
+    const QStringList fine = pagine.last().mid(pagine.last().size() - 2);
+    EXPECT_EQ(fine, (QStringList{QStringLiteral("Spese di trasporto 12,00"), QStringLiteral("Totale imponibile 1.234,50")}));
+    EXPECT_TRUE(form->EliminaTabelle());
+
+    tabxUtente(QStringLiteral("MettiPrezziORDC"), QStringLiteral("0"));
+    tabX->IBTransaction1->commitRetaining();
+    auto senzaPrezzi = creaForm();
+    ASSERT_TRUE(senzaPrezzi->EseguiAzione(A::Anteprima));
+    EXPECT_FALSE(testsupport::testoPdf(fileArchivio()).contains(QStringLiteral("Totale")));
+    EXPECT_TRUE(senzaPrezzi->EliminaTabelle());
+}
+
+// The demo's archived PDFs open from their orders' attachments: the form
+// composes the folder the file is in, each order its own file although two
+// customers' orders share year and number.
+TEST_F(StOrdCStCb, ArchivioApertoDagliAllegatiDellOrdine)
+{
+    archivioAttivo();
+    exec(QStringLiteral("INSERT INTO ORDC (ID, LINEA, DATADOCUMENTO, NDOCUMENTO, CODICECLIENTE) VALUES (2, 'WEB', '2026-03-02', '0001/W', 'C001')"));
+    exec(QStringLiteral("INSERT INTO RIGHEORDC (CODICEDOCUMENTO, NRIGA, CODICEARTICOLO, DESCRIZIONE, QUANTITAINCIFRE, CODIVA) "
+                        "VALUES (2, 1, 'ART001', 'Riga', 1, 22)"));
+    tabX->IBTransaction1->commitRetaining();
+    for (const char* id : {"1", "2"}) {
+        auto form = creaForm(QString::fromLatin1(id));
+        ASSERT_TRUE(form->EseguiAzione(A::Anteprima));
+        EXPECT_TRUE(form->EliminaTabelle());
+    }
+    QStringList aperti;
+    fw::platform::Shell::setOpener([&](const QString& file, const QString&) {
+        aperti << file;
+        return true;
+    });
+    for (const auto& [id, cliente] : {std::pair{1, "C002"}, {2, "C001"}}) {
+        SCOPED_TRACE(id);
+        const QString atteso = base + QStringLiteral("/Ordini/") + QLatin1String(cliente) + QStringLiteral("/OrdC2026_0001_W.pdf");
+        ASSERT_TRUE(pdf(atteso));
+        TAllegatiForm allegati(nullptr, tabX.get());
+        allegati.ImpostaRiferimento(id, QStringLiteral("OrdC"), QLatin1String(cliente), QString(), QString(), false);
+        ASSERT_EQ(allegati.TableAllegati.recordCount(), 1);
+        EXPECT_EQ(allegati.EditFile, atteso);
+        aperti.clear();
+        allegati.ButtonApriClick();
+        EXPECT_EQ(aperti, QStringList{atteso});
+    }
+    fw::platform::Shell::setOpener({});
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->texts().join(QLatin1Char('\n')).toStdString();
 }
 
 // Folder texts whose letter case differs from the disk: the customer folder
@@ -169,7 +387,7 @@ TEST_F(StOrdCStCb, ArchivioConMaiuscoleDiverseDalDisco)
     const QList<Voce> j = journal();
     ASSERT_EQ(j.size(), 1);
     EXPECT_EQ(j.first().value(QStringLiteral("archivio")), fileArchivio());
-    EXPECT_EQ(committed(QStringLiteral("SELECT PERCORSOPARZIALE FROM DOCESTERNI")), QStringList{QStringLiteral("ORDINI")});
+    EXPECT_EQ(committed(QStringLiteral("SELECT PERCORSOPARZIALE FROM DOCESTERNI")), QStringList{QStringLiteral("ORDINI\\C002")});
     EXPECT_TRUE(form->EliminaTabelle());
 }
 
@@ -186,6 +404,7 @@ TEST_F(StOrdCStCb, EsportazioniChiamatePerNome)
 
     EXPECT_EQ(uni(1, 0, "non un testo"), 0);
     EXPECT_EQ(uni(1, 0, "<DGXForm><EditaReportDiretto>1</EditaReportDiretto>x</DGXForm>"), 0);
+    rispondiEditore(false);
     EXPECT_EQ(uni(1, 0, "<DGXForm><NomeReport>C:\\R\\ORDC.LST</NomeReport><EditaReportDiretto>1</EditaReportDiretto></DGXForm>"), 1);
     // Tables that do not exist, and names that are not table names.
     EXPECT_EQ(uni(1, 0, "<DGXForm><TabellaTestate>TMP_NESSUNA_T</TabellaTestate><TabellaRighe>TMP_NESSUNA_R</TabellaRighe>"

@@ -5,6 +5,9 @@ namespace fw {
 
 namespace {
 constexpr int kFetchBatch = 512;   // records read at a time when navigation needs more
+// A forward-only dataset drops each record it passes from the front of its
+// buffer: a short buffer keeps that cheap.
+constexpr int kFetchBatchForward = 32;
 }
 
 DataSet::DataSet() = default;
@@ -182,7 +185,8 @@ bool DataSet::haveRecord(int index) const
 {
     auto* self = const_cast<DataSet*>(this);
     while (index >= int(m_records.size()) && !m_fetchedAll && active())
-        if (self->fetchMore(qMax(kFetchBatch, index + 1 - int(m_records.size()))) == 0) break;
+        if (self->fetchMore(qMax(m_forwardOnly ? kFetchBatchForward : kFetchBatch, index + 1 - int(m_records.size()))) == 0)
+            break;
     return index >= 0 && index < int(m_records.size());
 }
 

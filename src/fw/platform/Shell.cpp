@@ -2,6 +2,7 @@
 #include "fw/platform/Paths.h"
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace fw::platform {
@@ -12,9 +13,38 @@ Shell::Opener& opener()
     static Shell::Opener o;
     return o;
 }
+Shell::Mailer& mailer()
+{
+    static Shell::Mailer m;
+    return m;
 }
+} // namespace
 
 void Shell::setOpener(Opener o) { opener() = std::move(o); }
+void Shell::setMailer(Mailer m) { mailer() = std::move(m); }
+
+QStringList Shell::emailCommand(const Mail& mail)
+{
+    const QString programma = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (programma.isEmpty()) return {};
+    QStringList c{programma, QStringLiteral("--utf8")};
+    if (!mail.subject.isEmpty()) c << QStringLiteral("--subject") << mail.subject;
+    if (!mail.body.isEmpty()) c << QStringLiteral("--body") << mail.body;
+    for (const QString& a : mail.attachments) c << QStringLiteral("--attach") << a;
+    for (const QString& t : mail.to)
+        if (!t.trimmed().isEmpty()) c << t.trimmed();
+    return c;
+}
+
+bool Shell::email(const Mail& mail)
+{
+    if (mailer()) return mailer()(mail);
+    QStringList c = emailCommand(mail);
+    if (c.isEmpty()) return false;
+    const QString programma = c.takeFirst();
+    // Detached: a mail program started by it may stay open as long as the person likes.
+    return QProcess::startDetached(programma, c);
+}
 
 bool Shell::open(const QString& file, const QString& program)
 {
