@@ -16,3 +16,11 @@ inline QString CreaDatabaseBench(const QString& Cartella, const QString& Colonne
     db.disconnect();
     return path;
 }
+
+// Table B as the query tool's and the table's benchmarks read it: ID, NOME,
+// V and NOTA, Righe rows.
+inline QString CreaDatabaseArticoliBench(const QString& Cartella, int Righe)
+{
+    return CreaDatabaseBench(Cartella, QStringLiteral("ID INTEGER, NOME VARCHAR(40), V DOUBLE PRECISION, NOTA VARCHAR(20)"),
+                             QStringLiteral(":I, 'articolo numero ' || :I, :I * 1.5, 'x'"), Righe);
+}

@@ -83,6 +83,38 @@ void BM_RicalcoloProgMag(benchmark::State& state)
 }
 BENCHMARK(BM_RicalcoloProgMag)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// What a rebuild of one article must do whatever it computes: a fresh
+// snapshot for its reads, its row written, and its own commit (each rebuild is
+// one unit committed at its end). Run after the rebuild, so the rows exist.
+void CommitPerArticolo(benchmark::State& state, bool NuovaLettura)
+{
+    Ambiente& a = ambiente();
+    fw::Database* db = a.tabx->IBDatabase1.get();
+    fw::Transaction lettura(db);
+    fw::Transaction scrittura(db);
+    fw::Query u(db, &scrittura);
+    u.sql() << QStringLiteral("UPDATE PROGMAG SET PREZZOMEDIO=:P WHERE (MAGAZZINO='1') AND (IDAPERTURA='1') AND (CODICE=:C)");
+    u.keepPrepared = true;
+    for (auto _ : state)
+        for (int i = 0; i < Articoli; ++i) {
+            if (NuovaLettura) {
+                lettura.setActive(false);
+                lettura.setActive(true);
+            }
+            u.paramByName(QStringLiteral("P")).setValue(double(i));
+            u.paramByName(QStringLiteral("C")).setValue(QStringLiteral("B%1").arg(i));
+            u.execSQL();
+            scrittura.commitRetaining();
+        }
+    scrittura.commit();
+    state.SetItemsProcessed(state.iterations() * Articoli);
+}
+void BM_CommitPerArticolo(benchmark::State& state) { CommitPerArticolo(state, true); }
+BENCHMARK(BM_CommitPerArticolo)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The same without the fresh snapshot: what the restart alone costs.
+void BM_CommitPerArticoloSenzaNuovaLettura(benchmark::State& state) { CommitPerArticolo(state, false); }
+BENCHMARK(BM_CommitPerArticoloSenzaNuovaLettura)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The same movements read by one aggregate per article.
 void BM_SelectAggregataPerArticolo(benchmark::State& state)
 {

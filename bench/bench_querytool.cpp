@@ -23,10 +23,7 @@ struct Fixture {
     QString path;
     Fixture()
     {
-        path = CreaDatabaseBench(dir.path(),
-            QStringLiteral("ID INTEGER, NOME VARCHAR(40), V DOUBLE PRECISION, NOTA VARCHAR(20)"),
-            QStringLiteral(":I, 'articolo numero ' || :I, :I * 1.5, 'x'"),
-            kRows);
+        path = CreaDatabaseArticoliBench(dir.path(), kRows);
     }
 };
 

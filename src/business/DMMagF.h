@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QVector>
+#include <array>
 #include <functional>
 
 class TTabXForm;
@@ -237,6 +238,15 @@ private:
     struct ImpostazioniProgressivi {
         QString CausaleApertura, CausaleChiusura, MetodoCalcoloPrezzoMedio, CriteriCalcoloPrMedPonderato,
             RecuperoUbicazioni;
+        // Each setting's TABX name with where its text goes.
+        std::array<std::pair<const char*, QString*>, 5> Voci()
+        {
+            return {{{"CausaleApertura", &CausaleApertura},
+                     {"CausaleChiusura", &CausaleChiusura},
+                     {"MetodoCalcoloPrezzoMedio", &MetodoCalcoloPrezzoMedio},
+                     {"CriteriCalcoloPrMedPonderato", &CriteriCalcoloPrMedPonderato},
+                     {"RecuperoUbicazioni", &RecuperoUbicazioni}}};
+        }
     };
     ImpostazioniProgressivi LeggiImpostazioniProgressivi();
     void ApriAux2(const QStringList& Righe);

@@ -9,6 +9,7 @@
 #include "fw/platform/Clock.h"
 #include "fw/ui/Messages.h"
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -40,23 +41,47 @@ QStringList CausaliContate(const QString& CausaleChiusura)
     return r;
 }
 
+// A movement of the average cost with its date.
+struct MovimentoDatato {
+    QDate Data;
+    TMovimentoCosto m;
+};
+
+// Movements in date order; within a day loads before unloads, then the lower
+// price first, so that the order never depends on how the database returns
+// rows of the same day.
+bool PrimaDi(const MovimentoDatato& x, const MovimentoDatato& y)
+{
+    if (x.Data != y.Data) return x.Data < y.Data;
+    if (x.m.Quantita != y.m.Quantita) return x.m.Quantita > y.m.Quantita;
+    return x.m.Prezzo < y.m.Prezzo;
+}
+
+QVector<TMovimentoCosto> InOrdine(QVector<MovimentoDatato> v)
+{
+    std::stable_sort(v.begin(), v.end(), PrimaDi);
+    QVector<TMovimentoCosto> r;
+    r.reserve(v.size());
+    for (const MovimentoDatato& x : v) r.append(x.m);
+    return r;
+}
+
+// The opening among the opening movements of the day: the first in that order.
+void ScegliApertura(const MovimentoDatato& candidato, bool& trovata, MovimentoDatato& scelta)
+{
+    if (!trovata || PrimaDi(candidato, scelta)) scelta = candidato;
+    trovata = true;
+}
+
 } // namespace
 
 // The settings of the stock rebuild in one read (the first row of each name).
 TDataModuleMagF::ImpostazioniProgressivi TDataModuleMagF::LeggiImpostazioniProgressivi()
 {
     ImpostazioniProgressivi i;
-    struct Voce {
-        const char* nome;
-        QString* valore;
-    };
-    const Voce voci[] = {{"CausaleApertura", &i.CausaleApertura},
-                         {"CausaleChiusura", &i.CausaleChiusura},
-                         {"MetodoCalcoloPrezzoMedio", &i.MetodoCalcoloPrezzoMedio},
-                         {"CriteriCalcoloPrMedPonderato", &i.CriteriCalcoloPrMedPonderato},
-                         {"RecuperoUbicazioni", &i.RecuperoUbicazioni}};
+    const auto voci = i.Voci();
     QStringList nomi;
-    for (const Voce& v : voci) nomi << QStringLiteral("'") + QString::fromLatin1(v.nome) + QStringLiteral("'");
+    for (const auto& v : voci) nomi << QStringLiteral("'") + QString::fromLatin1(v.first) + QStringLiteral("'");
     QueryAux1.close();
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT NOME,TESTO FROM TABX"));
@@ -67,8 +92,8 @@ TDataModuleMagF::ImpostazioniProgressivi TDataModuleMagF::LeggiImpostazioniProgr
         const QString nome = QueryAux1.field(0)->asString();
         if (letti.contains(nome)) continue;
         letti.insert(nome);
-        for (const Voce& v : voci)
-            if (nome == QLatin1String(v.nome)) *v.valore = QueryAux1.field(1)->asString();
+        for (const auto& v : voci)
+            if (nome == QLatin1String(v.first)) *v.second = QueryAux1.field(1)->asString();
     }
     QueryAux1.close();
     return i;
@@ -347,11 +372,13 @@ double TDataModuleMagF::PrezzoMedio(bool PerMovimento, const QString& Magazzino,
                       QStringLiteral("AND(DATA=") + SqlData(Da) + QStringLiteral(")")};
         r += FiltroMovimenti(Magazzino, Articolo, Estensione, QString()).mid(1);
         ApriAux2(r);
-        if (!QueryAux2.isEmpty()) {
-            Q0 = Valore(QueryAux2, "QUANTITA");
-            P0 = Valore(QueryAux2, "PREZZO");
-        }
+        bool trovata = false;
+        MovimentoDatato scelta;
+        for (; !QueryAux2.eof(); QueryAux2.next())
+            ScegliApertura({Da, {Valore(QueryAux2, "QUANTITA"), Valore(QueryAux2, "PREZZO")}}, trovata, scelta);
         QueryAux2.close();
+        Q0 = scelta.m.Quantita;
+        P0 = scelta.m.Prezzo;
     }
 
     QStringList r;
@@ -372,13 +399,15 @@ double TDataModuleMagF::PrezzoMedio(bool PerMovimento, const QString& Magazzino,
                        : QStringLiteral("AND(COALESCE(B.MOVIMENTAQPRESENTE,0)>'0')"));
     r << FiltroCausaliVive << FiltroCausaliVive2 << QStringLiteral("ORDER BY A.DATA");
     ApriAux2(r);
-    QVector<TMovimentoCosto> Movimenti;
-    Movimenti.reserve(QueryAux2.recordCount());
+    QVector<MovimentoDatato> Letti;
+    Letti.reserve(QueryAux2.recordCount());
+    fw::Field* fd = QueryAux2.fieldByName(QStringLiteral("DATA"));
     fw::Field* fq = QueryAux2.fieldByName(PerMovimento ? QStringLiteral("QTA") : QStringLiteral("QUANTITA"));
     fw::Field* fp = QueryAux2.fieldByName(QStringLiteral("PREZZO"));
     for (; !QueryAux2.eof(); QueryAux2.next())
-        Movimenti.append({fq->isNull() ? 0 : fq->asFloat(), fp->isNull() ? 0 : fp->asFloat()});
+        Letti.append({fd->asDate(), {fq->isNull() ? 0 : fq->asFloat(), fp->isNull() ? 0 : fp->asFloat()}});
     QueryAux2.close();
+    const QVector<TMovimentoCosto> Movimenti = InOrdine(std::move(Letti));
     return PerMovimento ? MediaPerMovimento(Q0, P0, Movimenti, Negativo) : MediaPerPeriodo(Q0, P0, Movimenti, Negativo);
 }
 
@@ -415,6 +444,7 @@ struct Movimento {
     QDate Data, RifData;
     double Quantita = 0, Prezzo = 0;
     QString Causale;
+    bool SenzaCausale = false;   // CAUSALE NULL: equal to no reason code, not even an empty one
     bool ConRiga = false;   // RIFNRIGADOC not NULL
     int RifRiga = 0;
     bool ConCausale = false, Viva = true;
@@ -433,12 +463,12 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
                                        QString& Messaggio)
 {
     bool ok = true;
-    const ImpostazioniProgressivi imp = LeggiImpostazioniProgressivi();
+    ImpostazioniProgressivi imp;
     const QString FiltroEstensione = Estensione.isEmpty() ? QStringLiteral("AND(ESTENSIONE IS NULL)")
                                                           : Uguale(QStringLiteral("ESTENSIONE"), Estensione);
     const QDate A = DataA.isValid() ? DataA : fw::platform::Clock::today();
 
-    // The row, the opening date and the order quantities in one read.
+    // The settings, the row, the opening date and the order quantities in one read.
     const QString DoveRiga = QStringLiteral(" FROM PROGMAG WHERE (MAGAZZINO=") + SqlTestoQuotato(Magazzino) +
                              QStringLiteral(")") + Uguale(QStringLiteral("IDAPERTURA"), IDApertura) +
                              Uguale(QStringLiteral("CODICE"), Articolo) + FiltroEstensione + QStringLiteral(")");
@@ -454,7 +484,12 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
             QStringLiteral(" AS GIAC_INI_DIF,"),
         QStringLiteral("(SELECT FIRST 1 DATAAPERTURA FROM APERTUREMAG WHERE (MAGAZZINO=") + SqlTestoQuotato(Magazzino) +
             QStringLiteral(")") + Uguale(QStringLiteral("IDAPERTURA"), IDApertura) + QStringLiteral(") AS DATAAPERTURA,"),
-        QStringLiteral("O.QTAACQ,O.QTAVEN FROM (")};
+        QStringLiteral("O.QTAACQ,O.QTAVEN,")};
+    const auto voci = imp.Voci();
+    for (size_t i = 0; i < voci.size(); ++i)
+        r << QStringLiteral("(SELECT FIRST 1 TESTO FROM TABX WHERE NOME='") + QString::fromLatin1(voci[i].first) +
+                 QStringLiteral("') AS IMP") + QString::number(i) + (i + 1 < voci.size() ? QStringLiteral(",") : QString());
+    r << QStringLiteral("FROM (");
     r += SommeOrdini(Magazzino, Articolo, Estensione, QDate(1990, 1, 1), A);
     r << QStringLiteral(") O");
     ApriAux2(r);
@@ -464,6 +499,8 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
     const QDate Apertura = IDApertura == QLatin1String("0") ? QDate()
                                                             : QueryAux2.fieldByName(QStringLiteral("DATAAPERTURA"))->asDate();
     const double OrdFor = Valore(QueryAux2, "QTAACQ"), OrdCli = Valore(QueryAux2, "QTAVEN");
+    for (size_t i = 0; i < voci.size(); ++i)
+        *voci[i].second = QueryAux2.fieldByName(QStringLiteral("IMP") + QString::number(i))->asString();
     QueryAux2.close();
     const QDate Da = DataDa.isValid() ? DataDa : Apertura;
 
@@ -475,7 +512,7 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
                   QStringLiteral("B.AGGIORNAPREZZOMEDIO,B.AGGIORNADATAULTIMAVEND,B.AGGIORNADATAULTIMOACQ,"),
                   QStringLiteral("B.AGGIORNAULTIMOPACQ"), JoinCausali1, JoinCausali2};
     m += FiltroMovimenti(Magazzino, Articolo, Estensione, QStringLiteral("A."));
-    m << QStringLiteral("ORDER BY A.DATA,A.ID");
+    m << QStringLiteral("ORDER BY A.DATA");
     ApriAux2(m);
     QVector<Movimento> Storia;
     Storia.reserve(QueryAux2.recordCount());
@@ -490,6 +527,7 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
             v.Quantita = num(fQta);
             v.Prezzo = num(fPrezzo);
             v.Causale = fCausale->asString();
+            v.SenzaCausale = fCausale->isNull();
             if (!fRifData->isNull()) v.RifData = fRifData->asDate();
             v.ConRiga = !fRifRiga->isNull();
             v.RifRiga = fRifRiga->asInteger();
@@ -514,20 +552,17 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
 
     const bool Apre = !imp.CausaleApertura.isEmpty(), Chiude = !imp.CausaleChiusura.isEmpty();
     double Presente = 0, Acq = 0, Ven = 0, AltriCar = 0, AltriSca = 0, PreCar = 0, PreSca = 0, Dif = D0;
-    double Q0 = 0, P0 = 0;
     bool ConApertura = false;
+    MovimentoDatato Iniziale;
     QDate UltimaVendita, UltimoAcquisto;
-    QVector<TMovimentoCosto> Periodo, PerMovimento, Ponderato;
+    QVector<MovimentoDatato> Periodo, PerMovimento, Ponderato;
     const bool CriteriPonderato = imp.CriteriCalcoloPrMedPonderato == QLatin1String("1");
     for (const Movimento& v : Storia) {
         if (v.AggDataVend && (!UltimaVendita.isValid() || v.Data > UltimaVendita)) UltimaVendita = v.Data;
         if (v.AggDataAcq && v.RifData.isValid() && (!UltimoAcquisto.isValid() || v.RifData > UltimoAcquisto))
             UltimoAcquisto = v.RifData;
-        if (Da.isValid() && !ConApertura && v.Causale == imp.CausaleApertura && v.Data == Da) {
-            ConApertura = true;
-            Q0 = v.Quantita;
-            P0 = v.Prezzo;
-        }
+        if (Da.isValid() && !v.SenzaCausale && v.Causale == imp.CausaleApertura && v.Data == Da)
+            ScegliApertura({v.Data, {v.Quantita, v.Prezzo}}, ConApertura, Iniziale);
         if ((Da.isValid() && v.Data < Da) || v.Data > A || !v.Viva) continue;
         if (!(Chiude && v.Causale == imp.CausaleChiusura)) {
             Presente += v.Quantita * v.MP;
@@ -542,10 +577,10 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
         // Rows of the average: a known reason other than opening and closing.
         if (!v.ConCausale || (Apre && v.Causale == imp.CausaleApertura) || (Chiude && v.Causale == imp.CausaleChiusura))
             continue;
-        if (v.AggPrezzoMedio && v.MP > 0) Periodo.append({v.Quantita, v.Prezzo});
+        if (v.AggPrezzoMedio && v.MP > 0) Periodo.append({v.Data, {v.Quantita, v.Prezzo}});
         if (v.MP != 0) {
-            if (v.AggPrezzoMedio) PerMovimento.append({v.Quantita * v.MP, v.Prezzo});
-            if (v.AggPrezzoMedio || !CriteriPonderato) Ponderato.append({v.Quantita * v.MP, v.Prezzo});
+            if (v.AggPrezzoMedio) PerMovimento.append({v.Data, {v.Quantita * v.MP, v.Prezzo}});
+            if (v.AggPrezzoMedio || !CriteriPonderato) Ponderato.append({v.Data, {v.Quantita * v.MP, v.Prezzo}});
         }
     }
     // Last purchase price: the highest document line of the last purchase day.
@@ -564,12 +599,14 @@ bool TDataModuleMagF::RicalcoloProgMag(const QString& Magazzino, const QString& 
             }
         }
     }
+    const double Q0 = Iniziale.m.Quantita, P0 = Iniziale.m.Prezzo;
     bool Negativo = false;
     const bool MetodoMovimento = imp.MetodoCalcoloPrezzoMedio == QLatin1String("1");
-    const double Medio = MetodoMovimento ? MediaPerMovimento(Q0, P0, PerMovimento, Negativo)
-                                         : MediaPerPeriodo(Q0, P0, Periodo, Negativo);
+    const double Medio = MetodoMovimento ? MediaPerMovimento(Q0, P0, InOrdine(std::move(PerMovimento)), Negativo)
+                                         : MediaPerPeriodo(Q0, P0, InOrdine(std::move(Periodo)), Negativo);
+    // The row keeps the weighted average's flag.
     Negativo = false;
-    const double MedioPonderato = MediaPerMovimento(Q0, P0, Ponderato, Negativo);
+    const double MedioPonderato = MediaPerMovimento(Q0, P0, InOrdine(std::move(Ponderato)), Negativo);
 
     auto esegui = [&](const QStringList& righe) {
         QueryAux1.close();

@@ -1,11 +1,10 @@
 #include "foundation/MemDS.h"
 #include "fw/db/DbError.h"
 #include "fw/platform/Win1252.h"
-#include <QCollator>
-#include <QCollatorSortKey>
-#include <QLocale>
+#include <algorithm>
 #include <cstring>
 #include <vector>
+#include <unicode/ucol.h>
 
 using fw::DataSetState;
 using fw::DbError;
@@ -66,7 +65,9 @@ struct SortKey {
     std::vector<unsigned char> has;
     std::vector<qint64> ints;
     std::vector<double> reals;
-    std::vector<QCollatorSortKey> texts;
+    std::vector<char> textBytes;     // the collation keys, one after another, each ended by 0
+    std::vector<size_t> textAt;      // where each row's key starts
+    const char* text(int row) const { return textBytes.data() + textAt[size_t(row)]; }
     std::vector<QByteArray> bytes;
 };
 
@@ -92,38 +93,114 @@ int compareBytes(const QByteArray& a, const QByteArray& b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-template <class Cmp>
-void quickSort(std::vector<int>& a, int L, int R, const Cmp& cmp)
+// Compares two rows on the sort keys from the given one on: present before
+// missing values aside, 0 when they are equal on all of them.
+int compareKeysFrom(const std::vector<SortKey>& keys, size_t from, int a, int b)
 {
-    // Hoare partition around the middle element; the smaller side recurses
-    // so the stack stays shallow whatever the input.
-    while (L < R) {
-        int I = L, J = R;
-        const int P = a[size_t((L + R) / 2)];
-        do {
-            while (cmp(a[size_t(I)], P) < 0) ++I;
-            while (cmp(a[size_t(J)], P) > 0) --J;
-            if (I <= J) {
-                std::swap(a[size_t(I)], a[size_t(J)]);
-                ++I;
-                --J;
-            }
-        } while (I <= J);
-        if (J - L < R - I) {
-            if (L < J) quickSort(a, L, J, cmp);
-            L = I;
-        } else {
-            if (I < R) quickSort(a, I, R, cmp);
-            R = J;
+    for (size_t k = from; k < keys.size(); ++k) {
+        const SortKey& key = keys[k];
+        const bool ha = key.has[size_t(a)], hb = key.has[size_t(b)];
+        if (!ha || !hb) {
+            if (ha != hb) return ha ? 1 : -1;
+            continue;
         }
+        int r = 0;
+        switch (key.kind) {
+        case KeyKind::Int: {
+            const qint64 x = key.ints[size_t(a)], y = key.ints[size_t(b)];
+            r = x < y ? -1 : (x > y ? 1 : 0);
+            break;
+        }
+        case KeyKind::Real: {
+            const double x = key.reals[size_t(a)], y = key.reals[size_t(b)];
+            r = x < y ? -1 : (x > y ? 1 : 0);
+            break;
+        }
+        case KeyKind::Text: {
+            const int c = std::strcmp(key.text(a), key.text(b));
+            r = c < 0 ? -1 : (c > 0 ? 1 : 0);
+            break;
+        }
+        case KeyKind::Bytes: r = compareBytes(key.bytes[size_t(a)], key.bytes[size_t(b)]); break;
+        case KeyKind::None: break;
+        }
+        if (r) return r;
     }
+    return 0;
 }
 
-const QLocale& sortLocale()
+// One row as the sort moves it: the first key's value (or where it lies),
+// the record ID that orders equal rows, the row's position.
+template <class V>
+struct SortEntry {
+    V first;
+    qint64 id;
+    int row;
+    bool has;
+};
+
+// Stable sort of the rows on the first key held in the entries, the other
+// keys read by row, then the record ID; returns the rows in their new order.
+template <class V, class F, class Cmp>
+std::vector<int> sortRows(const std::vector<SortKey>& keys, const std::vector<qint64>& ids, int sign,
+                          const F& firstOf, const Cmp& cmpFirst)
 {
-    static const QLocale l(QLocale::Italian, QLocale::Italy);
-    return l;
+    const SortKey& k0 = keys.front();
+    const int n = int(ids.size());
+    std::vector<SortEntry<V>> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[size_t(i)] = {firstOf(i), ids[size_t(i)], i, bool(k0.has[size_t(i)])};
+    std::stable_sort(v.begin(), v.end(), [&](const SortEntry<V>& a, const SortEntry<V>& b) {
+        int r = 0;
+        if (a.has && b.has) r = cmpFirst(a.first, b.first);
+        else if (a.has != b.has) r = a.has ? 1 : -1;
+        if (!r) r = compareKeysFrom(keys, 1, a.row, b.row);
+        if (!r) r = a.id < b.id ? -1 : (a.id > b.id ? 1 : 0);
+        return r * sign < 0;
+    });
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[size_t(i)] = v[size_t(i)].row;
+    return order;
 }
+
+template <class T>
+int threeWay(const T& x, const T& y) { return x < y ? -1 : (x > y ? 1 : 0); }
+
+// The Italian collation, with the rules QCollator applies to a locale (so
+// that keys order texts as its comparisons do): normalization on, tertiary
+// strength, or secondary when case does not count. Its keys are plain bytes
+// compared with strcmp, kept together rather than one allocation each.
+class TextCollator {
+public:
+    explicit TextCollator(bool caseInsensitive)
+    {
+        UErrorCode st = U_ZERO_ERROR;
+        m_coll = ucol_open("it_IT", &st);
+        if (U_FAILURE(st)) throw DbError(QStringLiteral("Collation not available: %1").arg(QLatin1String(u_errorName(st))));
+        ucol_setAttribute(m_coll, UCOL_NORMALIZATION_MODE, UCOL_ON, &st);
+        ucol_setAttribute(m_coll, UCOL_STRENGTH, caseInsensitive ? UCOL_SECONDARY : UCOL_DEFAULT_STRENGTH, &st);
+    }
+    ~TextCollator() { ucol_close(m_coll); }
+    TextCollator(const TextCollator&) = delete;
+    TextCollator& operator=(const TextCollator&) = delete;
+    // Appends the key of s to out.
+    void append(QStringView s, std::vector<char>& out) const
+    {
+        const size_t at = out.size();
+        size_t room = 24 + size_t(s.size()) * 3;
+        for (;;) {
+            out.resize(at + room);
+            const int32_t len = ucol_getSortKey(m_coll, reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()),
+                                                reinterpret_cast<uint8_t*>(out.data() + at), int32_t(room));
+            if (size_t(len) <= room) {
+                out.resize(at + size_t(len));
+                return;
+            }
+            room = size_t(len);
+        }
+    }
+private:
+    UCollator* m_coll = nullptr;
+};
 
 } // namespace
 
@@ -293,8 +370,7 @@ void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, 
 
     // One column of comparable keys per sort field, built once, so that the
     // sort itself never converts a value.
-    QCollator collator(sortLocale());
-    collator.setCaseSensitivity(caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const TextCollator collator(caseInsensitive);
     std::vector<SortKey> keys(size_t(keyFields.size()));
     for (int k = 0; k < keyFields.size(); ++k) {
         const Field* f = keyFields[k];
@@ -306,7 +382,10 @@ void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, 
         switch (key.kind) {
         case KeyKind::Int: key.ints.resize(size_t(n)); break;
         case KeyKind::Real: key.reals.resize(size_t(n)); break;
-        case KeyKind::Text: key.texts.reserve(size_t(n)); break;
+        case KeyKind::Text:
+            key.textAt.resize(size_t(n));
+            key.textBytes.reserve(size_t(n) * 48);
+            break;
         case KeyKind::Bytes: key.bytes.resize(size_t(n)); break;
         case KeyKind::None: break;
         }
@@ -319,14 +398,15 @@ void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, 
             case KeyKind::Int: if (has) key.ints[size_t(i)] = intKey(t, v); break;
             case KeyKind::Real: if (has) key.reals[size_t(i)] = v.toDouble(); break;
             case KeyKind::Text: {
+                key.textAt[size_t(i)] = key.textBytes.size();
                 if (has && v.metaType() == QMetaType::fromType<QString>()) {
                     const QString& s = *static_cast<const QString*>(v.constData());
                     has = !s.isEmpty();
-                    key.texts.push_back(collator.sortKey(s));
+                    collator.append(s, key.textBytes);
                 } else {
                     const QString s = has ? v.toString() : QString();
                     has = !s.isEmpty();
-                    key.texts.push_back(collator.sortKey(s));
+                    collator.append(s, key.textBytes);
                 }
                 break;
             }
@@ -339,64 +419,56 @@ void TMemoryData::SortByFields(const QString& fieldNames, bool caseInsensitive, 
     std::vector<qint64> ids(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) ids[size_t(i)] = m_records[size_t(i)].id;
 
+    // The rows move in the sort with their first key beside them (a text key
+    // by where its bytes are).
     const int sign = descending ? -1 : 1;
-    auto cmp = [&](int a, int b) -> int {
-        for (const SortKey& key : keys) {
-            const bool ha = key.has[size_t(a)], hb = key.has[size_t(b)];
-            int r = 0;
-            if (ha && hb) {
-                switch (key.kind) {
-                case KeyKind::Int: {
-                    const qint64 x = key.ints[size_t(a)], y = key.ints[size_t(b)];
-                    r = x < y ? -1 : (x > y ? 1 : 0);
-                    break;
-                }
-                case KeyKind::Real: {
-                    const double x = key.reals[size_t(a)], y = key.reals[size_t(b)];
-                    r = x < y ? -1 : (x > y ? 1 : 0);
-                    break;
-                }
-                case KeyKind::Text: {
-                    const int c = key.texts[size_t(a)].compare(key.texts[size_t(b)]);
-                    r = c < 0 ? -1 : (c > 0 ? 1 : 0);
-                    break;
-                }
-                case KeyKind::Bytes: r = compareBytes(key.bytes[size_t(a)], key.bytes[size_t(b)]); break;
-                case KeyKind::None: break;
-                }
-            } else if (ha) {
-                r = 1;
-            } else if (hb) {
-                r = -1;
-            }
-            if (r) return r * sign;
-        }
-        const qint64 x = ids[size_t(a)], y = ids[size_t(b)];
-        return (x < y ? -1 : (x > y ? 1 : 0)) * sign;
-    };
-
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) order[size_t(i)] = i;
-    quickSort(order, 0, n - 1, cmp);
-
-    // Move the records into the new order, cycle by cycle (no copies).
-    int newCur = -1;
-    std::vector<unsigned char> done(static_cast<size_t>(n), 0);
-    for (int i = 0; i < n; ++i) {
-        if (order[size_t(i)] == m_cur) newCur = i;
-        if (done[size_t(i)]) continue;
-        done[size_t(i)] = 1;
-        if (order[size_t(i)] == i) continue;
-        Record tmp = std::move(m_records[size_t(i)]);
-        int j = i;
-        while (order[size_t(j)] != i) {
-            const int from = order[size_t(j)];
-            m_records[size_t(j)] = std::move(m_records[size_t(from)]);
-            done[size_t(from)] = 1;
-            j = from;
-        }
-        m_records[size_t(j)] = std::move(tmp);
+    const SortKey& k0 = keys.front();
+    std::vector<int> order;
+    switch (k0.kind) {
+    case KeyKind::Int:
+        order = sortRows<qint64>(keys, ids, sign, [&](int i) { return k0.ints[size_t(i)]; }, threeWay<qint64>);
+        break;
+    case KeyKind::Real:
+        order = sortRows<double>(keys, ids, sign, [&](int i) { return k0.reals[size_t(i)]; }, threeWay<double>);
+        break;
+    case KeyKind::Text:
+        order = sortRows<const char*>(keys, ids, sign, [&](int i) { return k0.text(i); },
+                                       [](const char* x, const char* y) {
+                                           const int c = std::strcmp(x, y);
+                                           return c < 0 ? -1 : (c > 0 ? 1 : 0);
+                                       });
+        break;
+    case KeyKind::Bytes:
+        order = sortRows<const QByteArray*>(keys, ids, sign, [&](int i) { return &k0.bytes[size_t(i)]; },
+                                             [](const QByteArray* x, const QByteArray* y) { return compareBytes(*x, *y); });
+        break;
+    case KeyKind::None:
+        order = sortRows<char>(keys, ids, sign, [](int) { return char(0); }, [](char, char) { return 0; });
+        break;
     }
+
+    // The records in their new order, each with its values in a block of its
+    // own allocated in that order, so that a scan (locate, filter, a view)
+    // reads memory in sequence; the old blocks go only once all are made, or
+    // the allocator would hand them back in the old order.
+    int newCur = -1;
+    std::vector<Record> sorted;
+    sorted.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        // the old records are read in a scattered order: ask for them early
+        if (i + 16 < n) __builtin_prefetch(&m_records[size_t(order[size_t(i + 16)])]);
+        if (i + 8 < n) __builtin_prefetch(m_records[size_t(order[size_t(i + 8)])].values.constData());
+        const int from = order[size_t(i)];
+        if (from == m_cur) newCur = i;
+        Record& old = m_records[size_t(from)];
+        Record r;
+        r.id = old.id;
+        r.key = std::move(old.key);
+        r.values.reserve(old.values.size());
+        for (QVariant& v : old.values) r.values.append(std::move(v));
+        sorted.push_back(std::move(r));
+    }
+    m_records.swap(sorted);
     m_cur = newCur;
     notifyChanged();
 }
@@ -490,6 +562,7 @@ void TMemoryData::gotoBookmark(const fw::Bookmark& b)
 namespace {
 struct LocateKey {
     const Field* field = nullptr;
+    int index = 0;
     bool text = false;
     QString keyText;
     QVariant keyValue;
@@ -519,6 +592,7 @@ bool TMemoryData::locate(const QString& keyFields, const QVariant& keyValues, fw
     for (int k = 0; k < fs.size(); ++k) {
         LocateKey& lk = keys[size_t(k)];
         lk.field = fs[k];
+        lk.index = fs[k]->index();
         lk.text = fw::isTextType(fs[k]->dataType());
         if (lk.text) {
             lk.keyText = vals[k].isNull() ? QString() : fs[k]->textOf(vals[k]);
@@ -536,9 +610,8 @@ bool TMemoryData::locate(const QString& keyFields, const QVariant& keyValues, fw
     auto matches = [&](int i) {
         const Record& r = m_records[size_t(i)];
         for (const LocateKey& lk : keys) {
-            const int idx = lk.field->index();
             static const QVariant none;
-            const QVariant& have = idx < r.values.size() ? r.values.at(idx) : none;
+            const QVariant& have = lk.index < r.values.size() ? r.values.at(lk.index) : none;
             if (lk.text) {
                 QStringView h;
                 QString conv;

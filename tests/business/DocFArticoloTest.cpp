@@ -182,6 +182,36 @@ TEST_F(MagFPrezzoArticolo, WithoutAgentProcedureTheAgentIsIgnored)
     atteso(c, {0.7, 10, 5, 0, 0});
 }
 
+// The procedures see the quantity and the day they are given: a break from
+// 10 pieces from 01/03/2026 prices only what reaches both.
+TEST_F(MagFPrezzoArticolo, QuantityAndDayReachTheProcedure)
+{
+    esegui(archivio, {QStringLiteral("INSERT INTO PREZZIFASCEQTA VALUES ('2','ART001','0',10,'2026-03-01',0.55)")});
+    struct Caso {
+        const char* data;
+        const char* quantita;
+        double netto;
+    };
+    for (bool conAgente : {true, false}) {
+        if (!conAgente) {
+            // A new connection that sees the procedure gone.
+            magF.reset();
+            tabx.reset();
+            senzaProceduraAgente();
+        }
+        auto& m = creaMagF();
+        for (const Caso& c : {Caso{"15/03/2026", "12", 0.55}, Caso{"01/03/2026", "10", 0.55},
+                              Caso{"15/03/2026", "9,5", 0.7}, Caso{"28/02/2026", "12", 0.7},
+                              Caso{"15/03/2026", "", 0.7}}) {
+            SCOPED_TRACE(std::string(conAgente ? "agent " : "") + c.data + " " + c.quantita);
+            TArticolo a = articolo("ART001");
+            ASSERT_TRUE(m.PrezzoArticolo(QStringLiteral("C001"), QString::fromLatin1(c.data),
+                                         QString::fromLatin1(c.quantita), QString(), a));
+            atteso(a, {c.netto, 10, 5, 0, 0});
+        }
+    }
+}
+
 TEST_F(MagFPrezzoArticolo, BandsOffOrNoCustomerLeaveTheArticleUntouched)
 {
     auto& m = creaMagF();

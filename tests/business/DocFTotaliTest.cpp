@@ -148,6 +148,25 @@ TEST_F(DocFTotali, WithoutCommitTheCallerDecides)
     EXPECT_EQ(leggiUno(archivio, letto), "122.00");
 }
 
+// Two document discounts cascade: 10 % then 5 % of the rest is 14.5 %, not
+// 15 %.
+TEST_F(DocFTotali, BothDocumentDiscountsCascade)
+{
+    const QString sconti = QStringLiteral("PERCSCONTO,SCONTO2=10,5");
+    fattura(940, {{1, "1000"}}, sconti);
+    fatturaCar(940, {{1, "1000"}}, sconti);
+    auto& d = creaDocF();
+    for (bool acquisto : {false, true}) {
+        SCOPED_TRACE(acquisto ? "purchase" : "invoice");
+        ASSERT_TRUE(acquisto ? d.CalcolaImportiTotaliFatturaCar(QStringLiteral("940"), true)
+                             : d.CalcolaImportiTotaliFattura(QStringLiteral("940"), true));
+        const QString tabella = acquisto ? QStringLiteral("FATTURECAR") : QStringLiteral("FATTURE");
+        EXPECT_EQ(slot(tabella, 940, 1), "855.00|1|22.00|188.10|<null>");
+        EXPECT_EQ(totali(tabella, 940), "1000.00|855.00|855.00|188.10|1043.10|1043.10");
+    }
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+}
+
 // Slots in rate order, highest first; equal rates keep the query's order
 // (largest taxable amount first); the charges group per document kind.
 struct CasoGruppi {

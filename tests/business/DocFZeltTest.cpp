@@ -215,6 +215,65 @@ TEST_F(DocFZeltSeriale, MissingArticleIsCreatedAndAttached)
     }
 }
 
+// NuovaRiga off: the current line takes the piece instead of a new one.
+TEST_F(DocFZeltSeriale, CurrentLineReusedWhenNoNewLineIsAsked)
+{
+    esegui(archivio, {QStringLiteral("INSERT INTO ANAMAG (ID,CODICE,ESTENSIONE,DESCRIZIONE1,UDM,PREZZOACQUISTONETTO) "
+                                     "VALUES (90,'AbE20201010202','420','Giacca blu 42','PZ',50)")});
+    creaDocF();
+    righe.append();
+    righe.fieldByName(QStringLiteral("NRIGA"))->setAsInteger(7);
+    righe.fieldByName(QStringLiteral("CODICEARTICOLO"))->setAsString(QStringLiteral("VECCHIO"));
+    righe.post();
+    nuovaRiga = false;
+    ASSERT_TRUE(scansiona(kSeriale));
+    EXPECT_EQ(linee(), QStringList{"7|AbE20201010202|420|Giacca blu 42|1|50|AB1E01010202-420-7"});
+    EXPECT_TRUE(nuovaRiga);
+    EXPECT_FALSE(inModifica);
+}
+
+// The same piece again, but the last line now holds another article: a new
+// line, not one more on a line of something else.
+TEST_F(DocFZeltSeriale, RescanAfterAnotherArticleMakesANewLine)
+{
+    esegui(archivio, {QStringLiteral("INSERT INTO ANAMAG (ID,CODICE,ESTENSIONE,DESCRIZIONE1,UDM,PREZZOACQUISTONETTO) "
+                                     "VALUES (90,'AbE20201010202','420','Giacca blu 42','PZ',50)")});
+    creaDocF();
+    ASSERT_TRUE(scansiona(kSeriale));
+    // The document form adds a line of its own.
+    righe.fieldByName(QStringLiteral("NRIGA"))->readOnly = false;
+    righe.append();
+    righe.fieldByName(QStringLiteral("NRIGA"))->setAsInteger(2);
+    righe.fieldByName(QStringLiteral("CODICEARTICOLO"))->setAsString(QStringLiteral("ALTRO"));
+    righe.fieldByName(QStringLiteral("QUANTITAINCIFRE"))->setAsInteger(5);
+    righe.post();
+    righe.fieldByName(QStringLiteral("NRIGA"))->readOnly = true;
+    ASSERT_TRUE(scansiona(kSeriale));
+    EXPECT_EQ(linee(), (QStringList{"1|AbE20201010202|420|Giacca blu 42|1|50|AB1E01010202-420-7",
+                                    "2|ALTRO|||5||",
+                                    "3|AbE20201010202|420|Giacca blu 42|1|50|AB1E01010202-420-7"}));
+}
+
+// The article is created but the look-up after it still does not find it
+// (here a rule of the database files new articles under another extension):
+// the line goes, False.
+TEST_F(DocFZeltSeriale, FailingSecondLookUpCancelsTheLine)
+{
+    esegui(archivio, {QStringLiteral("DELETE FROM ANAMAG WHERE CODICE='AbE20201010202'"),
+                      QStringLiteral("CREATE TRIGGER BLOCCA_NUOVI FOR ANAMAG BEFORE INSERT AS BEGIN "
+                                     "NEW.ESTENSIONE = 'ZZZ'; END")});
+    creaDocF();
+    int n = 0;
+    TDataModuleMagF::SettaGeneratoreCasuale([&n](int) { return n++ % 10; });
+    EXPECT_FALSE(scansiona(kSeriale));
+    EXPECT_TRUE(righe.isEmpty());
+    EXPECT_EQ(righe.state(), fw::DataSetState::Browse);
+    EXPECT_TRUE(nuovaRiga);
+    EXPECT_FALSE(inModifica);
+    EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT ESTENSIONE FROM ANAMAG WHERE CODICE='AbE20201010202'")), "ZZZ");
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+}
+
 TEST_F(DocFZeltSeriale, NothingWhenTheArticleCannotBeMade)
 {
     creaDocF();

@@ -94,6 +94,24 @@ TEST_F(MagFCodici, RandomCodeSkipsCodesAlreadyHandedOut)
     EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT COUNT(*) FROM RANDOMCODE")), "35");
 }
 
+// A refused registration: the box, the code all the same, nothing kept; the
+// next code registers normally.
+TEST_F(MagFCodici, RefusedRegistrationShowsItsBox)
+{
+    esegui(archivio, {QStringLiteral("CREATE EXCEPTION NO_CODICE 'negato'"),
+                      QStringLiteral("CREATE TRIGGER NO_CODICE FOR RANDOMCODE BEFORE INSERT AS BEGIN "
+                                     "IF (NEW.CODICE='KO001') THEN EXCEPTION NO_CODICE; END")});
+    auto& m = creaMagF();
+    estrai({QStringLiteral("KO001"), QStringLiteral("OK001")});
+    EXPECT_EQ(m.GeneraCodiceRandom(5), "KO001");
+    EXPECT_EQ(messaggi->texts(), QStringList{"Errore interno durante l'inserimento del RANDOMCODE"});
+    EXPECT_EQ(messaggi->boxes.first().icon, fw::ui::Icon::Error);
+    EXPECT_EQ(messaggi->boxes.first().buttons, fw::ui::Buttons::Ok);
+    EXPECT_EQ(m.GeneraCodiceRandom(5), "OK001");
+    EXPECT_EQ(leggi(archivio, QStringLiteral("SELECT CODICE FROM RANDOMCODE")), QStringList({"OK001"}));
+    EXPECT_EQ(messaggi->boxes.size(), 1);
+}
+
 TEST_F(MagFCodici, ThirdCodeKeptCreatedOrRefusedByModel)
 {
     esegui(archivio, {QStringLiteral("UPDATE ANAMAG SET CODICE3='ZZ9' WHERE CODICE='ART001'"),

@@ -235,6 +235,74 @@ TEST_F(MagFPrezzi, SyncWritesTheListOrLetsTheListWin)
         numero(archivio, QStringLiteral("SELECT PREZZOLISTINOFORNITORE FROM ANAMAG WHERE CODICE='ART001'")), 0.9);
 }
 
+TEST_F(MagFPrezzi, PriceStartingTodayWithoutConfirmationLetsTheListWin)
+{
+    riga("ART002", "2026-03-15", nullptr, "3");
+    auto& m = creaMagF();
+    EXPECT_TRUE(m.AggiornaStoricoPrezziVendita(QStringLiteral("ART002"), QString(), sette, QStringLiteral("4"), false));
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+    EXPECT_EQ(listino(QStringLiteral("ART002")), QStringList({"2026-03-15..-=3.00"}));
+    EXPECT_DOUBLE_EQ(numero(archivio, QStringLiteral("SELECT PREZZOVENDITA FROM ANAMAG WHERE CODICE='ART002'")), 3);
+}
+
+// Each failing step names itself in its box, and nothing is committed.
+TEST_F(MagFPrezzi, FailingStepsShowTheirOwnBox)
+{
+    riga("ART002", "2026-03-15", nullptr, "3");
+    esegui(archivio, {QStringLiteral("CREATE EXCEPTION NO_ANAMAG 'negato'"),
+                      QStringLiteral("CREATE TRIGGER NO_ANAMAG FOR ANAMAG BEFORE UPDATE AS BEGIN "
+                                     "EXCEPTION NO_ANAMAG; END")});
+    auto& m = creaMagF();
+    const QString riassegnazione = QStringLiteral("Errore interno durante la riassegnazione del prezzo vendita");
+    // "No" to the change: the article master cannot take the list price.
+    messaggi->answer(fw::ui::Button::No);
+    EXPECT_FALSE(m.AggiornaStoricoPrezziVendita(QStringLiteral("ART002"), QString(), sette, QStringLiteral("4"), true));
+    EXPECT_EQ(messaggi->texts().value(1), riassegnazione);
+    EXPECT_EQ(messaggi->boxes.value(1).icon, fw::ui::Icon::Error);
+    // Without asking, and when assigning the new price.
+    for (bool assegna : {false, true}) {
+        messaggi->clear();
+        EXPECT_FALSE(assegna ? m.AssegnaStoricoPrezziVendita(QStringLiteral("ART002"), QString(), sette,
+                                                             QStringLiteral("4"), true)
+                             : m.AggiornaStoricoPrezziVendita(QStringLiteral("ART002"), QString(), sette,
+                                                              QStringLiteral("4"), false));
+        EXPECT_EQ(messaggi->texts(), QStringList{riassegnazione});
+    }
+    // A public price that cannot be inserted.
+    messaggi->clear();
+    EXPECT_FALSE(m.AggiornaStoricoPrezziPubblico(QStringLiteral("ART001"), QString(), sette, QStringLiteral("tredici"),
+                                                 true));
+    EXPECT_EQ(messaggi->texts(),
+              QStringList{"Errore interno durante l'inserimento del prezzo al pubblico nel listino"});
+    EXPECT_EQ(listino(QStringLiteral("ART001"), true), QStringList());
+    EXPECT_EQ(listino(QStringLiteral("ART002")), QStringList({"2026-03-15..-=3.00"}));
+}
+
+// The public-price sync writes the list and lets it win over the supplier
+// list price only; the plain public variant never touches the article.
+TEST_F(MagFPrezzi, PublicSyncVariants)
+{
+    auto prezzi = [this] {
+        return leggiUno(archivio, QStringLiteral("SELECT PREZZOLISTINOFORNITORE||'/'||COALESCE(PREZZOVENDITA,-1) FROM "
+                                                 "ANAMAG WHERE CODICE='ART001'"));
+    };
+    const QString prima = prezzi();
+    auto& m = creaMagF();
+    // Without Commit the list row waits for the caller.
+    EXPECT_TRUE(m.SincStoricoPubblico(QStringLiteral("ART001"), QString(), QStringLiteral("2,5"), sette, false));
+    EXPECT_TRUE(listino(QStringLiteral("ART001")).isEmpty());
+    EXPECT_EQ(listino(QStringLiteral("ART001"), true), QStringList({"2026-03-15..-=2.50"}));
+    // A different price: the list wins, but the plain variant leaves ANAMAG.
+    EXPECT_TRUE(m.SincStoricoPubblico(QStringLiteral("ART001"), QString(), QStringLiteral("3"), sette, true));
+    EXPECT_EQ(prezzi(), prima);
+    EXPECT_EQ(listino(QStringLiteral("ART001")), QStringList({"2026-03-15..-=2.50"}));
+    EXPECT_TRUE(m.SincStoricoPubbl(QStringLiteral("ART001"), QString(), QStringLiteral("3"), sette, true));
+    EXPECT_DOUBLE_EQ(
+        numero(archivio, QStringLiteral("SELECT PREZZOLISTINOFORNITORE FROM ANAMAG WHERE CODICE='ART001'")), 2.5);
+    EXPECT_EQ(listino(QStringLiteral("ART001")), QStringList({"2026-03-15..-=2.50"}));
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+}
+
 // ---------------------------------------------------------------------------
 // Re-pricing of the article master
 // ---------------------------------------------------------------------------
@@ -317,6 +385,51 @@ INSTANTIATE_TEST_SUITE_P(
         CasoListinoForn{"FasciaBase", 100, 10, 0, 0, 0, 30, 0, 0, 70, 20, 0, 0, 90, 90, -11.1111, 70},
         // Band discounts on a zero list price: the stored sale price counts.
         CasoListinoForn{"FasciaListinoZero", 0, 0, 0, 0, 0, 30, 40, 40, 50, 20, 0, 0, 40, 40, 25, 50}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+// A failing update stops the re-pricing with false and its statement in
+// "Errore.sql"; nothing after it is written.
+struct CasoFallimentoForn {
+    const char* nome;
+    const char* condizione;   // when the trigger refuses the update
+    double d1;                // base-band discount
+    const char* statement;    // in the dump
+};
+void PrintTo(const CasoFallimentoForn& c, std::ostream* os) { *os << c.nome; }
+
+class MagFListinoFornFallito : public MagFPrezzi, public ::testing::WithParamInterface<CasoFallimentoForn> {};
+
+TEST_P(MagFListinoFornFallito, StopsAndDumps)
+{
+    const auto& c = GetParam();
+    esegui(archivio,
+           {QStringLiteral("INSERT INTO ANAMAG (ID,CODICE,ESTENSIONE,SCONTO1,PERCONERI,PERCRICARICOVENDITA,"
+                           "PREZZOACQUISTONETTO,NETTOPIUONERI,PREZZOVENDITA) VALUES (30,'FORN','E1',10,10,50,1,1,1)"),
+            QStringLiteral("INSERT INTO PREZZIFASCE VALUES ('B','FORN','E1',NULL,0,%1,0,0,0)").arg(c.d1),
+            QStringLiteral("INSERT INTO TABX (CODICE,NOME,TESTO) VALUES (900,'IDFasciaScoBase','B')"),
+            QStringLiteral("CREATE EXCEPTION NO_FORN 'negato'"),
+            QStringLiteral("CREATE TRIGGER NO_FORN FOR ANAMAG BEFORE UPDATE AS BEGIN IF (") +
+                QString::fromLatin1(c.condizione) + QStringLiteral(") THEN EXCEPTION NO_FORN; END")});
+    auto& m = creaMagF();
+    EXPECT_FALSE(m.RiassegnaPrezzoListinoForn(QStringLiteral("FORN"), QStringLiteral("E1"), QStringLiteral("100")));
+    QFile f(QStringLiteral("Errore.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains(QString::fromLatin1(c.statement)));
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, MagFListinoFornFallito,
+    ::testing::Values(
+        // The list price itself: the sale price is not recomputed either.
+        CasoFallimentoForn{"ListinoFornitore", "NEW.PREZZOLISTINOFORNITORE IS DISTINCT FROM OLD.PREZZOLISTINOFORNITORE",
+                           0, "PREZZOLISTINOFORNITORE='100'"},
+        // The markup that follows the base band's discounts.
+        CasoFallimentoForn{"Ricarico", "NEW.PERCRICARICOVENDITA IS DISTINCT FROM OLD.PERCRICARICOVENDITA", 20,
+                           "PERCRICARICOVENDITA="},
+        // The sale price from the markup.
+        CasoFallimentoForn{"PrezzoVendita", "NEW.PREZZOVENDITA IS DISTINCT FROM OLD.PREZZOVENDITA", 0,
+                           "PREZZOVENDITA="}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 // ---------------------------------------------------------------------------

@@ -63,10 +63,55 @@ INSTANTIATE_TEST_SUITE_P(
 // Rebuild against a small movement fixture
 // ---------------------------------------------------------------------------
 
+// The PROGMAG row as text, and the same figures from the single operations.
+class ProgMagBase : public Base {
+protected:
+    QString rigaProgMag(const QString& where)
+    {
+        return leggiUno(archivio,
+                        QStringLiteral("SELECT QUANTITAPRESENTE||'|'||QACQUISTATA||'|'||QVENDUTA||'|'||QALTRICARICHI||'|'||"
+                                       "QALTRISCARICHI||'|'||QPRECARICATA||'|'||QPRESCARICATA||'|'||QUANTITADIFETT||'|'||"
+                                       "ORDINICLI||'|'||ORDINIFOR||'|'||ULTIMOPREZZOACQUISTO||'|'||"
+                                       "COALESCE(ULTIMADATAACQUISTO,'-')||'|'||COALESCE(ULTIMADATAVENDITA,'-')||'|'||"
+                                       "PREZZOMEDIO||'|'||PREZZOMEDIOPONDERATO||'|'||STATUSNEGATIVITA||'|'||"
+                                       "COALESCE(UBICAZIONE,'-') FROM PROGMAG WHERE ") +
+                            where);
+    }
+    // The rebuilt row of warehouse 1, opening 2, without its location.
+    QStringList ricalcolato(const QString& art)
+    {
+        QStringList riga = rigaProgMag(QStringLiteral("MAGAZZINO=1 AND IDAPERTURA=2 AND CODICE='") + art +
+                                       QStringLiteral("'"))
+                               .split(QLatin1Char('|'));
+        riga.removeLast();
+        return riga;
+    }
+    // What the single operations say for the same row, in the same order.
+    QStringList singole(TDataModuleMagF& m, const QString& art, const QDate& da, const QDate& a)
+    {
+        const QString uno = QStringLiteral("1"), due = QStringLiteral("2");
+        double acq, ven, ac, as, pc, ps, dif, of, oc;
+        m.CalcoloQtaDaMovMag(uno, due, da, a, art, QString(), acq, ven, ac, as, pc, ps, dif);
+        m.CalcoloQtaDaMovOrd(uno, da, a, art, QString(), of, oc);
+        QDate dv, dacq;
+        m.TrovaUltimaDataVendita(uno, art, QString(), dv);
+        m.TrovaUltimaDataAcquisto(uno, art, QString(), dacq);
+        bool neg1 = false, neg2 = false;
+        const double medio = m.CalcolaPrezzoMedioProdotto(uno, due, da, a, art, QString(), neg1);
+        const double ponderato = m.PrezzoMedioPerMovimento(uno, due, da, a, art, QString(), neg2, true);
+        auto n = [](double v, int d) { return QString::number(v, 'f', d); };
+        return {n(m.CalcolaQuantitaPresente(uno, due, da, a, art, QString()), 2), n(acq, 2), n(ven, 2), n(ac, 2),
+                n(as, 2), n(pc, 2), n(ps, 2), n(dif, 2), n(oc, 2), n(of, 2),
+                n(m.TrovaUltimoPrezzoAcquisto(uno, art, QString(), dacq), 3),
+                dacq.isValid() ? dacq.toString(Qt::ISODate) : "-", dv.isValid() ? dv.toString(Qt::ISODate) : "-",
+                n(medio, 3), n(ponderato, 2), neg2 ? "1" : "0"};
+    }
+};
+
 // Warehouse 1, opening 2 from 01/02/2026 (opening 1 from 01/01/2026 has the
 // article at location OLD-1). Today is 15/03/2026. Expected values worked
 // out by hand in the comments.
-class MagFProgressivi : public Base {
+class MagFProgressivi : public ProgMagBase {
 protected:
     void SetUp() override
     {
@@ -133,17 +178,6 @@ protected:
     {
         fw::platform::Clock::reset();
         Base::TearDown();
-    }
-    QString rigaProgMag(const QString& where)
-    {
-        return leggiUno(archivio,
-                        QStringLiteral("SELECT QUANTITAPRESENTE||'|'||QACQUISTATA||'|'||QVENDUTA||'|'||QALTRICARICHI||'|'||"
-                                       "QALTRISCARICHI||'|'||QPRECARICATA||'|'||QPRESCARICATA||'|'||QUANTITADIFETT||'|'||"
-                                       "ORDINICLI||'|'||ORDINIFOR||'|'||ULTIMOPREZZOACQUISTO||'|'||"
-                                       "COALESCE(ULTIMADATAACQUISTO,'-')||'|'||COALESCE(ULTIMADATAVENDITA,'-')||'|'||"
-                                       "PREZZOMEDIO||'|'||PREZZOMEDIOPONDERATO||'|'||STATUSNEGATIVITA||'|'||"
-                                       "COALESCE(UBICAZIONE,'-') FROM PROGMAG WHERE ") +
-                            where);
     }
 };
 
@@ -235,28 +269,125 @@ TEST_F(MagFProgressivi, RebuildAgreesWithTheSingleOperations)
                       c.a.toString(Qt::ISODate)).toStdString());
         QString msg;
         ASSERT_TRUE(m.RicalcoloProgMag(uno, due, c.da, c.a, art, QString(), msg));
-        double acq, ven, ac, as, pc, ps, dif, of, oc;
-        m.CalcoloQtaDaMovMag(uno, due, c.da, c.a, art, QString(), acq, ven, ac, as, pc, ps, dif);
-        m.CalcoloQtaDaMovOrd(uno, c.da, c.a, art, QString(), of, oc);
-        QDate dv, da;
-        m.TrovaUltimaDataVendita(uno, art, QString(), dv);
-        m.TrovaUltimaDataAcquisto(uno, art, QString(), da);
-        bool neg1 = false, neg2 = false;
-        const double medio = m.CalcolaPrezzoMedioProdotto(uno, due, c.da, c.a, art, QString(), neg1);
-        const double ponderato = m.PrezzoMedioPerMovimento(uno, due, c.da, c.a, art, QString(), neg2, true);
-        auto n = [](double v, int d) { return QString::number(v, 'f', d); };
-        const QStringList attese{
-            n(m.CalcolaQuantitaPresente(uno, due, c.da, c.a, art, QString()), 2), n(acq, 2), n(ven, 2), n(ac, 2),
-            n(as, 2), n(pc, 2), n(ps, 2), n(dif, 2), n(oc, 2), n(of, 2),
-            n(m.TrovaUltimoPrezzoAcquisto(uno, art, QString(), da), 3), da.isValid() ? da.toString(Qt::ISODate) : "-",
-            dv.isValid() ? dv.toString(Qt::ISODate) : "-", n(medio, 3), n(ponderato, 2), neg2 ? "1" : "0"};
-        QStringList riga = rigaProgMag(QStringLiteral("MAGAZZINO=1 AND IDAPERTURA=2 AND CODICE='") + art +
-                                       QStringLiteral("'"))
-                               .split(QLatin1Char('|'));
-        riga.removeLast();   // location
-        EXPECT_EQ(riga, attese);
+        EXPECT_EQ(ricalcolato(art), singole(m, art, c.da, c.a));
     }
 }
+
+// ---------------------------------------------------------------------------
+// Histories where the rebuild and the single operations could part ways
+// ---------------------------------------------------------------------------
+
+struct MovimentoStoria {
+    const char* causale;   // nullptr: no reason
+    const char* data;
+    double q, p;
+};
+
+struct CasoStoria {
+    const char* nome;
+    std::vector<std::pair<const char*, const char*>> impostazioni;   // TABX settings
+    std::vector<const char*> preparazione;                          // statements run first
+    std::vector<MovimentoStoria> movimenti;                         // in the order inserted
+    const char* atteso;   // QUANTITAPRESENTE|QACQUISTATA|PREZZOMEDIO|PREZZOMEDIOPONDERATO|STATUSNEGATIVITA
+};
+
+void PrintTo(const CasoStoria& c, std::ostream* os) { *os << c.nome; }
+
+// Article S1 in warehouse 1, opening 2 from 01/02/2026, today 15/03/2026,
+// on a MOVMAG without an ID column: nothing may rest on columns beyond the
+// movement's own.
+class MagFStorie : public ProgMagBase, public ::testing::WithParamInterface<CasoStoria> {
+protected:
+    void SetUp() override
+    {
+        ProgMagBase::SetUp();
+        fw::platform::Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
+        esegui(archivio, {QStringLiteral("ALTER TABLE MOVMAG DROP CONSTRAINT MOVMAG_PK"),
+                          QStringLiteral("ALTER TABLE MOVMAG DROP ID"),
+                          QStringLiteral("INSERT INTO APERTUREMAG (MAGAZZINO,IDAPERTURA,DATAAPERTURA) "
+                                         "VALUES (1,2,'2026-02-01')")});
+    }
+    void TearDown() override
+    {
+        fw::platform::Clock::reset();
+        ProgMagBase::TearDown();
+    }
+};
+
+TEST_P(MagFStorie, RebuildAgreesWithTheSingleOperations)
+{
+    const CasoStoria& c = GetParam();
+    for (const auto& [nome, testo] : c.impostazioni)
+        tabxComune(QString::fromLatin1(nome), QString::fromLatin1(testo));
+    QStringList s;
+    for (const char* x : c.preparazione) s << QString::fromLatin1(x);
+    for (const MovimentoStoria& m : c.movimenti)
+        s << QStringLiteral("INSERT INTO MOVMAG (MAGAZZINO,CODICEARTICOLO,CAUSALE,DATA,QUANTITA,PREZZO) "
+                            "VALUES (1,'S1',%1,'%2',%3,%4)")
+                 .arg(m.causale ? QStringLiteral("'") + QString::fromLatin1(m.causale) + QStringLiteral("'")
+                                : QStringLiteral("NULL"),
+                      QString::fromLatin1(m.data))
+                 .arg(m.q)
+                 .arg(m.p);
+    esegui(archivio, s);
+    auto& m = creaMagF();
+    const QString art = QStringLiteral("S1");
+    QString msg;
+    ASSERT_TRUE(m.RicalcoloProgMag(QStringLiteral("1"), QStringLiteral("2"), QDate(), QDate(), art, QString(), msg));
+    EXPECT_EQ(msg, "");
+    EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT QUANTITAPRESENTE||'|'||QACQUISTATA||'|'||PREZZOMEDIO||'|'||"
+                                                "PREZZOMEDIOPONDERATO||'|'||STATUSNEGATIVITA FROM PROGMAG "
+                                                "WHERE CODICE='S1'")),
+              c.atteso);
+    EXPECT_EQ(ricalcolato(art), singole(m, art, QDate(), QDate()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, MagFStorie,
+    ::testing::Values(
+        // No opening reason set: a movement without a reason on the opening
+        // day is no opening (it would make the average (20 + 178) / 30).
+        CasoStoria{"SenzaCausaleApertura",
+                   {{"CausaleApertura", ""}},
+                   {},
+                   {{nullptr, "2026-02-01", 10, 2}, {"ACQ", "2026-02-05", 20, 8.9}},
+                   "20.00|20.00|8.900|8.90|0"},
+        // A sale and a purchase on the same day: the day's load comes first,
+        // whichever was recorded first, so the stock never goes negative.
+        CasoStoria{"StessoGiornoScaricoRegistratoPrima",
+                   {{"MetodoCalcoloPrezzoMedio", "1"}},
+                   {},
+                   {{"VEN", "2026-02-05", 5, 9}, {"ACQ", "2026-02-05", 10, 2}},
+                   "5.00|10.00|2.000|2.00|0"},
+        CasoStoria{"StessoGiornoCaricoRegistratoPrima",
+                   {{"MetodoCalcoloPrezzoMedio", "1"}},
+                   {},
+                   {{"ACQ", "2026-02-05", 10, 2}, {"VEN", "2026-02-05", 5, 9}},
+                   "5.00|10.00|2.000|2.00|0"},
+        // Two opening movements on the opening day: the same one for both.
+        CasoStoria{"DueAperture", {}, {}, {{"APE", "2026-02-01", 4, 7}, {"APE", "2026-02-01", 10, 2}},
+                   "14.00|0.00|2.000|2.00|0"},
+        // A closing reason that moves the stock and the average still counts
+        // in neither.
+        CasoStoria{"ChiusuraConMoltiplicatori",
+                   {},
+                   {"UPDATE CAUMAG1 SET MOVIMENTAQPRESENTE=1,MOVIMENTAQACQUISTATA=1,AGGIORNAPREZZOMEDIO=1 "
+                    "WHERE CODICE='CHI'"},
+                   {{"APE", "2026-02-01", 10, 2}, {"CHI", "2026-02-28", 10, 50}},
+                   "10.00|0.00|2.000|2.00|0"},
+        // The row keeps the weighted average's negative flag, not the
+        // average cost's: a negative opening alone marks only the period
+        // average...
+        CasoStoria{"NegativoSoloNellaMediaPerPeriodo", {}, {}, {{"APE", "2026-02-01", -3, 1}},
+                   "-3.00|0.00|0.000|1.00|0"},
+        // ... and a sale outside the average (reason without the average
+        // flag) marks only the weighted one: 5 at 2, -8, +10 at 3.
+        CasoStoria{"NegativoSoloNelPonderato",
+                   {{"MetodoCalcoloPrezzoMedio", "1"}},
+                   {},
+                   {{"APE", "2026-02-01", 5, 2}, {"VEN", "2026-02-03", 8, 9}, {"ACQ", "2026-02-04", 10, 3}},
+                   "7.00|10.00|2.667|3.00|1"}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(MagFProgressivi, FailingWriteRollsBackAndReports)
 {
@@ -273,6 +404,30 @@ TEST_F(MagFProgressivi, FailingWriteRollsBackAndReports)
     QFile f(QStringLiteral("Errore.sql"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromLatin1(f.readAll()).startsWith(QStringLiteral("UPDATE PROGMAG SET")));
+}
+
+TEST_F(MagFProgressivi, LocationCarriedOverOnlyWhenTheSettingIsOn)
+{
+    tabxComune(QStringLiteral("RecuperoUbicazioni"), QStringLiteral("0"));
+    auto& m = creaMagF();
+    QString msg;
+    ASSERT_TRUE(m.RicalcoloProgMag(QStringLiteral("1"), QStringLiteral("2"), QDate(), QDate(), QStringLiteral("P1"),
+                                   QString(), msg));
+    EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT COALESCE(UBICAZIONE,'-') FROM PROGMAG WHERE ID=50")), "-");
+}
+
+TEST_F(MagFProgressivi, StockPerLocationFailingWriteShowsItsBoxAndKeepsNothing)
+{
+    esegui(archivio, {QStringLiteral("CREATE EXCEPTION NO_UBIC 'negato'"),
+                      QStringLiteral("CREATE TRIGGER NO_UBIC FOR UBICAZIONIGIACENZE BEFORE INSERT AS BEGIN "
+                                     "IF (NEW.CODICEUBICAZIONE='L2') THEN EXCEPTION NO_UBIC; END")});
+    auto& m = creaMagF();
+    EXPECT_FALSE(m.CalcoloGiacenze(QStringLiteral("1"), QStringLiteral("P1"), QString()));
+    EXPECT_EQ(messaggi->texts(), QStringList{"Errore interno SQL. Ricalcolo Ubicazioni Giacenze fallito."});
+    EXPECT_EQ(messaggi->boxes.first().icon, fw::ui::Icon::Error);
+    // The locations written before the failing one went with the rollback.
+    EXPECT_EQ(valore1(QStringLiteral("SELECT COUNT(*) FROM UBICAZIONIGIACENZE")), "0");
+    EXPECT_EQ(leggiUno(archivio, QStringLiteral("SELECT COUNT(*) FROM UBICAZIONIGIACENZE")), "0");
 }
 
 TEST_F(MagFProgressivi, StockPerLocation)

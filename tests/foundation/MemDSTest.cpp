@@ -489,6 +489,35 @@ TEST_F(SortFixture, CaseInsensitiveTiesKeepInsertionOrder)
     EXPECT_EQ(got.last(), QStringLiteral("b"));
 }
 
+// Text keys order as the Italian collator compares, with and without case,
+// descending too: accents, case, punctuation, digits, ligatures, a combining
+// accent, texts equal but for case (insertion order between them).
+TEST_F(SortFixture, TextKeysOrderAsTheCollatorCompares)
+{
+    md.fieldDefs()[0].size = 20;
+    const QStringList testi{"b", "à", "A", "a", "Abc", "abc", "ABC", "e", "é", "è", "É", "E", "z", "Zeta", "zeta",
+                            "10", "2", "1", "-a", "a-b", "a b", "ab", "æ", "ß", "ss", "Ärger", "arg",
+                            QStringLiteral("o\u0308"), QStringLiteral("\u00f6"), "o", "'x", "#", "Ø"};
+    QList<QPair<QVariant, QVariant>> righe;
+    for (int i = 0; i < testi.size(); ++i) righe.append({testi[i], i});
+    fill(righe);
+    for (bool senzaMaiuscole : {false, true}) {
+        for (bool discendente : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "case insensitive " << senzaMaiuscole << ", descending " << discendente);
+            QCollator c(QLocale(QLocale::Italian, QLocale::Italy));
+            c.setCaseSensitivity(senzaMaiuscole ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            QStringList attesi = testi;
+            std::stable_sort(attesi.begin(), attesi.end(),
+                             [&](const QString& x, const QString& y) { return c.compare(x, y) < 0; });
+            if (discendente) std::reverse(attesi.begin(), attesi.end());
+            md.SortByFields(QStringLiteral("A"), senzaMaiuscole, discendente);
+            QStringList visti;
+            for (int i = 0; i < md.physicalCount(); ++i) visti << md.physicalRecord(i).values[0].toString();
+            EXPECT_EQ(visti, attesi);
+        }
+    }
+}
+
 TEST_F(SortFixture, CurrentRecordStaysCurrent)
 {
     fill({{"c", 1}, {"a", 2}, {"b", 3}});

@@ -7,6 +7,7 @@
 #include "foundation/grid/VistaDataSet.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
+#include "fw/ui/Avanzamento.h"
 #include "fw/db/Table.h"
 #include "fw/ui/DataSetModel.h"
 #include "fw/ui/Messages.h"
@@ -374,6 +375,17 @@ void TDGXGrid::Query()
 {
     if (!m_ds || !m_ds->active() || !apriQuery()) return;
     apriQuery()(*this);
+}
+
+QModelIndex TDGXGrid::moveCursor(CursorAction Azione, Qt::KeyboardModifiers Modificatori)
+{
+    // Ctrl+End goes to the last row of the data, not of the rows read so far.
+    if (Azione == MoveEnd && (Modificatori & Qt::ControlModifier) && m_ds && m_ds->active() && !m_ds->allFetched())
+        protetto([this] {
+            fw::ui::CursoreAttesa attesa;
+            m_ds->fetchAll();
+        });
+    return QTableView::moveCursor(Azione, Modificatori);
 }
 
 bool TDGXGrid::eventFilter(QObject* o, QEvent* e)

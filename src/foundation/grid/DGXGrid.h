@@ -140,6 +140,7 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    QModelIndex moveCursor(CursorAction Azione, Qt::KeyboardModifiers Modificatori) override;
 
 private:
     friend class ModelloGriglia;

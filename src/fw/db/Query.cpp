@@ -162,28 +162,14 @@ void Query::internalOpen()
 
 void Query::fetchRecords(int count)
 {
-    if (!m_cursor) {
-        m_fetchedAll = true;
-        return;
-    }
     const int width = m_fieldDefs.size() + m_calcDefs.size();
-    try {
-        m_cursor->fetch(count, [&](QVector<QVariant>&& row) {
-            Record r;
-            r.id = nextRecordId();
-            if (row.size() < width) row.resize(width);
-            r.values = std::move(row);
-            m_records.push_back(std::move(r));
-        });
-    } catch (...) {
-        m_cursor.reset();
-        m_fetchedAll = true;
-        throw;
-    }
-    if (!m_cursor->cursorOpen()) {
-        m_cursor.reset();
-        m_fetchedAll = true;
-    }
+    fetchKept(m_cursor, m_fetchedAll, count, [&](QVector<QVariant>&& row) {
+        Record r;
+        r.id = nextRecordId();
+        if (row.size() < width) row.resize(width);
+        r.values = std::move(row);
+        m_records.push_back(std::move(r));
+    });
 }
 
 void Query::internalClose()

@@ -513,4 +513,24 @@ qint64 Statement::rowsAffected() const
     try { return qint64(m_stmt->getAffectedRecords(&st.wrapper)); } catch (...) { return 0; }
 }
 
+void fetchKept(std::unique_ptr<Statement>& cursor, bool& ended, int max,
+               const std::function<void(QVector<QVariant>&&)>& onRow)
+{
+    if (!cursor) {
+        ended = true;
+        return;
+    }
+    try {
+        cursor->fetch(max, onRow);
+    } catch (...) {
+        cursor.reset();
+        ended = true;
+        throw;
+    }
+    if (!cursor->cursorOpen()) {
+        cursor.reset();
+        ended = true;
+    }
+}
+
 } // namespace fw

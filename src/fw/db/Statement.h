@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Firebird { class IAttachment; class ITransaction; class IStatement; class IMessageMetadata; class IResultSet; }
@@ -78,5 +79,11 @@ private:
     bool m_select = false;
     int m_extra = 0;
 };
+
+// Fetches from the cursor a dataset keeps while its answer is read: the
+// statement is dropped, and ended set, once the answer ends or a fetch fails
+// (the failure goes on to the caller).
+void fetchKept(std::unique_ptr<Statement>& cursor, bool& ended, int max,
+               const std::function<void(QVector<QVariant>&&)>& onRow);
 
 } // namespace fw

@@ -135,32 +135,60 @@ void Table::emptyTable()
     if (wasActive) open();
 }
 
+namespace {
+// What a view shows at once and more: a small table is read whole at open,
+// a large one costs no more than this.
+constexpr int kRowsAtOpen = 512;
+}
+
 void Table::internalOpen()
 {
     if (m_name.isEmpty()) throw DbError(QStringLiteral("Table name not assigned"));
     Transaction* tr = ready();
-    Statement st(m_db->handle(), tr->handle());
+    auto st = std::make_unique<Statement>(m_db->handle(), tr->handle());
     QString sql = QStringLiteral("SELECT T.RDB$DB_KEY, T.* FROM %1 T").arg(quoteName(m_name));
     if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
-    st.prepare(sql, m_db->sqlDialect);
-    FieldDefs defs = st.outputDefs();
+    st->prepare(sql, m_db->sqlDialect);
+    FieldDefs defs = st->outputDefs();
     defs.removeFirst();
     m_fieldDefs = defs;
-    const int width = m_fieldDefs.size() + m_calcDefs.size();
-    st.openAndFetch({}, [&](QVector<QVariant>&& row) {
-        Record r;
-        r.id = nextRecordId();
-        r.key = row.takeFirst();
-        if (row.size() < width) row.resize(width);
-        r.values = std::move(row);
-        m_records.push_back(std::move(r));
-    });
-    st.free();
+    st->setSpareColumns(m_calcDefs.size());
+    st->openCursor({});
+    m_cursor = std::move(st);
+    m_written.clear();
+    m_fetchedAll = false;
+    fetchRecords(kRowsAtOpen);
     if (m_boundTr != tr) {
         if (m_boundTr) m_boundTr->unregisterDataSet(this);
         m_boundTr = tr;
     }
     tr->registerDataSet(this);
+}
+
+void Table::fetchRecords(int count)
+{
+    const int width = m_fieldDefs.size() + m_calcDefs.size();
+    const size_t before = m_records.size();
+    // a batch made only of rows written here brings nothing: read on
+    do {
+        fetchKept(m_cursor, m_fetchedAll, count, [&](QVector<QVariant>&& row) {
+            QVariant key = row.takeFirst();
+            if (!m_written.isEmpty() && m_written.contains(key.toByteArray())) return;
+            Record r;
+            r.id = nextRecordId();
+            r.key = std::move(key);
+            if (row.size() < width) row.resize(width);
+            r.values = std::move(row);
+            m_records.push_back(std::move(r));
+        });
+    } while (m_records.size() == before && m_cursor);
+    if (!m_cursor) m_written.clear();
+}
+
+void Table::internalClose()
+{
+    m_cursor.reset();
+    m_written.clear();
 }
 
 void Table::internalPost(Record& rec, bool inserting, const Record* old)
@@ -186,6 +214,7 @@ void Table::internalPost(Record& rec, bool inserting, const Record* old)
                   .arg(quoteName(m_name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         run(sql, vals, &out);
         if (!out.isEmpty()) rec.key = out[0];
+        if (m_cursor) m_written.insert(rec.key.toByteArray());
     } else {
         rec.key = old->key;
         if (names.isEmpty()) return;
@@ -193,7 +222,8 @@ void Table::internalPost(Record& rec, bool inserting, const Record* old)
         for (const QString& n : names) sets << n + QStringLiteral(" = ?");
         vals << old->key;
         run(QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = ?").arg(quoteName(m_name), sets.join(QStringLiteral(", "))), vals);
-        rec.key = old->key;
+        // an index-ordered cursor may meet the changed row again further on
+        if (m_cursor) m_written.insert(rec.key.toByteArray());
     }
 }
 

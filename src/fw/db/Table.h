@@ -1,12 +1,17 @@
 #pragma once
 // A dataset over a whole table ("SELECT * FROM"). Edits are written at once
-// as INSERT, UPDATE or DELETE on the row's database key.
+// as INSERT, UPDATE or DELETE on the row's database key. Like a query, open()
+// reads the first rows and keeps the cursor for the rest, which navigation
+// reads as it needs them (all of them for recordCount and last).
 #include "fw/data/DataSet.h"
+#include <QSet>
+#include <memory>
 
 namespace fw {
 
 class Database;
 class Transaction;
+class Statement;
 
 class Table : public DataSet {
 public:
@@ -34,6 +39,8 @@ public:
 
 protected:
     void internalOpen() override;
+    void internalClose() override;
+    void fetchRecords(int count) override;
     void internalPost(Record& rec, bool inserting, const Record* old) override;
     void internalDelete(const Record& rec) override;
     QVariant recordKey(int i) const override { return m_records[size_t(i)].key; }   // the row's database key
@@ -46,6 +53,10 @@ private:
     Transaction* m_boundTr = nullptr;
     QString m_name;
     IndexDefs m_indexDefs;
+    std::unique_ptr<Statement> m_cursor;   // while rows remain to be read
+    // Database keys of the rows this table wrote while its cursor was open:
+    // the cursor may still come across them, and they are already here.
+    QSet<QByteArray> m_written;
 };
 
 } // namespace fw
