@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  qt6-base-dev libicu-dev qt6-charts-dev libqt6opengl6-dev libqt6printsupport6 libgl-dev
+  qt6-base-dev libicu-dev qt6-charts-dev libqt6opengl6-dev libqt6printsupport6 libgl-dev qt6-translations-l10n
   libsimpleini-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils python3-openpyxl python3-xlrd

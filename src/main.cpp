@@ -4,6 +4,7 @@
 #include "business/DMMagF.h"
 #include "fw/ui/Messages.h"
 #include "fw/ui/Terminazione.h"
+#include "fw/ui/Traduzione.h"
 #include "querytool/ApriQuery.h"
 #include "reception/OrdiniWeb.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     try {
         app = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationDisplayName(TOrdiniWebForm::Titolo);
+        fw::ui::installaTraduzioneItaliana();   // Qt's own buttons and dialogs in Italian
     } catch (const std::exception&) {
         return 1;   // the start-up could not run at all
     }

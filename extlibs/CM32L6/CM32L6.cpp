@@ -12,6 +12,7 @@
 #include "fw/platform/Library.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
+#include "fw/ui/Traduzione.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -87,11 +88,14 @@ QString percorso(const char* file)
     return fw::platform::findCaseInsensitive(fw::platform::toLocalPath(testo(file)));
 }
 
+// A window can be shown; the host's Qt dialogs then speak Italian.
 bool conSchermo()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     const QString piattaforma = QGuiApplication::platformName();
-    return piattaforma != QLatin1String("offscreen") && !piattaforma.startsWith(QLatin1String("minimal"));
+    if (piattaforma == QLatin1String("offscreen") || piattaforma.startsWith(QLatin1String("minimal"))) return false;
+    fw::ui::installaTraduzioneItaliana();
+    return true;
 }
 
 QWidget* finestra(intptr_t w)
@@ -326,6 +330,7 @@ int32_t LlDefineLayout(int32_t job, intptr_t window, const char* title, int32_t,
 {
     return conLavoro(job, [&](Lavoro& l) {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return NO_APPLICATION;
+        fw::ui::installaTraduzioneItaliana();
         const QString progetto = percorso(file);
         if (progetto.isEmpty()) return BAD_PARAMETER;
         Disegnatore d(testo(title), progetto, l.variabili.ordine, l.campi.ordine, finestra(window));

@@ -9,6 +9,7 @@
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
 #include "fw/platform/Paths.h"
+#include "fw/ui/Traduzione.h"
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -352,11 +353,14 @@ int testoPdf(const QString& file, TestoReport& report)
     return n;
 }
 
+// A window can be shown; the host's Qt dialogs then speak Italian.
 bool schermoReale()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     const QString piattaforma = QGuiApplication::platformName();
-    return piattaforma != QLatin1String("offscreen") && !piattaforma.startsWith(QLatin1String("minimal"));
+    if (piattaforma == QLatin1String("offscreen") || piattaforma.startsWith(QLatin1String("minimal"))) return false;
+    fw::ui::installaTraduzioneItaliana();
+    return true;
 }
 
 void testoAnteprima(const QString& titolo, TestoReport& report)

@@ -25,7 +25,7 @@ TQyxIn2Form::TQyxIn2Form(QWidget* Owner)
     OKBtn->setGeometry(87, 113, 75, 25);
     OKBtn->setDefault(true);
 
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(167, 113, 75, 25);
 

@@ -12,10 +12,13 @@
 #include "fw/platform/IniFile.h"
 #include "fw/platform/LocalTable.h"
 #include "fw/platform/Paths.h"
+#include "fw/ui/Avanzamento.h"
+#include "fw/ui/Protetto.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -25,8 +28,10 @@ std::function<void(TIBLQueryForm&)>& mostra()
     return f;
 }
 
-void mostraModale(TIBLQueryForm& Form)
+// Shows the form; the busy cursor of the opening goes before anyone is asked.
+void mostraModale(TIBLQueryForm& Form, std::optional<fw::ui::CursoreAttesa>& Attesa)
 {
+    Attesa.reset();
     if (mostra()) {
         mostra()(Form);
         return;
@@ -111,6 +116,9 @@ void ApriInterrogazioneTabella(fw::Table& Tabella, fw::Database& Database, const
                                const QString& DirLavoro, const QString& Sezione, bool EseguiOra,
                                const QString& FileImpostazioni, int Utente, const TOpzioniApertura& Opzioni)
 {
+    // Connecting, reading the table's fields and building the definition
+    // take a while on a large table.
+    std::optional<fw::ui::CursoreAttesa> attesa(std::in_place);
     // Each object has one owner and is freed on every way out, in reverse order.
     auto db = std::make_unique<fw::Database>(Database.databaseName());
     db->params() = Database.params();
@@ -136,7 +144,7 @@ void ApriInterrogazioneTabella(fw::Table& Tabella, fw::Database& Database, const
         form.FileImpostazioni = FileImpostazioni;
         form.SoloRisposta = Opzioni.SoloRisposta;
         form.UnRecordAdApertura = Opzioni.UnRecordAdApertura;
-        mostraModale(form);
+        mostraModale(form, attesa);
     }
     tabella->close();
     tabella.reset();
@@ -153,6 +161,7 @@ void ApriInterrogazione(fw::Table& Tabella, fw::Database& Database, const QStrin
 
 void ApriQueryGriglia(TDGXGrid& Griglia)
 {
+    std::optional<fw::ui::CursoreAttesa> attesa(std::in_place);
     fw::DataSet* ds = Griglia.SorgenteDati();
     if (!ds) return;
     switch (Griglia.TipoTabella) {
@@ -164,6 +173,7 @@ void ApriQueryGriglia(TDGXGrid& Griglia)
         fw::Table t(q->database(), q->transaction());
         t.setTableName(nome);
         t.open();
+        attesa.reset();
         ApriInterrogazioneTabella(t, *q->database(), Griglia.DirectoryBin, Griglia.DirectoryLavoro,
                                   Griglia.SezioneImpostazioni, false, Griglia.FileImpostazioni, Griglia.Utente);
         t.close();
@@ -172,6 +182,7 @@ void ApriQueryGriglia(TDGXGrid& Griglia)
     case 1: {
         auto* t = dynamic_cast<fw::Table*>(ds);
         if (!t || !t->database()) return;
+        attesa.reset();
         ApriInterrogazione(*t, *t->database(), Griglia.DirectoryBin, Griglia.DirectoryLavoro,
                            Griglia.SezioneImpostazioni, false, Griglia.FileImpostazioni);
         break;
@@ -180,6 +191,7 @@ void ApriQueryGriglia(TDGXGrid& Griglia)
         fw::platform::LocalTable* appoggio = Griglia.TabellaAppoggio;
         if (!appoggio) return;
         copiaInAppoggio(*ds, *appoggio);
+        attesa.reset();
         ApriInterrogazione(appoggio->table(), appoggio->database(), Griglia.DirectoryBin, Griglia.DirectoryLavoro,
                            Griglia.SezioneImpostazioni, false, Griglia.FileImpostazioni);
         break;
@@ -190,5 +202,6 @@ void ApriQueryGriglia(TDGXGrid& Griglia)
 
 void RegistraQueryTool()
 {
-    TDGXGrid::RegistraApriQuery(&ApriQueryGriglia);
+    // The grid's command runs in a Qt handler: an error ends in its box.
+    TDGXGrid::RegistraApriQuery([](TDGXGrid& Griglia) { fw::ui::eseguiProtetto([&] { ApriQueryGriglia(Griglia); }); });
 }

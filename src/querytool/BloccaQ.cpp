@@ -1,6 +1,7 @@
 #include "querytool/BloccaQ.h"
 #include "fw/platform/Win1252.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include "querytool/RigaBottoni.h"
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -79,9 +80,15 @@ TBloccaQForm::TBloccaQForm(QWidget* Owner, bool& Bloccata, const QString& Ditta,
     PanelChiave->setVisible(Stato == kConChiave);
     CheckQueryBloccata->setEnabled(Stato != kConChiave);
 
-    connect(CheckQueryBloccata, &QCheckBox::clicked, this, [this] { CheckQueryBloccataClick(); });
-    connect(CheckBloccoConChiave, &QCheckBox::clicked, this, [this] { CheckBloccoConChiaveClick(); });
-    connect(ButtonAccettaChiave, &QPushButton::clicked, this, [this] { ButtonAccettaChiaveClick(); });
+    connect(CheckQueryBloccata, &QCheckBox::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { CheckQueryBloccataClick(); });
+    });
+    connect(CheckBloccoConChiave, &QCheckBox::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { CheckBloccoConChiaveClick(); });
+    });
+    connect(ButtonAccettaChiave, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonAccettaChiaveClick(); });
+    });
     // A new key typed again after its acceptance must be accepted again.
     connect(EditChiave, &QLineEdit::textEdited, this, [this] {
         if (Stato != kConChiave) {
@@ -89,8 +96,8 @@ TBloccaQForm::TBloccaQForm(QWidget* Owner, bool& Bloccata, const QString& Ditta,
             m_chiaveNuova.clear();
         }
     });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
     resize(340, 160);
 }
 

@@ -4,6 +4,7 @@
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
 #include "fw/ui/Terminazione.h"
+#include "fw/ui/Protetto.h"
 #include "querytool/RigaBottoni.h"
 #include <QComboBox>
 #include <QGridLayout>
@@ -73,8 +74,8 @@ TCalcSommaForm::TCalcSommaForm(QWidget* Owner, const QString& Tabella, fw::Datab
 
     connect(ButtonCampo, &QPushButton::clicked, this, [this] { ComboCampo->setFocus(); });
     connect(ButtonTitolo, &QPushButton::clicked, this, [this] { EditSomma->setFocus(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
 }
 
 int TCalcSommaForm::exec()

@@ -9,6 +9,7 @@
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
 #include "fw/platform/Paths.h"
+#include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
 #include <QDir>
 #include <cmath>
@@ -180,7 +181,17 @@ bool TCampiCalcolati::riempi(fw::platform::LocalTable& Tabella, fw::Query& Rispo
     std::vector<double> somme(Voci.size(), 0.0);
     Risposta.disableControls();
     try {
+        fw::ui::Avanzamento avanzamento(QStringLiteral("Calcolo dei campi calcolati in corso..."), Risposta.recordCount());
+        qint64 fatti = 0;
         for (Risposta.first(); !Risposta.eof(); Risposta.next()) {
+            if (!avanzamento.passo(fatti++)) {
+                // Stopped: no half-filled table is shown.
+                ins.close();
+                Tabella.transaction().rollbackRetaining();
+                Annullato = true;
+                Risposta.enableControls();
+                return false;
+            }
             for (int i = 0; i < colonneRisposta; ++i) p[i].setValue(Risposta.field(i)->value());
             for (size_t k = 0; k < sorgenti.size(); ++k) {
                 const double x = sorgenti[k]->asFloat();
@@ -266,6 +277,7 @@ bool TCampiCalcolati::RiempiTabIntero(fw::Query& Risposta, const QList<TVoceCalc
 
 bool TCampiCalcolati::EseguiSommaProg(fw::Query& Risposta, const TRigheDefinizione& Righe)
 {
+    Annullato = false;
     const QList<TVoceCalcolata> v = VociSommaProg(Righe);
     if (v.isEmpty()) return true;
     if (!CreaTabSommaProg(Risposta, v) || !RiempiTabSommaProg(Risposta, v)) {
@@ -278,6 +290,7 @@ bool TCampiCalcolati::EseguiSommaProg(fw::Query& Risposta, const TRigheDefinizio
 
 bool TCampiCalcolati::EseguiIntero(fw::Query& Risposta, const TRigheDefinizione& Righe)
 {
+    Annullato = false;
     const QList<TVoceCalcolata> v = VociIntero(Righe);
     if (v.isEmpty()) return true;
     if (!CreaTabIntero(Risposta, v) || !RiempiTabIntero(Risposta, v)) {

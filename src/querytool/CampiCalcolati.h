@@ -42,7 +42,8 @@ public:
     static QList<TVoceCalcolata> VociSommaProg(const TRigheDefinizione& Righe);
     static QList<TVoceCalcolata> VociIntero(const TRigheDefinizione& Righe);
 
-    // ---- Steps (after the answer opened); false on failure ----
+    // ---- Steps (after the answer opened); false on failure or when the
+    // person stopped them ("Annulla" of the progress dialog: Annullato) ----
     bool EseguiSommaProg(fw::Query& Risposta, const TRigheDefinizione& Righe);
     bool EseguiIntero(fw::Query& Risposta, const TRigheDefinizione& Righe);
     // Gives the answer back to the database and transaction it had before the
@@ -54,6 +55,7 @@ public:
     QString CartellaIntero() const;
 
     fw::platform::LocalTable TabSommaProg, TabIntero;
+    bool Annullato = false;   // the last step was stopped by the person
 
 private:
     bool CreaTabSommaProg(fw::Query& Risposta, const QList<TVoceCalcolata>& Voci);

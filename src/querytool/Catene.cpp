@@ -7,6 +7,7 @@
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
+#include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
 #include <algorithm>
 
@@ -51,7 +52,7 @@ void TCatene::eliminaTabella(const QString& Nome, fw::Transaction& Tr)
     if (t.exists()) m_form.Database->executeImmediate(QStringLiteral("DROP TABLE ") + fw::Table::quoteName(Nome), &Tr);
 }
 
-void TCatene::SalvaRisposta(fw::Query& Risposta, const QString& Tabella)
+bool TCatene::SalvaRisposta(fw::Query& Risposta, const QString& Tabella)
 {
     auto tr = transazione();
     try {
@@ -87,7 +88,19 @@ void TCatene::SalvaRisposta(fw::Query& Risposta, const QString& Tabella)
             fw::Query ins(m_form.Database, tr.get());
             ins.sql().add(QStringLiteral("INSERT INTO ") + fw::Table::quoteName(Tabella) + QStringLiteral(" (") + colonne.join(QLatin1Char(','))
                           + QStringLiteral(") VALUES (") + segnaposti.join(QLatin1Char(',')) + QLatin1Char(')'));
+            fw::ui::Avanzamento avanzamento(QStringLiteral("Salvataggio della risposta in corso..."), Risposta.recordCount());
+            qint64 fatti = 0;
             for (Risposta.first(); !Risposta.eof(); Risposta.next()) {
+                if (!avanzamento.passo(fatti++)) {
+                    // Stopped: no half-copied answer is left for the next step to read.
+                    ins.close();
+                    tr->rollback();
+                    Risposta.first();
+                    auto elimina = transazione();
+                    eliminaTabella(Tabella, *elimina);
+                    elimina->commit();
+                    return false;
+                }
                 for (int i = 0; i < campi.size(); ++i)
                     ins.paramByName(QStringLiteral("P%1").arg(i)).setValue(Risposta.field(campi[i])->value());
                 ins.execSQL();
@@ -99,6 +112,7 @@ void TCatene::SalvaRisposta(fw::Query& Risposta, const QString& Tabella)
         if (tr->active()) tr->rollback();
         throw;
     }
+    return true;
 }
 
 double TCatene::NumeroQuerySuccessiva()
@@ -211,7 +225,7 @@ void TCatene::PassaAQuerySuccessiva()
         scriviDefinizione(righe);
         f.SalvaInterrogazioneSuStorico(f.ChiaveC1(), f.ChiaveC2());
     }
-    SalvaRisposta(*f.TabRispTmp, tabella);
+    if (!SalvaRisposta(*f.TabRispTmp, tabella)) return;
     if (nuova) {
         TRigheDefinizione righeNuove{{1, MarcatorePrecedente(), Mostra::Catena, QString::number(f.ChiaveC2(), 'g', 15)}};
         for (const fw::FieldDef& d : f.TabRispTmp->fieldDefs())

@@ -48,7 +48,8 @@ public:
 
     // Stores an answer into a company table made for it (replaced when it
     // exists); its columns take the answer's types and accept NULL.
-    void SalvaRisposta(fw::Query& Risposta, const QString& Tabella);
+    // False when the person stopped the copy ("Annulla"): the table is gone.
+    bool SalvaRisposta(fw::Query& Risposta, const QString& Tabella);
     // The statement that copies an answer of the company database into a
     // table: "INSERT INTO " + table, then the answer's SELECT without its
     // sort clause (the lines from the first "ORDER BY" on).

@@ -72,13 +72,10 @@ bool TCatene::OttieniUltimaRisposta(double Codice, fw::Query& Risposta, const QS
         double successiva = -1;
         for (const TRigaDefinizione& r : righe)
             if (r.Mostra == Mostra::Catena && r.Nome == MarcatoreSuccessiva()) successiva = r.Condizione.toDouble();
-        if (successiva < 0) {
-            SalvaRisposta(Risposta, Tabella);
-            return true;
-        }
+        if (successiva < 0) return SalvaRisposta(Risposta, Tabella);
         if (livello > 99) return false;   // a chain that loops back on itself
         tabella = motore.TabellaCatena(livello++);
-        SalvaRisposta(Risposta, tabella);
+        if (!SalvaRisposta(Risposta, tabella)) return false;
         Risposta.close();
         righe = definizioneStorico({QStringLiteral("WHERE (Codice1=2000)AND(Codice2=") + QString::number(successiva, 'g', 15)
                                     + QLatin1Char(')')});

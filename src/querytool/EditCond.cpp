@@ -1,6 +1,7 @@
 // Condition editor: a multi-line text held to the condition's length.
 #include "querytool/EditCond.h"
 #include "querytool/RigaBottoni.h"
+#include "fw/ui/Protetto.h"
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,8 +27,8 @@ TEditCondForm::TEditCondForm(QWidget* Owner) : TDialogoRisultato(Owner, 2)
         Memo1->setPlainText(t.left(Massimo));
         Memo1->moveCursor(QTextCursor::End);
     });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
 }
 
 void TEditCondForm::showEvent(QShowEvent* e)

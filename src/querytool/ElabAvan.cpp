@@ -1,5 +1,6 @@
 #include "querytool/ElabAvan.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,7 +15,7 @@ TElabAvanForm::TElabAvanForm(QWidget* Owner, bool Bloccata, bool Affiancata, boo
     auto bottone = [this](QLayout* dove, const char* testo, void (TElabAvanForm::*clic)()) {
         auto* b = new QPushButton(QString::fromUtf8(testo), this);
         dove->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, clic] { (this->*clic)(); });
+        connect(b, &QPushButton::clicked, this, [this, clic] { fw::ui::eseguiProtetto([&] { (this->*clic)(); }); });
         return b;
     };
     ButtonCampiVisibili = bottone(l, "&Campi visibili", &TElabAvanForm::ButtonCampiVisibiliClick);

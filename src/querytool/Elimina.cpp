@@ -1,5 +1,6 @@
 #include "querytool/Elimina.h"
 #include "querytool/RigaBottoni.h"
+#include "fw/ui/Protetto.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,8 +22,8 @@ TEliminaForm::TEliminaForm(QWidget* Owner, const TRigheDefinizione& Righe, const
     OKBtn->setDefault(true);
     auto* lb = RigaADestra({OKBtn, CancelBtn});
     l->addLayout(lb);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
     resize(320, sizeHint().height());
 }
 

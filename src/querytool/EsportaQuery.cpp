@@ -13,41 +13,20 @@
 #include "fw/platform/Paths.h"
 #include "fw/platform/Shell.h"
 #include "fw/platform/Win1252.h"
+#include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 
 namespace {
 
 using ExportFn = int (*)(const char*, const char*, const char*, const char*, const char*);
 
-// The small window shown while the rows go into the new table.
-class TProgressoEsportazione : public QWidget {
-public:
-    TProgressoEsportazione() : QWidget(QApplication::activeWindow(), Qt::Dialog)
-    {
-        setWindowTitle(QStringLiteral("Esportazione in corso..."));
-        auto* l = new QVBoxLayout(this);
-        m_barra = new QProgressBar(this);
-        m_barra->setRange(0, 100);
-        l->addWidget(new QLabel(QStringLiteral("Esportazione in corso..."), this));
-        l->addWidget(m_barra);
-        Percentuale(0);
-        show();
-        QApplication::processEvents();
-    }
-    // Counters may run past the record count: the bar never leaves 0..100.
-    void Percentuale(int p) { m_barra->setValue(qBound(0, p, 100)); }
-
-private:
-    QProgressBar* m_barra;
-};
-
 void errore(const QString& testo) { fw::ui::Messages::error(testo); }
+
+// The person pressed "Annulla" of the progress dialog.
+struct Annullata {};
 
 } // namespace
 
@@ -90,7 +69,6 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
     const fw::Bookmark posizione = risposta->bookmark();
     bool ok = true;
     {
-        TProgressoEsportazione progresso;
         fw::Query inserimento(Form.Database, tr);
         // A local answer (computed columns) is a scratch table the company
         // database cannot read: its rows go one by one through parameters.
@@ -109,34 +87,40 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
             inserimento.sql().add(QStringLiteral("INSERT INTO ") + nome + QLatin1Char(' '));
             for (const QString& riga : risposta->sql().lines()) inserimento.sql().add(riga);
         }
+        auto togliRighe = [&] {
+            try {
+                Form.Database->executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ESPORTA_RIGHE"), tr);
+            } catch (const fw::DbError&) {
+                tr->rollbackRetaining();
+            }
+        };
         try {
             if (locale) {
                 // Row by row, a failure half-way must not leave the rows
                 // already copied: the table stays empty, as a failed
                 // INSERT ... SELECT leaves it.
                 Form.Database->executeImmediate(QStringLiteral("SAVEPOINT ESPORTA_RIGHE"), tr);
-                const int totale = std::max(1, risposta->recordCount());
-                int n = 0;
+                fw::ui::Avanzamento avanzamento(QStringLiteral("Esportazione in corso..."), risposta->recordCount());
+                qint64 n = 0;
                 QList<fw::Param>& p = inserimento.params();
                 for (risposta->first(); !risposta->eof(); risposta->next()) {
+                    // Stopped: the rows already copied go, as after a failure.
+                    if (!avanzamento.passo(n++)) throw Annullata();
                     for (int i = 0; i < p.size(); ++i) p[i].setValue(risposta->field(i)->value());
                     inserimento.execSQL();
-                    if (++n % 500 == 0) progresso.Percentuale(n * 100 / totale);
                 }
             } else {
+                // One statement on the server: it cannot be stopped half-way.
+                fw::ui::CursoreAttesa attesa;
                 inserimento.execSQL();
             }
             tr->commitRetaining();
-            progresso.Percentuale(100);
+        } catch (const Annullata&) {
+            ok = false;
+            togliRighe();
         } catch (const fw::DbError&) {
             ok = false;
-            if (locale) {
-                try {
-                    Form.Database->executeImmediate(QStringLiteral("ROLLBACK TO SAVEPOINT ESPORTA_RIGHE"), tr);
-                } catch (const fw::DbError&) {
-                    tr->rollbackRetaining();
-                }
-            }
+            if (locale) togliRighe();
             inserimento.sql().saveToFile(fw::platform::currentFolder() + QStringLiteral("/queryib.sql"));
             errore(QStringLiteral("E' avvenuto un errore durante l'esportazione"));
         }
@@ -213,13 +197,16 @@ void ButtonEsportaClick(TIBLQueryForm& Form, const TMostraEsporta& Mostra)
         for (const TColonnaRisposta& k : Form.Colonne)
             if (k.Vis) o.colonne.append({k.Campo, k.Dim});
         QString motivo;
-        ok = EsportaRispostaTesto(*risposta, nomeFile, o, &motivo);
+        bool annullata = false;
+        ok = EsportaRispostaTesto(*risposta, nomeFile, o, &motivo, &annullata);
+        if (annullata) return;
         if (!ok) errore(QStringLiteral("Errore nella scrittura del file ") + nomeFile + QStringLiteral("\r\r") + motivo);
         else if (esito == 1) fw::ui::Messages::show(QStringLiteral("EXPORT SU FILE TERMINATO !!!"));
     } else if (dialogo.TipoExport == QLatin1String("IB")) {
         ok = CreaCopiaTabellaExport(Form, QStringLiteral("IB"), dialogo.EditNomeFile->text());
         if (ok && esito == 1) fw::ui::Messages::show(QStringLiteral("EXPORT SU TABELLA IN FORMATO INTERBASE TERMINATO !!!"));
     } else {
+        fw::ui::CursoreAttesa attesa;
         ok = EsportaExcel(Form, dialogo.TipoExport, dialogo.EditPercorso->text(), dialogo.EditNomeFile->text(),
                           dialogo.EditExcelPreimpostato->text());
         if (!ok) errore(QStringLiteral("ERRORE NELL' EXPORT SU FILE EXCEL!!!"));

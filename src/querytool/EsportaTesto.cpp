@@ -5,6 +5,7 @@
 #include "fw/data/Field.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
+#include "fw/ui/Avanzamento.h"
 #include <QSaveFile>
 
 namespace {
@@ -110,8 +111,10 @@ QString EsportaRTFInChiaro(const QString& originale)
     return out;
 }
 
-bool EsportaRispostaTesto(fw::DataSet& risposta, const QString& nomeFile, const OpzioniEsportaTesto& o, QString* errore)
+bool EsportaRispostaTesto(fw::DataSet& risposta, const QString& nomeFile, const OpzioniEsportaTesto& o, QString* errore,
+                          bool* annullata)
 {
+    if (annullata) *annullata = false;
     QList<fw::Field*> campi;
     QList<int> larghezze;
     if (o.colonne.isEmpty()) {
@@ -145,7 +148,17 @@ bool EsportaRispostaTesto(fw::DataSet& risposta, const QString& nomeFile, const 
     risposta.disableControls();
     bool ok = true;
     try {
+        fw::ui::Avanzamento avanzamento(QStringLiteral("Esportazione in corso..."), risposta.recordCount());
+        qint64 fatti = 0;
         for (risposta.first(); !risposta.eof(); risposta.next()) {
+            if (!avanzamento.passo(fatti++)) {
+                // Stopped: the file is left as it was.
+                file.cancelWriting();
+                risposta.first();
+                risposta.enableControls();
+                if (annullata) *annullata = true;
+                return false;
+            }
             for (qsizetype c = 0; c < campi.size(); ++c) {
                 const fw::Field* f = campi[c];
                 const int w = larghezze[c];

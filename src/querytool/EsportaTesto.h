@@ -22,9 +22,10 @@ struct OpzioniEsportaTesto {
 
 // Visible fields in field order: a heading line of field names, then one line
 // per record, CR LF ends, Windows-1252. The file is replaced only when written
-// whole. False with a reason in errore when it cannot be written.
+// whole. False with a reason in errore when it cannot be written; false with
+// annullata set when the person stopped it (the file then stays as it was).
 bool EsportaRispostaTesto(fw::DataSet& risposta, const QString& nomeFile, const OpzioniEsportaTesto& opzioni,
-                          QString* errore = nullptr);
+                          QString* errore = nullptr, bool* annullata = nullptr);
 
 // Plain text of a rich-text memo: control words and destination groups
 // dropped, \'hh decoded as Windows-1252, \par and \line as line breaks.

@@ -4,6 +4,7 @@
 #include "querytool/Definizione.h"
 #include "foundation/MemDS.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include "querytool/RigaBottoni.h"
 #include <QComboBox>
 #include <QFrame>
@@ -46,7 +47,7 @@ TFormuleForm::TFormuleForm(QWidget* Owner, TMemoryData& Righe) : TDialogoRisulta
     LabelAiuto->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     LabelAiuto->setMargin(6);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
     OKBtn->setDefault(true);
 
     // Fields that can be shown; the rows are read without moving the definition.
@@ -71,9 +72,11 @@ TFormuleForm::TFormuleForm(QWidget* Owner, TMemoryData& Righe) : TDialogoRisulta
     l->addWidget(LabelAiuto);
     l->addLayout(b);
 
-    connect(ButtonAggiungiCampo, &QPushButton::clicked, this, [this] { ButtonAggiungiCampoClick(); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(ButtonAggiungiCampo, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonAggiungiCampoClick(); });
+    });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
 }
 
 void TFormuleForm::showEvent(QShowEvent* e)

@@ -11,8 +11,10 @@
 #include "fw/db/Transaction.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
+#include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
 #include "fw/ui/Terminazione.h"
+#include "fw/ui/Protetto.h"
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -188,20 +190,20 @@ TGraficoForm::TGraficoForm(QWidget* Owner, fw::DataSet* Risposta, const QString&
     EditDescrizione1->setCurrentIndex(-1);
 
     connect(EditDescrizione1, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_riempimento) EditDescrizione1Change();
+        if (!m_riempimento) fw::ui::eseguiProtetto([&] { EditDescrizione1Change(); });
     });
     connect(EditValore, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_riempimento) EditValoreChange();
+        if (!m_riempimento) fw::ui::eseguiProtetto([&] { EditValoreChange(); });
     });
-    connect(ButtonCampiValoriAggiuntivi, &QPushButton::clicked, this, [this] { ButtonCampiValoriAggiuntiviClick(); });
-    connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
+    connect(ButtonCampiValoriAggiuntivi, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonCampiValoriAggiuntiviClick(); });
+    });
+    connect(ButtonOK, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { ButtonOKClick(); }); });
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonCancelClick(); });
+    });
     connect(ButtonVisualizza, &QPushButton::clicked, this, [this] {
-        try {
-            ButtonVisualizzaClick();
-        } catch (const std::exception& e) {
-            fw::ui::Messages::error(QString::fromUtf8(e.what()));
-        }
+        fw::ui::eseguiProtetto([&] { ButtonVisualizzaClick(); });
     });
     connect(ButtonChiudi, &QPushButton::clicked, this, &QWidget::close);
 
@@ -425,6 +427,7 @@ void TGraficoForm::ButtonVisualizzaClick()
         fw::ui::Messages::show(QStringLiteral("Selezionare il tipo grafico da visualizzare!"));
         return;
     }
+    fw::ui::CursoreAttesa attesa;
     preparaTabella();
     RiempiTabGrafTmp();
     const QString report = NomeReport(xyz, tipo, Orientamento->checkedId());

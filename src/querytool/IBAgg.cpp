@@ -1,6 +1,7 @@
 #include "querytool/IBAgg.h"
 #include "querytool/ListTab.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include "querytool/RigaBottoni.h"
 #include <QComboBox>
 #include <QGridLayout>
@@ -101,16 +102,34 @@ TIBAggForm::TIBAggForm(QWidget* Owner, const QString& Ditta, fw::Database* Datab
     lp->setRowStretch(3, 1);
     l->addWidget(PanelCollegamento, 1);
 
-    connect(ButtonTabella, &QPushButton::clicked, this, [this] { ButtonTabellaClick(); });
-    connect(EditNomeTabella, &QLineEdit::textChanged, this, [this] { EditNomeTabellaChange(); });
-    connect(ButtonAggiungiCollegamento, &QPushButton::clicked, this, [this] { ButtonAggiungiCollegamentoClick(); });
-    connect(ButtonAzzeraCollegamenti, &QPushButton::clicked, this, [this] { ButtonAzzeraCollegamentiClick(); });
-    connect(ButtonSelezionaTutto, &QPushButton::clicked, this, [this] { ButtonSelezionaTuttoClick(); });
-    connect(ButtonDeselezionaTutto, &QPushButton::clicked, this, [this] { ButtonDeselezionaTuttoClick(); });
-    connect(GridCampi, &QTableWidget::cellDoubleClicked, this, [this](int r) { GridCampiDblClick(r); });
-    connect(ButtonRiporta, &QPushButton::clicked, this, [this] { ButtonRiportaClick(); });
-    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] { ButtonAnnullaClick(); });
-    connect(ButtonChiudi, &QPushButton::clicked, this, [this] { chiudi(0); });
+    connect(ButtonTabella, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonTabellaClick(); });
+    });
+    connect(EditNomeTabella, &QLineEdit::textChanged, this, [this] {
+        fw::ui::eseguiProtetto([&] { EditNomeTabellaChange(); });
+    });
+    connect(ButtonAggiungiCollegamento, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonAggiungiCollegamentoClick(); });
+    });
+    connect(ButtonAzzeraCollegamenti, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonAzzeraCollegamentiClick(); });
+    });
+    connect(ButtonSelezionaTutto, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonSelezionaTuttoClick(); });
+    });
+    connect(ButtonDeselezionaTutto, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonDeselezionaTuttoClick(); });
+    });
+    connect(GridCampi, &QTableWidget::cellDoubleClicked, this, [this](int r) {
+        fw::ui::eseguiProtetto([&] { GridCampiDblClick(r); });
+    });
+    connect(ButtonRiporta, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonRiportaClick(); });
+    });
+    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonAnnullaClick(); });
+    });
+    connect(ButtonChiudi, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { chiudi(0); }); });
     mostraCollegamento(false);
 }
 

@@ -1,6 +1,7 @@
 #include "querytool/IBCamVis.h"
 #include "querytool/DialoghiTabelle.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -64,16 +65,32 @@ TIBCamVisForm::TIBCamVisForm(QWidget* Owner, const QString& Ditta, fw::Database*
         TabCVTmp1 << TTabellaCV{r.Nome.section(QStringLiteral(" = "), 0, 0), r.Condizione, r.Nome.right(1), 0, int(i)};
     }
 
-    connect(GridTabelle, &QTableWidget::cellDoubleClicked, this, [this] { SelezionaRiga(); });
-    connect(GridCampi, &QTableWidget::cellDoubleClicked, this, [this] { SelezionaRiga(); });
+    connect(GridTabelle, &QTableWidget::cellDoubleClicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { SelezionaRiga(); });
+    });
+    connect(GridCampi, &QTableWidget::cellDoubleClicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { SelezionaRiga(); });
+    });
     GridTabelle->installEventFilter(this);
     GridCampi->installEventFilter(this);
-    connect(ButtonMostraCampi, &QPushButton::clicked, this, [this] { ButtonMostraCampiClick(); });
-    connect(ButtonChiudi, &QPushButton::clicked, this, [this] { ButtonAnnullaClick(); });
-    connect(ButtonRendiVisibili, &QPushButton::clicked, this, [this] { ButtonRendiVisibiliClick(); });
-    connect(ButtonRendiInvisibili, &QPushButton::clicked, this, [this] { ButtonRendiInvisibiliClick(); });
-    connect(ButtonAggiorna, &QPushButton::clicked, this, [this] { ButtonAggiornaClick(); });
-    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] { ButtonAnnullaClick(); });
+    connect(ButtonMostraCampi, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonMostraCampiClick(); });
+    });
+    connect(ButtonChiudi, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonAnnullaClick(); });
+    });
+    connect(ButtonRendiVisibili, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonRendiVisibiliClick(); });
+    });
+    connect(ButtonRendiInvisibili, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonRendiInvisibiliClick(); });
+    });
+    connect(ButtonAggiorna, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonAggiornaClick(); });
+    });
+    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonAnnullaClick(); });
+    });
     aggiornaGriglie();
     GridTabelle->setCurrentCell(0, 0);
     centra(250, 300);
@@ -139,6 +156,13 @@ void TIBCamVisForm::ButtonMostraCampiClick()
 {
     bool scelta = false;
     for (const TTabellaCV& t : TabCVTmp1) scelta = scelta || t.Selezione == 1;
+    // None marked: the table the person highlighted counts as chosen.
+    const int evidenziata = GridTabelle->currentRow();
+    if (!scelta && evidenziata >= 0 && evidenziata < TabCVTmp1.size()
+        && GridTabelle->selectionModel()->isRowSelected(evidenziata, QModelIndex())) {
+        TabCVTmp1[evidenziata].Selezione = 1;
+        scelta = true;
+    }
     if (!scelta) {
         fw::ui::Messages::information(QStringLiteral("Selezionare almeno una tabella per proseguire"));
         return;

@@ -230,7 +230,7 @@ bool TIBFQuerForm::EseguiInterrogazione(int Livello, TMemoryData& Righe, const Q
 
     if (!Union) {
         if (!Interroga(righe.first().Numero, righe.last().Numero, Righe, Risposta, tabella)) {
-            fw::ui::Messages::show(MessaggioSintassi());
+            if (!CalcoloAnnullato()) fw::ui::Messages::show(MessaggioSintassi());
             return false;
         }
         if (!Clipboard && ApplicaAspettoStorico) ApplicaAspettoStorico();
@@ -253,7 +253,7 @@ bool TIBFQuerForm::EseguiInterrogazione(int Livello, TMemoryData& Righe, const Q
         } catch (const fw::DbError&) {
         }
         if (!riuscita) {
-            fw::ui::Messages::show(MessaggioSintassi());
+            if (!CalcoloAnnullato()) fw::ui::Messages::show(MessaggioSintassi());
             return false;
         }
         if (!testo.isEmpty()) testo << QStringLiteral("UNION");

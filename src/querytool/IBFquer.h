@@ -89,6 +89,8 @@ public:
     virtual bool EseguiIntero(fw::Query& Risposta, const TRigheDefinizione& Righe);
     // The scratch tables of the last run's computed columns (made on first use).
     TCampiCalcolati& CampiCalcolati();
+    // The computed columns of the last run were stopped by the person.
+    bool CalcoloAnnullato() const;
 
     static QString MessaggioSintassi() { return QStringLiteral("Si prega di verificare la sintassi delle condizioni o dei collegamenti"); }
 

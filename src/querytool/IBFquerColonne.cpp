@@ -9,6 +9,8 @@ TCampiCalcolati& TIBFQuerForm::CampiCalcolati()
     return *m_campiCalcolati;
 }
 
+bool TIBFQuerForm::CalcoloAnnullato() const { return m_campiCalcolati && m_campiCalcolati->Annullato; }
+
 bool TIBFQuerForm::EseguiSommaProg(fw::Query& Risposta, const TRigheDefinizione& Righe)
 {
     return CampiCalcolati().EseguiSommaProg(Risposta, Righe);

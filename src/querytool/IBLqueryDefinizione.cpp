@@ -2,10 +2,12 @@
 #include "querytool/IBLquery.h"
 #include "foundation/MemDS.h"
 #include "fw/db/Transaction.h"
+#include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLocale>
+#include <optional>
 
 namespace {
 
@@ -283,6 +285,9 @@ void TIBLQueryForm::ButtonElabAvanzateClick()
         if (Dialoghi.BloccaQuery) Dialoghi.BloccaQuery();
         return;
     }
+    // A chained step runs the query and stores its answer.
+    std::optional<fw::ui::CursoreAttesa> attesa;
+    if (catena) attesa.emplace();
     if (ComandoAvanzato) ComandoAvanzato(comando);
 }
 

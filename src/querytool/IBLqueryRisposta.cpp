@@ -3,7 +3,10 @@
 #include "foundation/MemDS.h"
 #include "foundation/QyxClass.h"
 #include "foundation/Stampe.h"
+#include "fw/data/Decimal.h"
 #include "fw/db/Query.h"
+#include "fw/platform/FormatSettings.h"
+#include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
 
 namespace {
@@ -84,6 +87,9 @@ QString TIBLQueryForm::TestoValore(int Campo, const QVariant& Valore) const
         const int cifra = Motore->TipoRaggruppamento(Campo);
         if (cifra == 1) return FormattaImporto(Valore.toDouble());
         if (cifra == 2) return FormattaIntero(Valore.toDouble());
+        // A scaled number as stored: with all its decimals ("0,80", not "0,8").
+        if (fw::isDecimal(Valore) && f->displayFormat.isEmpty())
+            return Valore.value<fw::Decimal>().toText(fw::FormatSettings::current().decimalSeparator);
     }
     return f->displayTextOf(Valore);
 }
@@ -177,6 +183,7 @@ void TIBLQueryForm::ButtonOrdinaClick()
 {
     SalvaAspetto();
     if (!Dialoghi.OrdinaTotali || !Dialoghi.OrdinaTotali(Motore->Raggruppa)) return;
+    fw::ui::CursoreAttesa attesa;
     LayoutStampaCorrente = false;
     applicaOrdinamento();
     QList<QVariantList> righe;
@@ -261,7 +268,7 @@ void TIBLQueryForm::MostraUnRecord(bool Attiva)
                 inizio += usati;
             }
             if (testo.isEmpty()) aggiungi(f->fieldName(), QString());
-        } else if (fw::isFloatType(f->dataType()) && Motore->TipoRaggruppamento(i) != 0) {
+        } else if (fw::isFloatType(f->dataType())) {
             aggiungi(f->fieldName(), TestoCella(f));
         } else {
             aggiungi(f->fieldName(), SostituisciACapo(f->displayText().left(100)));

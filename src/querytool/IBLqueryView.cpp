@@ -4,9 +4,13 @@
 #include "querytool/DialoghiTabelle.h"
 #include "querytool/SceltaFont.h"
 #include "foundation/MemDS.h"
+#include "foundation/QyxClass.h"
+#include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/ui/DataSetModel.h"
+#include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -56,6 +60,37 @@ private:
     TIBLQueryForm& m_form;
 };
 
+// An answer column's width in pixels for a display width of Dim characters:
+// text by the font's average character, numbers and dates by their digits
+// (wider than the average), never narrower than its title; cell margins on top.
+int larghezzaCarattere(const fw::Field* f, const QFontMetrics& fm)
+{
+    return f && !fw::isTextType(f->dataType()) && !f->isBlob() ? fm.horizontalAdvance(QLatin1Char('0'))
+                                                                : fm.averageCharWidth();
+}
+
+int margineCella(const QWidget* w)
+{
+    return 2 * (w->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1) + 6;
+}
+
+int larghezzaColonna(const QTableView* Griglia, const fw::Field* f, const TColonnaRisposta& c)
+{
+    const QFontMetrics fm(Griglia->font());
+    const QFontMetrics titoli(Griglia->horizontalHeader()->font());
+    const int testo = c.Dim * larghezzaCarattere(f, fm);
+    const int titolo = titoli.horizontalAdvance(c.Titolo)
+                       + 2 * Griglia->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Griglia) + 4;
+    return std::max(testo + margineCella(Griglia), titolo);
+}
+
+// The display width in characters of a column the person made that wide.
+int dimDaLarghezza(const QTableView* Griglia, const fw::Field* f, int Pixel)
+{
+    const QFontMetrics fm(Griglia->font());
+    return std::max(1, (Pixel - margineCella(Griglia)) / std::max(1, larghezzaCarattere(f, fm)));
+}
+
 QPushButton* bottone(const char* testo, QLayout* l)
 {
     auto* b = new QPushButton(QString::fromUtf8(testo));
@@ -63,15 +98,22 @@ QPushButton* bottone(const char* testo, QLayout* l)
     return b;
 }
 
-// Runs a command of the form; a database error is told in one box.
+// Runs a command of the form: an error (a server error too) is told in one
+// Italian box and never leaves the handler.
 template <class F>
 void protetto(F&& f)
 {
-    try {
+    fw::ui::eseguiProtetto(std::forward<F>(f));
+}
+
+// A command that may take a while: the busy cursor for its length.
+template <class F>
+void protettoLungo(F&& f)
+{
+    fw::ui::eseguiProtetto([&] {
+        fw::ui::CursoreAttesa attesa;
         f();
-    } catch (const std::exception& e) {
-        fw::ui::Messages::error(QString::fromUtf8(e.what()));
-    }
+    });
 }
 
 } // namespace
@@ -96,12 +138,7 @@ bool TModelloRisposta::canFetchMore(const QModelIndex& parent) const
 void TModelloRisposta::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent)) return;
-    try {
-        m_form.TabRispTmp->fetchMore(256);
-    } catch (const std::exception& e) {
-        fw::ui::Messages::error(QString::fromUtf8(e.what()));
-        return;
-    }
+    if (!fw::ui::eseguiProtetto([this] { m_form.TabRispTmp->fetchMore(256); })) return;
     const QVector<int> righe = m_form.TabRispTmp->visibleRecords();
     if (righe.size() <= m_righe.size()) return;
     beginInsertRows(QModelIndex(), int(m_righe.size()), int(righe.size()) - 1);
@@ -112,6 +149,7 @@ void TModelloRisposta::fetchMore(const QModelIndex& parent)
 int TModelloRisposta::rowCount(const QModelIndex&) const { return int(m_righe.size()); }
 int TModelloRisposta::columnCount(const QModelIndex&) const { return int(m_colonne.size()); }
 int TModelloRisposta::colonna(int Mostrata) const { return m_colonne.value(Mostrata, -1); }
+int TModelloRisposta::record(int Riga) const { return m_righe.value(Riga, -1); }
 int TModelloRisposta::campo(int Colonna) const
 {
     const int c = colonna(Colonna);
@@ -124,7 +162,9 @@ QVariant TModelloRisposta::data(const QModelIndex& i, int role) const
     const int f = campo(i.column());
     if (f < 0 || f >= m_form.TabRispTmp->fieldCount()) return {};
     const fw::Field* campo = m_form.TabRispTmp->field(f);
-    if (role == Qt::DisplayRole) return m_form.TestoValore(f, m_form.TabRispTmp->recordFieldValue(m_righe[i.row()], f));
+    // One line per row: line breaks of a text show as blanks.
+    if (role == Qt::DisplayRole)
+        return SostituisciACapo(m_form.TestoValore(f, m_form.TabRispTmp->recordFieldValue(m_righe[i.row()], f)));
     if (role == Qt::TextAlignmentRole)
         return fw::isFloatType(campo->dataType()) && m_form.Motore->TipoRaggruppamento(f) != 0
                    ? QVariant(Qt::AlignRight | Qt::AlignTop)
@@ -200,6 +240,7 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     m_modelloRec->readOnly = true;
     DBGrid2->setModel(m_modelloRisp);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid2->setWordWrap(false);
     DBGrid2->verticalHeader()->setDefaultSectionSize(DBGrid2->fontMetrics().height() + 6);
     DBGrid2->horizontalHeader()->setSectionsMovable(true);
     DBGrid2->installEventFilter(this);
@@ -237,28 +278,45 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { m_menu->exec(DBGrid1->viewport()->mapToGlobal(p)); });
 
-    // Commands.
+    // Commands. Those of the answer view act on the row selected in its grid;
+    // the ones that run or redraw the answer show the busy cursor (those that
+    // open a dialog show it themselves once the dialog is answered).
     auto cmd = [this](QPushButton* b, auto f) { connect(b, &QPushButton::clicked, this, [f] { protetto(f); }); };
+    auto cmdLungo = [this](QPushButton* b, auto f) { connect(b, &QPushButton::clicked, this, [f] { protettoLungo(f); }); };
+    auto cmdRiga = [this](QPushButton* b, auto f) {
+        connect(b, &QPushButton::clicked, this, [this, f] { protetto([&] { allineaCorrente(); f(); }); });
+    };
+    auto cmdRigaLungo = [this](QPushButton* b, auto f) {
+        connect(b, &QPushButton::clicked, this, [this, f] { protettoLungo([&] { allineaCorrente(); f(); }); });
+    };
     cmd(seleziona, [this] { m_form.ButtonSelezionaTuttoClick(); });
     cmd(deseleziona, [this] { m_form.ButtonDeselezionaTuttoClick(); });
     cmd(aggiungi, [this] { m_form.ButtonAggiungiTClick(); });
     cmd(elimina, [this] { m_form.ButtonEliminaTClick(); });
     cmd(avanzate, [this] { m_form.ButtonElabAvanzateClick(); });
-    cmd(ButtonEseguiQuery, [this] { m_form.ButtonEseguiInterrogazioneClick(); });
+    // A statement the server refuses: the engine's own message, the server's text below it.
+    cmdLungo(ButtonEseguiQuery, [this] {
+        try {
+            m_form.ButtonEseguiInterrogazioneClick();
+        } catch (const fw::DbError& e) {
+            fw::ui::Messages::error(TIBFQuerForm::MessaggioSintassi() + QStringLiteral("\n\n") + e.message());
+        }
+    });
     cmd(chiudi, [this] { this->chiudi(); });
     cmd(m_chiudi2, [this] { this->chiudi(); });
-    cmd(ritorna, [this] { m_form.ButtonRitornaQueryClick(); });
-    cmd(ordina, [this] { m_form.ButtonOrdinaClick(); });
-    cmd(nrec, [this] { m_form.ButtonNumeroRecordClick(); });
-    cmd(unRecord, [this] { m_form.ButtonCappottaClick(); });
-    cmd(somma, [this] { if (m_form.SommaRisposta) m_form.SommaRisposta(); });
-    cmd(grafico, [this] { if (m_form.Grafico) m_form.Grafico(); });
-    cmd(stampa, [this] { if (m_form.Stampa) m_form.Stampa(); });
-    cmd(esporta, [this] { if (m_form.Esporta) m_form.Esporta(); });
-    cmd(font, [this] {
+    cmdRigaLungo(ritorna, [this] { m_form.ButtonRitornaQueryClick(); });
+    cmdRiga(ordina, [this] { m_form.ButtonOrdinaClick(); });
+    cmdRigaLungo(nrec, [this] { m_form.ButtonNumeroRecordClick(); });
+    cmdRigaLungo(unRecord, [this] { m_form.ButtonCappottaClick(); });
+    cmdRiga(somma, [this] { if (m_form.SommaRisposta) m_form.SommaRisposta(); });
+    cmdRiga(grafico, [this] { if (m_form.Grafico) m_form.Grafico(); });
+    cmdRiga(stampa, [this] { if (m_form.Stampa) m_form.Stampa(); });
+    cmdRiga(esporta, [this] { if (m_form.Esporta) m_form.Esporta(); });
+    cmdRiga(font, [this] {
         QFont f = DBGrid2->font();
         QColor colore = m_form.ColoreFontRisposta;
         if (!ScegliFont(this, f, colore)) return;
+        fw::ui::CursoreAttesa attesa;
         DBGrid2->setFont(f);
         DBGrid2->horizontalHeader()->setFont(f);
         QPalette p = DBGrid2->palette();
@@ -270,8 +328,9 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
         m_form.LayoutStampaCorrente = false;
         aggiorna();
     });
-    connect(prec, &QAction::triggered, this, [this] { protetto([this] { if (m_form.Precedente1Click()) accept(); }); });
-    connect(succ, &QAction::triggered, this, [this] { protetto([this] { m_form.Successiva1Click(); }); });
+    // A chained step runs the query and stores its answer.
+    connect(prec, &QAction::triggered, this, [this] { protettoLungo([this] { if (m_form.Precedente1Click()) accept(); }); });
+    connect(succ, &QAction::triggered, this, [this] { protettoLungo([this] { m_form.Successiva1Click(); }); });
     connect(copia, &QAction::triggered, this, [this] { protetto([this] { m_form.CopiaSqlnelclipboard1Click(); }); });
     connect(sommaGr, &QAction::triggered, this,
             [this] { protetto([this] { m_form.Inseriscisommaconraggruppamentocorrente1Click(); }); });
@@ -281,12 +340,12 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int da, int a) {
         if (m_aggiornando || DBGrid2->model() != m_modelloRisp) return;
         const int cDa = m_modelloRisp->colonna(da), cA = m_modelloRisp->colonna(a);
-        m_form.ColonnaSpostata(cDa, cA);
+        protettoLungo([&] { m_form.ColonnaSpostata(cDa, cA); });
     });
     connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int s, int, int nuova) {
         if (m_aggiornando || DBGrid2->model() != m_modelloRisp) return;
         const int c = m_modelloRisp->colonna(s);
-        if (c >= 0) m_form.Colonne[c].Dim = std::max(1, nuova / 8);
+        if (c >= 0) m_form.Colonne[c].Dim = dimDaLarghezza(DBGrid2, m_form.TabRispTmp->field(m_form.Colonne[c].Campo), nuova);
     });
 
     // The definition and answer dialogs of a form that a person sees.
@@ -318,7 +377,7 @@ TIBLQueryView::~TIBLQueryView()
 void TIBLQueryView::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    protetto([this] { m_form.FormActivate(); });
+    protettoLungo([this] { m_form.FormActivate(); });
 }
 
 void TIBLQueryView::chiudi()
@@ -337,8 +396,39 @@ void TIBLQueryView::SettaggioControlli()
     for (QPushButton* b : m_bottoniDef) b->setEnabled(m_panDef->isVisibleTo(this));
 }
 
+// The answer grid's current cell, kept while the one-row view is shown.
+void TIBLQueryView::ricordaCella()
+{
+    const QModelIndex i = DBGrid2->currentIndex();
+    if (DBGrid2->model() == m_modelloRisp && i.isValid()) m_cellaRisposta = {i.row(), i.column()};
+}
+
+// Puts the current cell back after a redraw (a model reset loses it, and the
+// keys act on it), on the same row and column as far as they still exist.
+void TIBLQueryView::ripristinaCella(QTableView* Griglia, int Riga, int Colonna)
+{
+    QAbstractItemModel* m = Griglia->model();
+    if (!m) return;
+    while (Riga >= m->rowCount() && m->canFetchMore(QModelIndex())) m->fetchMore(QModelIndex());
+    if (m->rowCount() == 0 || m->columnCount() == 0) return;
+    const QModelIndex i = m->index(std::clamp(Riga, 0, m->rowCount() - 1), std::clamp(Colonna, 0, m->columnCount() - 1));
+    Griglia->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+}
+
+// The answer's current record is the row selected in the grid, so that every
+// command of the answer view acts on it.
+void TIBLQueryView::allineaCorrente()
+{
+    if (!m_form.VistaRisposta || DBGrid2->model() != m_modelloRisp || !m_form.TabRispTmp->active()) return;
+    const QModelIndex i = DBGrid2->currentIndex();
+    const int rec = i.isValid() ? m_modelloRisp->record(i.row()) : -1;
+    if (rec >= 0 && rec != m_form.TabRispTmp->currentIndex()) m_form.TabRispTmp->moveToRecord(rec);
+}
+
 void TIBLQueryView::aggiorna()
 {
+    ricordaCella();
+    const QModelIndex primaDef = DBGrid1->currentIndex();
     m_aggiornando = true;
     const bool risposta = m_form.VistaRisposta;
     m_panDef->setVisible(!risposta);
@@ -352,14 +442,13 @@ void TIBLQueryView::aggiorna()
             m_modelloRec->reset();
             DBGrid2->setColumnWidth(0, 27 * 7);
             DBGrid2->setColumnWidth(1, std::max(100, (DBGrid2->width() - 270) / 8 + 1) * 7);
+            ripristinaCella(DBGrid2, 0, 1);
         } else {
             DBGrid2->setModel(m_modelloRisp);
-            const QFontMetrics fm(DBGrid2->font());
             int s = 0;
             for (const TColonnaRisposta& c : m_form.Colonne)
-                if (c.Vis)
-                    DBGrid2->setColumnWidth(s++, std::max(c.Dim * fm.averageCharWidth(),
-                                                          fm.horizontalAdvance(c.Titolo)) + 12);
+                if (c.Vis) DBGrid2->setColumnWidth(s++, larghezzaColonna(DBGrid2, m_form.TabRispTmp->field(c.Campo), c));
+            ripristinaCella(DBGrid2, m_cellaRisposta.first, m_cellaRisposta.second);
         }
         m_chiudi2->setVisible(m_form.SecondoChiudi);
         for (QPushButton* b : m_bottoniUnRecord) b->setVisible(!m_form.VistaUnRecord);
@@ -370,7 +459,7 @@ void TIBLQueryView::aggiorna()
         DBGrid1->setColumnWidth(1, 3 * fm.averageCharWidth() + 8);
         DBGrid1->setColumnWidth(2, std::max(32, (DBGrid1->width() - 230) / 8 + 1) * fm.averageCharWidth());
         const int r = m_modelloDef->rowOfCurrent();
-        if (r >= 0) DBGrid1->setCurrentIndex(m_modelloDef->index(r, DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 2));
+        if (r >= 0) ripristinaCella(DBGrid1, r, primaDef.isValid() ? primaDef.column() : 2);
     }
     SettaggioControlli();
     m_aggiornando = false;
@@ -394,8 +483,8 @@ bool TIBLQueryView::eventFilter(QObject* o, QEvent* e)
     const int t = k->key();
     if (t == Qt::Key_F11 || t == Qt::Key_F12) {
         if (e->type() == QEvent::KeyRelease && !m_form.VistaRisposta) {
-            if (t == Qt::Key_F11 && m_f11->isVisible()) protetto([this] { if (m_form.Precedente1Click()) accept(); });
-            if (t == Qt::Key_F12 && m_f12->isVisible()) protetto([this] { m_form.Successiva1Click(); });
+            if (t == Qt::Key_F11 && m_f11->isVisible()) protettoLungo([this] { if (m_form.Precedente1Click()) accept(); });
+            if (t == Qt::Key_F12 && m_f12->isVisible()) protettoLungo([this] { m_form.Successiva1Click(); });
         }
         return true;
     }
@@ -411,8 +500,11 @@ bool TIBLQueryView::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     if (o == DBGrid2) {
-        const int c = m_modelloRisp->colonna(DBGrid2->currentIndex().column());
-        protetto([&] { m_form.DBGrid2KeyUp(t, c); });
+        const int c = DBGrid2->model() == m_modelloRisp ? m_modelloRisp->colonna(DBGrid2->currentIndex().column()) : -1;
+        protettoLungo([&] {
+            allineaCorrente();
+            m_form.DBGrid2KeyUp(t, c);
+        });
         return true;
     }
     return QDialog::eventFilter(o, e);

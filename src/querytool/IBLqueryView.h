@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QList>
+#include <QPair>
 
 class TIBLQueryForm;
 class QTableView;
@@ -29,6 +30,7 @@ public:
     void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     int campo(int Colonna) const;     // answer field of a shown column
     int colonna(int Mostrata) const;  // index in the form's columns of a shown column
+    int record(int Riga) const;       // the answer's record shown in that row (-1: none)
 private:
     TIBLQueryForm& m_form;
     QList<int> m_colonne;             // indexes into the form's columns that are visible
@@ -53,6 +55,9 @@ protected:
 private:
     void aggiorna();
     void chiudi();
+    void ricordaCella();
+    static void ripristinaCella(QTableView* Griglia, int Riga, int Colonna);
+    void allineaCorrente();
     TIBLQueryForm& m_form;
     fw::ui::DataSetModel* m_modelloDef = nullptr;
     fw::ui::DataSetModel* m_modelloRec = nullptr;
@@ -66,4 +71,5 @@ private:
     QPushButton* m_chiudi2 = nullptr;
     QMenu* m_menu = nullptr;
     bool m_aggiornando = false;
+    QPair<int, int> m_cellaRisposta{0, 0};   // row, shown column
 };

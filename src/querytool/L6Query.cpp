@@ -438,6 +438,6 @@ void TStampaLST::ButtonEditReportClick()
     }
     m_totali = tipo == 0 && totaliRichiesti();
     m_somme.fill(0);
-    l6.Design(0, reinterpret_cast<intptr_t>(static_cast<QWidget*>(m_dialogo)), QStringLiteral("Design Lists"),
+    l6.Design(0, reinterpret_cast<intptr_t>(static_cast<QWidget*>(m_dialogo)), QStringLiteral("Progettazione liste"),
               cm32l6::PROJECT_LIST, file, false);
 }

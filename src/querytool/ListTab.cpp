@@ -1,6 +1,7 @@
 #include "querytool/ListTab.h"
 #include "querytool/DialoghiTabelle.h"
 #include "querytool/RigaBottoni.h"
+#include "fw/ui/Protetto.h"
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -19,9 +20,13 @@ TListTabForm::TListTabForm(QWidget* Owner, fw::Database* Database, const QString
     ButtonApri->setDefault(true);
     auto* lb = RigaADestra({ButtonApri, ButtonAnnulla});
     l->addLayout(lb);
-    connect(ButtonApri, &QPushButton::clicked, this, [this] { ButtonApriClick(); });
-    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] { ButtonAnnullaClick(); });
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ButtonApriClick(); });
+    connect(ButtonApri, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { ButtonApriClick(); }); });
+    connect(ButtonAnnulla, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonAnnullaClick(); });
+    });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonApriClick(); });
+    });
     resize(260, 360);
 }
 

@@ -4,6 +4,7 @@
 #include "querytool/IBFquer.h"
 #include "fw/data/DataSet.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include "querytool/RigaBottoni.h"
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -82,12 +83,24 @@ TOrdETotForm::TOrdETotForm(QWidget* Owner, const QString& Ditta, fw::DataSet& Ri
     l->addLayout(b);
     resize(460, 480);
 
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ListBox1DblClick(); });
-    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { ListBox2DblClick(); });
-    connect(ListBox3, &QListWidget::itemDoubleClicked, this, [this] { ListBox3DblClick(); });
-    connect(ListBox4, &QListWidget::itemDoubleClicked, this, [this] { ListBox4DblClick(); });
-    connect(ButtonAggiorna, &QPushButton::clicked, this, [this] { ButtonAggiornaClick(); });
-    connect(ButtonChiudi, &QPushButton::clicked, this, [this] { ButtonChiudiClick(); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ListBox1DblClick(); });
+    });
+    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ListBox2DblClick(); });
+    });
+    connect(ListBox3, &QListWidget::itemDoubleClicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ListBox3DblClick(); });
+    });
+    connect(ListBox4, &QListWidget::itemDoubleClicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ListBox4DblClick(); });
+    });
+    connect(ButtonAggiorna, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonAggiornaClick(); });
+    });
+    connect(ButtonChiudi, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonChiudiClick(); });
+    });
 }
 
 bool TOrdETotForm::Numerico(fw::FieldType t)

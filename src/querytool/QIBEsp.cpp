@@ -3,6 +3,7 @@
 #include "foundation/TabX.h"
 #include "fw/platform/IniFile.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include "querytool/RigaBottoni.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,7 +45,7 @@ TQIBEspForm::TQIBEspForm(QWidget* Owner, QString& NomeFile, QString& Separatore,
     EditExcelPreimpostato = new QLineEdit(this);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     BitBtnApriExcel = new QPushButton(QStringLiteral("Apri Excel"), this);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
 
     auto* g = new QGridLayout;
     int r = 0;
@@ -69,6 +70,8 @@ TQIBEspForm::TQIBEspForm(QWidget* Owner, QString& NomeFile, QString& Separatore,
     tutto->addLayout(g);
     tutto->addLayout(bottoni);
     tutto->setSizeConstraint(QLayout::SetFixedSize);
+    TieniPosto({ButtonPercorso, EditPercorso, ButtonSeparatore, EditSeparatore, ButtonLunghezzaFissa,
+                CheckStampaMemoEstesi, CheckRTFInChiaro});
     OKBtn->setDefault(true);
 
     ScegliCartella = [this](const QString& Cartella) { return QFileDialog::getExistingDirectory(this, QString(), Cartella); };
@@ -90,10 +93,16 @@ TQIBEspForm::TQIBEspForm(QWidget* Owner, QString& NomeFile, QString& Separatore,
 
     connect(ButtonNomeFile, &QPushButton::clicked, EditNomeFile, [this] { EditNomeFile->setFocus(); });
     connect(ButtonSeparatore, &QPushButton::clicked, EditSeparatore, [this] { EditSeparatore->setFocus(); });
-    connect(ButtonPercorso, &QPushButton::clicked, this, [this] { ButtonPercorsoClick(); });
-    connect(ButtonLunghezzaFissa, &QCheckBox::clicked, this, [this] { ButtonLunghezzaFissaClick(); });
+    connect(ButtonPercorso, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonPercorsoClick(); });
+    });
+    connect(ButtonLunghezzaFissa, &QCheckBox::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonLunghezzaFissaClick(); });
+    });
     connect(CheckStampaMemoEstesi, &QCheckBox::toggled, CheckRTFInChiaro, &QWidget::setVisible);
-    connect(EditTipoExport, &QComboBox::currentIndexChanged, this, [this] { EditTipoExportChange(); });
+    connect(EditTipoExport, &QComboBox::currentIndexChanged, this, [this] {
+        fw::ui::eseguiProtetto([&] { EditTipoExportChange(); });
+    });
     connect(ButtonEsegExcel, &QPushButton::clicked, this, [this] {
         const QString f = ScegliFile ? ScegliFile(QStringLiteral("Eseguibile Excel"), FiltroProgrammi()) : QString();
         if (!f.isEmpty()) EditEseguibileExcel->setText(f);
@@ -102,9 +111,11 @@ TQIBEspForm::TQIBEspForm(QWidget* Owner, QString& NomeFile, QString& Separatore,
         const QString f = ScegliFile ? ScegliFile(QStringLiteral("Excel preimpostato"), QString()) : QString();
         if (!f.isEmpty()) EditExcelPreimpostato->setText(f);
     });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(BitBtnApriExcel, &QPushButton::clicked, this, [this] { BitBtnApriExcelClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
+    connect(BitBtnApriExcel, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { BitBtnApriExcelClick(); });
+    });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
 }
 
 TQIBEspForm::~TQIBEspForm() = default;

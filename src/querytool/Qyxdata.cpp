@@ -11,7 +11,7 @@ TQyxDataForm::TQyxDataForm(QWidget* Owner) : TDialogoRisultato(Owner, 0)
     Label1 = new QLabel(QStringLiteral("Inserisci la data:"), this);
     EditData1 = new TEditData(this);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
     DisponiDomanda(Label1, EditData1, OKBtn, CancelBtn);
 }
 

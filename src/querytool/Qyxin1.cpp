@@ -10,7 +10,7 @@ TQyxIn1Form::TQyxIn1Form(QWidget* Owner) : TDialogoRisultato(Owner, 0)
     Label1 = new QLabel(QStringLiteral("Inserisci il valore:"), this);
     Edit1 = new QLineEdit(this);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
     DisponiDomanda(Label1, Edit1, OKBtn, CancelBtn);
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/Editdat1.h"
 #include "fw/platform/FormatSettings.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,7 @@ TRangeForm::TRangeForm(QWidget* Owner) : TDialogoRisultato(Owner, 0)
     EditData1 = new TEditData(this);
     EditData2 = new TEditData(this);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
     OKBtn->setDefault(true);
 
     auto* g = new QGridLayout;
@@ -54,10 +55,14 @@ TRangeForm::TRangeForm(QWidget* Owner) : TDialogoRisultato(Owner, 0)
     l->addLayout(b);
     resize(300, 140);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
-    connect(EditData1, &QLineEdit::editingFinished, this, [this] { EditDataExit(EditData1); });
-    connect(EditData2, &QLineEdit::editingFinished, this, [this] { EditDataExit(EditData2); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
+    connect(EditData1, &QLineEdit::editingFinished, this, [this] {
+        fw::ui::eseguiProtetto([&] { EditDataExit(EditData1); });
+    });
+    connect(EditData2, &QLineEdit::editingFinished, this, [this] {
+        fw::ui::eseguiProtetto([&] { EditDataExit(EditData2); });
+    });
 }
 
 void TRangeForm::showEvent(QShowEvent* e)

@@ -22,3 +22,14 @@ inline QHBoxLayout* RigaADestra(std::initializer_list<QWidget*> Bottoni)
     for (QWidget* w : Bottoni) b->addWidget(w);
     return b;
 }
+
+// Controls that one choice of the dialog shows and another hides keep their
+// place: the dialog keeps its size and "OK" does not move under the mouse.
+inline void TieniPosto(std::initializer_list<QWidget*> Controlli)
+{
+    for (QWidget* w : Controlli) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
+}

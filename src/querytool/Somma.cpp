@@ -6,6 +6,7 @@
 #include "fw/data/DataSet.h"
 #include "fw/ui/Messages.h"
 #include "fw/ui/Terminazione.h"
+#include "fw/ui/Protetto.h"
 #include "querytool/RigaBottoni.h"
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -30,7 +31,9 @@ TSommaForm::TSommaForm(QWidget* Owner, const QString& Ditta, const QString&, con
     l->addWidget(EditCampi);
     l->addLayout(b);
     resize(320, 110);
-    connect(ButtonCalcolaSomma, &QPushButton::clicked, this, [this] { ButtonCalcolaSommaClick(); });
+    connect(ButtonCalcolaSomma, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonCalcolaSommaClick(); });
+    });
     connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -13,6 +13,7 @@
 #include "fw/platform/FormatSettings.h"
 #include "fw/platform/Paths.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -58,7 +59,9 @@ void ButtonStampaClick(TIBLQueryForm& Form, TStatoStampa& Stato)
     TTitStForm dialogo(nullptr, Stato.Titolo, Stato.NumeraPagine, Form.Ditta, Stato.Note);
     dialogo.CartellaReport = bin + QStringLiteral("Report");
     TStampaLST lst(Form, Stato, &dialogo, bin);
-    QObject::connect(dialogo.ButtonEditReport, &QPushButton::clicked, &dialogo, [&lst] { lst.ButtonEditReportClick(); });
+    QObject::connect(dialogo.ButtonEditReport, &QPushButton::clicked, &dialogo, [&lst] {
+        fw::ui::eseguiProtetto([&] { lst.ButtonEditReportClick(); });
+    });
     auto superato = [&Form] { Form.LayoutStampaCorrente = false; };
     QObject::connect(dialogo.CheckStampaMemoEstesi, &QCheckBox::clicked, &dialogo, superato);
     QObject::connect(dialogo.CheckNumeraPagine, &QCheckBox::clicked, &dialogo, superato);

@@ -3,6 +3,8 @@
 #include "querytool/IBLquery.h"
 #include "fw/platform/IniFile.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
+#include "querytool/RigaBottoni.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -66,7 +68,7 @@ TTitStForm::TTitStForm(QWidget* Owner, QString& Titolo, bool& NumeraPagine, cons
     ButtonFontStampa = new QPushButton(QStringLiteral("Font"), this);
     ButtonEditReport = new QPushButton(QStringLiteral("Edita report"), this);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
 
     auto* g = new QGridLayout;
     int r = 0;
@@ -95,6 +97,7 @@ TTitStForm::TTitStForm(QWidget* Owner, QString& Titolo, bool& NumeraPagine, cons
     tutto->addLayout(g);
     tutto->addLayout(bottoni);
     tutto->setSizeConstraint(QLayout::SetFixedSize);   // fixed border
+    TieniPosto({ButtonFontStampa, ButtonEditReport, RadioGroup2, LabelNumeroRighe, EditNumeroRigheStQuery});
     ButtonFontStampa->hide();
     ButtonEditReport->hide();
     OKBtn->setDefault(true);
@@ -117,10 +120,16 @@ TTitStForm::TTitStForm(QWidget* Owner, QString& Titolo, bool& NumeraPagine, cons
     Orientamento->button(Orientamento->button(orientamento) ? orientamento : 0)->setChecked(true);
     RadioGroup1Click();
 
-    QObject::connect(TipoReport, &QButtonGroup::idClicked, this, [this](int) { RadioGroup1Click(); });
-    QObject::connect(ButtonSfoglia, &QPushButton::clicked, this, [this] { ButtonSfogliaClick(); });
-    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    QObject::connect(TipoReport, &QButtonGroup::idClicked, this, [this](int) {
+        fw::ui::eseguiProtetto([&] { RadioGroup1Click(); });
+    });
+    QObject::connect(ButtonSfoglia, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { ButtonSfogliaClick(); });
+    });
+    QObject::connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
+    QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] {
+        fw::ui::eseguiProtetto([&] { CancelBtnClick(); });
+    });
 }
 
 TTitStForm::~TTitStForm() = default;

@@ -4,6 +4,7 @@
 #include "foundation/TabX.h"
 #include "foundation/grid/DGXGrid.h"
 #include "fw/db/Database.h"
+#include "fw/platform/Paths.h"
 #include "fw/ui/DataSetModel.h"
 #include "reception/Allegati.h"
 #include <QCloseEvent>
@@ -197,6 +198,7 @@ void TAllegatiView::creaGriglia()
     DGXGrid1->Situazione = TAllegatiForm::SituazioneGriglia;
     DGXGrid1->Utente = f.PTabX->GetNumUser();
     DGXGrid1->CodiceProgetto = TAllegatiForm::CodiceProgetto;
+    perIlQueryTool();
     // Searches and sorts name each column by its SQL: the link table is
     // aliased and the two paths are expressions.
     DGXGrid1->CampiPersonalizzati = {QStringLiteral("NRIGA"), QStringLiteral("DESCRIZIONE"), QStringLiteral("FILE"),
@@ -218,6 +220,27 @@ void TAllegatiView::creaGriglia()
     connect(DGXGrid1->Modello(), &fw::ui::DataSetModel::currentChanged, this,
             [this] { fw::ui::eseguiProtetto([this] { aggiorna(); }); });
     colonneDellaLista();
+}
+
+// What the query tool opened from the grid (F8) works with, as from any
+// other grid: the company, the user's folders and the settings file.
+void TAllegatiView::perIlQueryTool()
+{
+    TTabXForm& t = *m_form->PTabX;
+    // The value cached at start-up, else the user's parameter.
+    auto parametro = [&t](const QString& Cache, const QString& Nome) {
+        const QString v = t.GetV(Cache);
+        return v.isEmpty() ? t.CaricaParametro(Nome) : v;
+    };
+    DGXGrid1->SezioneImpostazioni = t.GetDitta();
+    DGXGrid1->DirectoryBin = parametro(QStringLiteral("BinDir"), QStringLiteral("Directory bin"));
+    // The scratch tables of the query go to the work folder: the user's
+    // folder for temporary tables when he has no work folder of his own.
+    QString lavoro = t.CaricaParametro(QStringLiteral("Directory di lavoro"));
+    if (lavoro.isEmpty()) lavoro = parametro(QStringLiteral("TempDir"), QStringLiteral("Directory tabelle temporanee"));
+    if (lavoro.isEmpty()) lavoro = DGXGrid1->DirectoryBin;
+    DGXGrid1->DirectoryLavoro = lavoro;
+    DGXGrid1->FileImpostazioni = fw::platform::windowsFolder() + QStringLiteral("/quindal.ini");
 }
 
 void TAllegatiView::listaDaAprire()

@@ -51,6 +51,7 @@ protected:
 
 private:
     void creaGriglia();
+    void perIlQueryTool();
     void colonneDellaLista();
     void TableAllegatiAfterOpen();
     TAllegatiForm* m_form;

@@ -7,6 +7,7 @@
 #include "querytool/EsportaQuery.h"
 #include "querytool/GenTabSt.h"
 #include "fw/platform/Paths.h"
+#include "fw/ui/Avanzamento.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -276,4 +277,34 @@ TEST_F(CampiCalcolati, DemoArticlesFromTheQueryForm)
     ASSERT_EQ(p.size(), progressivi.size());
     for (qsizetype i = 0; i < p.size(); ++i) EXPECT_NEAR(p[i], progressivi[i], 1e-6);
     EXPECT_EQ(colonna(*form->TabRispTmp, QStringLiteral("INTERO")), interi);
+}
+
+// "Annulla" while the columns are computed: no half-computed answer is shown
+// and no syntax message is told; the table export of a local answer stopped
+// half-way leaves its new table without rows.
+TEST_F(CampiCalcolati, AnnullaStopsTheComputedColumnsAndTheTableExport)
+{
+    definisci({R(1, "ID", 1), R(2, "IMPORTO", 1, "(CALC SOMMAPROG(IMPORTO) AS PROGR)")});
+    {
+        fw::ui::ProgressRecorder avanzamento;
+        avanzamento.annullaAlPasso = 1;
+        EXPECT_FALSE(form->ButtonEseguiInterrogazioneClick());
+        EXPECT_EQ(avanzamento.testi, QStringList{QStringLiteral("Calcolo dei campi calcolati in corso...")});
+        EXPECT_EQ(avanzamento.aperti, 0);
+    }
+    EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form->VistaRisposta);
+
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    ASSERT_TRUE(locale());
+    {
+        fw::ui::ProgressRecorder avanzamento;
+        avanzamento.annullaAlPasso = 2;
+        EXPECT_FALSE(CreaCopiaTabellaExport(*form, QStringLiteral("IB"), QStringLiteral("espannullata")));
+        EXPECT_EQ(avanzamento.testi, QStringList{QStringLiteral("Esportazione in corso...")});
+        EXPECT_EQ(avanzamento.ultimoPasso, 2);
+    }
+    EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(righe(QStringLiteral("SELECT COUNT(*) FROM ESPANNULLATA")), (QList<QStringList>{{"0"}}));
+    EXPECT_EQ(colonna(*form->TabRispTmp, QStringLiteral("PROGR")), (QList<double>{10, 15, 12}));
 }

@@ -4,6 +4,7 @@
 #include "querytool/Catene.h"
 #include "fw/db/DbError.h"
 #include "fw/platform/LocalTable.h"
+#include "fw/ui/Avanzamento.h"
 
 using namespace querytest;
 
@@ -671,4 +672,24 @@ TEST_F(Catene, FailingStoreOfANewFollowingQueryKeepsTheCurrentQuery)
     EXPECT_NE(d.first().Nome, TCatene::MarcatorePrecedente());
     EXPECT_EQ(d.size(), base.size() + 1);   // with its marker
     EXPECT_EQ(d.last().Nome, TCatene::MarcatoreSuccessiva());
+}
+
+// "Annulla" while a local answer is copied into the chained table: no
+// half-filled table is left for the next step to read.
+TEST_F(Catene, AnnullaLeavesNoChainedTable)
+{
+    fw::platform::LocalTable locale(cartella->file(QStringLiteral("R02.DB")));
+    locale.createTable({{QStringLiteral("CODICE"), fw::FieldType::String, 20, 0, true}});
+    ASSERT_TRUE(locale.openExclusive());
+    for (const char* c : {"A", "B", "C"}) locale.table().appendRecord({QString::fromLatin1(c)});
+    locale.transaction().commitRetaining();
+    fw::Query scratch(&locale.database(), &locale.transaction());
+    scratch.sql().setText(QStringLiteral("SELECT * FROM T ORDER BY CODICE"));
+    scratch.open();
+    fw::ui::ProgressRecorder avanzamento;
+    avanzamento.annullaAlPasso = 2;
+    EXPECT_FALSE(TCatene(*form).SalvaRisposta(scratch, QStringLiteral("RSUCC0704")));
+    EXPECT_EQ(avanzamento.testi, QStringList{QStringLiteral("Salvataggio della risposta in corso...")});
+    EXPECT_TRUE(righe(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='RSUCC0704'")).isEmpty());
+    scratch.close();
 }

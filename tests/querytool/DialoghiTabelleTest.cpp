@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace querytest;
 
@@ -465,6 +466,7 @@ TEST_F(QueryDb, VisibleFieldsDialogRebuildsTheDefinition)
         ASSERT_EQ(d.TabCVTmp1.size(), 2);
         EXPECT_EQ(d.TabCVTmp1[1].NomeTabella, QStringLiteral("CODIVA"));
         EXPECT_EQ(d.TabCVTmp1[1].Lettera, QStringLiteral("A"));
+        d.GridTabelle->clearSelection();   // nothing marked, nothing highlighted
         d.ButtonMostraCampi->click();
         EXPECT_EQ(messaggi->texts(), QStringList{QStringLiteral("Selezionare almeno una tabella per proseguire")});
         EXPECT_TRUE(d.TabCVTmp2.isEmpty());
@@ -665,4 +667,22 @@ TEST_F(QueryForm, TheQueryWindowGivesTheFormItsTableDialogs)
     EXPECT_EQ(LeggiRighe(*form->TabIntTmp), prima);
     EXPECT_FALSE(form->Bloccata);
     EXPECT_TRUE(messaggi->texts().isEmpty());
+}
+
+// A table the person only highlighted (clicked, not marked) counts as chosen.
+TEST_F(DialoghiTabelle, AHighlightedTableCountsAsChosen)
+{
+    TRigheDefinizione righe{{1, "CODICE", 1, ""}, {2, "CODIVA = A", 3, ""}, {3, "A.CODICE", 8, "CODIVA"}};
+    TIBCamVisForm d(nullptr, QStringLiteral("DEMO"), db.get(), QStringLiteral("ANAMAG"), righe);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_EQ(d.TabCVTmp1.size(), 2);
+    QTableWidget* g = d.GridTabelle;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(1, 0)).center());
+    d.ButtonMostraCampi->click();
+    EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(d.TabCVTmp1[0].Selezione, 0);
+    EXPECT_EQ(d.TabCVTmp1[1].Selezione, 1);
+    ASSERT_FALSE(d.TabCVTmp2.isEmpty());
+    for (const auto& c : d.TabCVTmp2) EXPECT_TRUE(c.NomeCampo.startsWith(QStringLiteral("A."))) << c.NomeCampo.toStdString();
 }

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -429,3 +430,19 @@ TEST_F(EsportaQuery, ErroriDellaLibreria)
 }
 
 } // namespace
+
+// Choosing another export type keeps the dialog's size: "OK" stays under the mouse.
+TEST_F(EsportaQuery, IlTipoNonSpostaOK)
+{
+    QString nome = QStringLiteral("ARTICOLI.TXT"), sep = QStringLiteral(";");
+    TQIBEspForm d(nullptr, nome, sep, QString(), QString(), QStringLiteral("DEMO"), TIBLQueryForm::FileQuindal(), nullptr);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QList<QRect> posti;
+    for (int tipo : {0, 1, 2, 3, 0}) {
+        d.EditTipoExport->setCurrentIndex(tipo);
+        QApplication::processEvents();
+        posti << QRect(d.OKBtn->mapTo(&d, QPoint(0, 0)), d.size());
+    }
+    EXPECT_EQ(posti.count(posti.first()), posti.size());
+}

@@ -3,6 +3,7 @@
 #include "querytool/EsportaTesto.h"
 #include "fw/db/Query.h"
 #include "fw/platform/Win1252.h"
+#include "fw/ui/Avanzamento.h"
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -140,3 +141,22 @@ TEST(RTFInChiaro, ControlWordsGroupsAndEscapes)
 }
 
 } // namespace
+
+// "Annulla" half-way: the file stays as it was before the export.
+TEST_F(EsportaTesto, AnnullaLeavesTheFileAsItWas)
+{
+    const QString nome = tmp.file(QStringLiteral("ARTICOLI.TXT"));
+    QFile vecchio(nome);
+    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+    vecchio.write("vecchio");
+    vecchio.close();
+    fw::ui::ProgressRecorder avanzamento;
+    avanzamento.annullaAlPasso = 1;
+    bool annullata = false;
+    EXPECT_FALSE(EsportaRispostaTesto(*q, nome, {}, nullptr, &annullata));
+    EXPECT_TRUE(annullata);
+    EXPECT_EQ(avanzamento.testi, QStringList{QStringLiteral("Esportazione in corso...")});
+    ASSERT_TRUE(vecchio.open(QIODevice::ReadOnly));
+    EXPECT_EQ(vecchio.readAll(), QByteArray("vecchio"));
+    EXPECT_FALSE(q->controlsDisabled());
+}

@@ -442,7 +442,7 @@ TEST_F(L6, DesignerKeepsTheEditedProjectForTheNextPrint)
     ButtonStampaClick(*form, stato);
     EXPECT_EQ(stato.TipoStampa, 0);
     const QStringList& c = motore.chiamate;
-    ASSERT_TRUE(c.contains(QStringLiteral("Layout Design Lists;7fff;") + progetto));
+    ASSERT_TRUE(c.contains(QStringLiteral("Layout Progettazione liste;7fff;") + progetto));
     // The designer had the answer's fields and the design totals.
     EXPECT_TRUE(c.contains(QStringLiteral("Field CODICE=1:N")));
     EXPECT_TRUE(c.contains(QStringLiteral("Var Titolo=Ditta: DEMO Tabella: PROVAL6  Data: 04/03/2026:T")));
@@ -514,7 +514,7 @@ TEST_F(L6, DesigningANamedProjectKeepsTheGeneratedProjectsKind)
         d.OKBtnClick();
     };
     ButtonStampaClick(*form, stato);
-    ASSERT_TRUE(motore.chiamate.contains(QStringLiteral("Layout Design Lists;7fff;") + bin + QStringLiteral("Report/MIO.LST")));
+    ASSERT_TRUE(motore.chiamate.contains(QStringLiteral("Layout Progettazione liste;7fff;") + bin + QStringLiteral("Report/MIO.LST")));
     EXPECT_TRUE(motore.chiamate.contains(QStringLiteral("Start 5;2;%1Report/DGXTemp.lst;512;2;0;Stampa in corso...").arg(bin)));
     QFile f(bin + QStringLiteral("Report/DGXTemp.lst"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -8,6 +8,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QTest>
 
 namespace {
 
@@ -113,6 +116,28 @@ TEST_F(TitSt, OkScriveLeChiaviCancelNiente)
     EXPECT_TRUE(g.CheckStampaMemoEstesi->isChecked());
     EXPECT_EQ(g.EditNumeroRigheStQuery->text(), QStringLiteral("40"));
     EXPECT_EQ(g.EditNoteDefault->text(), QStringLiteral("nota"));
+}
+
+} // namespace
+
+namespace {
+
+// Choosing another type keeps the dialog's size: "OK" stays under the mouse.
+TEST_F(TitSt, IlTipoNonSpostaOK)
+{
+    QString titolo = QStringLiteral("Ditta: D1"), note;
+    bool numera = false;
+    TTitStForm f(nullptr, titolo, numera, QStringLiteral("D1"), note);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QList<QRect> posti;
+    for (int tipo : {0, 1, 2, 0}) {
+        QTest::mouseClick(f.TipoReport->button(tipo), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(f.TipoStampa(), tipo);
+        posti << QRect(f.OKBtn->mapTo(&f, QPoint(0, 0)), f.size());
+    }
+    EXPECT_EQ(posti.count(posti.first()), posti.size()) << posti.size();
 }
 
 } // namespace

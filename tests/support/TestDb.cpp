@@ -1,5 +1,6 @@
 #include "TestDb.h"
 #include "fw/db/DbError.h"
+#include "fw/ui/Traduzione.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -73,6 +74,7 @@ void ensureApp()
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     new QApplication(argc, argv);
+    fw::ui::installaTraduzioneItaliana();
 }
 
 } // namespace testsupport

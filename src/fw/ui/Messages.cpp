@@ -69,7 +69,12 @@ Button QtMessageService::show(const MessageBox& box)
     case Buttons::YesNo: mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case Buttons::YesNoCancel: mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     }
-    switch (mb.exec()) {
+    // A box that comes up in the middle of long work shows the ordinary cursor.
+    const bool attesa = QApplication::overrideCursor() != nullptr;
+    if (attesa) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int risposta = mb.exec();
+    if (attesa) QApplication::restoreOverrideCursor();
+    switch (risposta) {
     case QMessageBox::Ok: return Button::Ok;
     case QMessageBox::Cancel: return Button::Cancel;
     case QMessageBox::Yes: return Button::Yes;

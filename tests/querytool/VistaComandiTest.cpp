@@ -1,0 +1,170 @@
+// The query window driven as a person drives it: clicks on the grids and
+// buttons, function keys, the error box of a failing run.
+#include "QueryForm.h"
+#include "querytool/IBLqueryView.h"
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace querytest;
+
+namespace {
+
+class VistaComandi : public QueryForm {
+protected:
+    void SetUp() override
+    {
+        QueryForm::SetUp();
+        vista = std::make_unique<TIBLQueryView>(*form);
+        vista->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(vista.get()));
+    }
+    void TearDown() override
+    {
+        vista.reset();
+        QueryForm::TearDown();
+    }
+    QPushButton* bottone(const QString& testo) const
+    {
+        for (QPushButton* b : vista->findChildren<QPushButton*>())
+            if (b->text() == testo && b->isVisible()) return b;
+        ADD_FAILURE() << "no button " << testo.toStdString();
+        return nullptr;
+    }
+    void clicCella(QTableView* g, int riga, int colonna)
+    {
+        const QModelIndex i = g->model()->index(riga, colonna);
+        g->scrollTo(i);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+        ASSERT_EQ(g->currentIndex(), i);
+    }
+    void tasto(QTableView* g, Qt::Key k)
+    {
+        g->setFocus();
+        QTest::keyClick(g, k);
+    }
+    // CODICE, DESCRIZIONE1 and PREZZOVENDITA of every article, in CODICE order.
+    void esegui3()
+    {
+        soloVisibili({QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE1"), QStringLiteral("PREZZOVENDITA")});
+        bottone(QStringLiteral("&Esegui Query"))->click();
+        ASSERT_TRUE(vista->DBGrid2->isVisible());
+        ASSERT_EQ(vista->DBGrid2->model()->columnCount(), 3);
+        // The grid reads more rows from the server as it fills its window.
+        for (int i = 0; i < 50 && vista->DBGrid2->model()->rowCount() < 5; ++i) QTest::qWait(10);
+        ASSERT_EQ(vista->DBGrid2->model()->rowCount(), 5);
+    }
+    QString cella(int riga, int colonna) const { return vista->DBGrid2->model()->index(riga, colonna).data().toString(); }
+    std::unique_ptr<TIBLQueryView> vista;
+};
+
+} // namespace
+
+// "1 Rec." and the other answer commands act on the row the person selected,
+// not on the answer's first record.
+TEST_F(VistaComandi, OneRowViewShowsTheSelectedRow)
+{
+    esegui3();
+    const QString quinto = cella(4, 0);
+    ASSERT_NE(quinto, cella(0, 0));
+    clicCella(vista->DBGrid2, 4, 1);
+    bottone(QStringLiteral("1 Rec."))->click();
+    ASSERT_TRUE(form->VistaUnRecord);
+    EXPECT_EQ(cella(0, 0), QStringLiteral("CODICE"));
+    EXPECT_EQ(cella(0, 1), quinto);
+
+    // Back to the answer: the same row is still selected, and F7 shows it again.
+    bottone(QStringLiteral("1 Rec."))->click();
+    ASSERT_FALSE(form->VistaUnRecord);
+    EXPECT_EQ(vista->DBGrid2->currentIndex().row(), 4);
+    tasto(vista->DBGrid2, Qt::Key_F7);
+    ASSERT_TRUE(form->VistaUnRecord);
+    EXPECT_EQ(cella(0, 1), quinto);
+}
+
+// Every press of F3, F4 and F5 acts: the redraw keeps the current cell.
+TEST_F(VistaComandi, AnswerKeysWorkAgainAfterEachRedraw)
+{
+    esegui3();
+    QTableView* g = vista->DBGrid2;
+    clicCella(g, 2, 2);   // PREZZOVENDITA
+    const int prezzo = form->Colonne[2].Campo;
+    tasto(g, Qt::Key_F5);
+    EXPECT_EQ(form->Motore->TipoRaggruppamento(prezzo), 1);
+    tasto(g, Qt::Key_F5);
+    EXPECT_EQ(form->Motore->TipoRaggruppamento(prezzo), 2);
+    EXPECT_EQ(g->currentIndex().row(), 2);
+    tasto(g, Qt::Key_F3);
+    EXPECT_EQ(g->model()->columnCount(), 2);
+    tasto(g, Qt::Key_F3);
+    EXPECT_EQ(g->model()->columnCount(), 1);
+    tasto(g, Qt::Key_F4);
+    EXPECT_EQ(g->model()->columnCount(), 3);
+    EXPECT_EQ(g->currentIndex().row(), 2);
+    tasto(g, Qt::Key_F3);
+    EXPECT_EQ(g->model()->columnCount(), 2);
+    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(VistaComandi, DefinitionKeysWorkAgainAfterEachRedraw)
+{
+    QTableView* g = vista->DBGrid1;
+    ASSERT_TRUE(g->isVisible());
+    vaiA(QStringLiteral("CODICE"));
+    const int r = form->TabIntTmp->recNo() - 1;
+    clicCella(g, r, 0);
+    const int prima = riga(QStringLiteral("CODICE")).Mostra;
+    for (int i = 1; i <= 3; ++i) {
+        tasto(g, Qt::Key_F3);
+        EXPECT_EQ(riga(QStringLiteral("CODICE")).Mostra, i % 2 ? 1 - prima : prima) << "press " << i;
+        EXPECT_TRUE(g->currentIndex().isValid());
+    }
+}
+
+// A condition typed with a decimal comma: the server refuses it, and the
+// person reads the Italian message of a failed run with the server's own text
+// below it.
+TEST_F(VistaComandi, ServerErrorOfTheRunInOneItalianBox)
+{
+    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("PREZZOVENDITA")});
+    vaiA(QStringLiteral("PREZZOVENDITA"));
+    form->scriviPerTest(QStringLiteral("(PREZZOVENDITA>1,5)"));
+    bottone(QStringLiteral("&Esegui Query"))->click();
+    EXPECT_FALSE(form->VistaRisposta);
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    const QStringList righe = messaggi->boxes.first().text.split(QLatin1Char('\n'));
+    EXPECT_EQ(righe.first(), TIBFQuerForm::MessaggioSintassi());
+    EXPECT_TRUE(messaggi->boxes.first().text.contains(QStringLiteral("SQL"))) << righe.join('|').toStdString();
+}
+
+// Amounts with their decimals; every value and title fits its column on one line.
+TEST_F(VistaComandi, AmountsWithTheirDecimalsAndColumnsThatFit)
+{
+    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE1"), QStringLiteral("PREZZOVENDITA"),
+                  QStringLiteral("DATACREAZIONE")});
+    bottone(QStringLiteral("&Esegui Query"))->click();
+    QTableView* g = vista->DBGrid2;
+    ASSERT_TRUE(g->isVisible());
+    for (int i = 0; i < 50 && g->model()->rowCount() < 5; ++i) QTest::qWait(10);
+    ASSERT_EQ(g->model()->columnCount(), 4);
+    EXPECT_EQ(cella(0, 0), QStringLiteral("ART001"));
+    EXPECT_EQ(cella(0, 2), QStringLiteral("0,8000"));   // NUMERIC(15,4) 0.80
+    EXPECT_FALSE(g->wordWrap());
+    const QFontMetrics fm(g->font());
+    for (int c = 0; c < g->model()->columnCount(); ++c) {
+        const QString titolo = g->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_LE(QFontMetrics(g->horizontalHeader()->font()).horizontalAdvance(titolo) + 8, g->columnWidth(c))
+            << titolo.toStdString();
+        for (int r = 0; r < g->model()->rowCount(); ++r) {
+            const QString t = cella(r, c);
+            if (c == 1) continue;   // descriptions are as wide as the field allows, not as their longest value
+            EXPECT_LE(fm.horizontalAdvance(t) + 6, g->columnWidth(c)) << t.toStdString();
+        }
+    }
+    // The one-row view shows the amount the same way.
+    clicCella(g, 0, 0);
+    tasto(g, Qt::Key_F7);
+    ASSERT_TRUE(form->VistaUnRecord);
+    EXPECT_EQ(cella(2, 1), QStringLiteral("0,8000"));
+}
