@@ -3,7 +3,7 @@
 // text export against writing the same lines directly.
 #include "BenchDb.h"
 #include "TestDb.h"
-#include "querytool/EsportaTesto.h"
+#include "querytool/export/EsportaTesto.h"
 #include "foundation/QyxClass.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"

@@ -2,9 +2,9 @@
 // search text) against the same SELECT opened directly with Query, and the
 // time until the answer's first screen can be drawn.
 #include "BenchDb.h"
-#include "querytool/IBFquer.h"
-#include "querytool/IBLquery.h"
-#include "querytool/IBLqueryView.h"
+#include "querytool/engine/IBFquer.h"
+#include "querytool/form/IBLquery.h"
+#include "querytool/form/IBLqueryView.h"
 #include "foundation/MemDS.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"

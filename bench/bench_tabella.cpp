@@ -5,9 +5,9 @@
 // the benchmark, meaningful when it runs alone (--benchmark_filter).
 #include "BenchDb.h"
 #include "TestDb.h"
-#include "querytool/ApriQuery.h"
-#include "querytool/IBLquery.h"
-#include "querytool/IBLqueryView.h"
+#include "querytool/form/ApriQuery.h"
+#include "querytool/form/IBLquery.h"
+#include "querytool/form/IBLqueryView.h"
 #include "foundation/grid/DGXGrid.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"

@@ -3,8 +3,8 @@
 // same number of lines written into a table of the same shape by the engine
 // alone (its index built at the end), with no answer read and no line built.
 #include "BenchDb.h"
-#include "querytool/Definizione.h"
-#include "querytool/GenTabSt.h"
+#include "querytool/engine/Definizione.h"
+#include "querytool/print/GenTabSt.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"

@@ -8,8 +8,8 @@
 //   misura_stampa600k [rows [0|1|2]]  (600,000 rows when not given; 0: the tables
 //                                      only; 2: the preview stays open for a person)
 #include "BenchDb.h"
-#include "querytool/GenTabSt.h"
-#include "querytool/StampaCrystal.h"
+#include "querytool/print/GenTabSt.h"
+#include "querytool/print/StampaCrystal.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"

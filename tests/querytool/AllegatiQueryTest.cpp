@@ -2,11 +2,11 @@
 // for the user's company and folders, so it prints and draws a chart there
 // as from any other grid.
 #include "../reception/AllegatiFixture.h"
-#include "querytool/ApriQuery.h"
-#include "querytool/Grafico.h"
-#include "querytool/IBLquery.h"
-#include "querytool/StampaQuery.h"
-#include "querytool/TitSt.h"
+#include "querytool/form/ApriQuery.h"
+#include "querytool/print/Grafico.h"
+#include "querytool/form/IBLquery.h"
+#include "querytool/print/StampaQuery.h"
+#include "querytool/print/TitSt.h"
 #include "foundation/grid/DGXGrid.h"
 #include "reception/AllegatiView.h"
 #include <QAbstractButton>

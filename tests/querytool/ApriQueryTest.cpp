@@ -1,8 +1,8 @@
 // The way in: F8 from the three kinds of grid, the private connection, the
 // form's activation and its settings file.
 #include "QueryDb.h"
-#include "querytool/ApriQuery.h"
-#include "querytool/IBLquery.h"
+#include "querytool/form/ApriQuery.h"
+#include "querytool/form/IBLquery.h"
 #include "foundation/grid/DGXGrid.h"
 #include "foundation/TabX.h"
 #include "fw/platform/IniFile.h"

@@ -3,9 +3,9 @@
 // answer's consumers (table export, spreadsheet export, text print tables)
 // still read it.
 #include "QueryForm.h"
-#include "querytool/CampiCalcolati.h"
-#include "querytool/EsportaQuery.h"
-#include "querytool/GenTabSt.h"
+#include "querytool/engine/CampiCalcolati.h"
+#include "querytool/export/EsportaQuery.h"
+#include "querytool/print/GenTabSt.h"
 #include "fw/platform/Paths.h"
 #include "fw/ui/Avanzamento.h"
 #include <QDir>

@@ -2,16 +2,16 @@
 // the two sum dialogs, each driven as a person would and read back by the
 // query form that asked.
 #include "QueryForm.h"
-#include "querytool/CalcSomma.h"
-#include "querytool/DialoghiCondizioni.h"
-#include "querytool/EditCond.h"
-#include "querytool/Formule.h"
-#include "querytool/IBLqueryView.h"
-#include "querytool/Ordetot.h"
-#include "querytool/Qyxdata.h"
-#include "querytool/Qyxin1.h"
-#include "querytool/Range.h"
-#include "querytool/Somma.h"
+#include "querytool/dialogs/CalcSomma.h"
+#include "querytool/dialogs/DialoghiCondizioni.h"
+#include "querytool/dialogs/EditCond.h"
+#include "querytool/dialogs/Formule.h"
+#include "querytool/form/IBLqueryView.h"
+#include "querytool/dialogs/Ordetot.h"
+#include "querytool/dialogs/Qyxdata.h"
+#include "querytool/dialogs/Qyxin1.h"
+#include "querytool/dialogs/Range.h"
+#include "querytool/dialogs/Somma.h"
 #include "foundation/Editdat1.h"
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,14 +1,14 @@
 // The joined-table, visible-fields, advanced and lock dialogs: each driven on
 // its own, and through the query form's commands with the real dialogs.
 #include "QueryForm.h"
-#include "querytool/BloccaQ.h"
-#include "querytool/DialoghiTabelle.h"
-#include "querytool/ElabAvan.h"
-#include "querytool/Elimina.h"
-#include "querytool/IBAgg.h"
-#include "querytool/IBCamVis.h"
-#include "querytool/IBLqueryView.h"
-#include "querytool/ListTab.h"
+#include "querytool/dialogs/BloccaQ.h"
+#include "querytool/dialogs/DialoghiTabelle.h"
+#include "querytool/dialogs/ElabAvan.h"
+#include "querytool/dialogs/Elimina.h"
+#include "querytool/dialogs/IBAgg.h"
+#include "querytool/dialogs/IBCamVis.h"
+#include "querytool/form/IBLqueryView.h"
+#include "querytool/dialogs/ListTab.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>

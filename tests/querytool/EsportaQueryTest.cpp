@@ -2,9 +2,9 @@
 // then the answer in a text file, a new table and both spreadsheets (read
 // back by independent readers), and the spreadsheet program started on it.
 #include "TestDb.h"
-#include "querytool/EsportaQuery.h"
-#include "querytool/IBLquery.h"
-#include "querytool/QIBEsp.h"
+#include "querytool/export/EsportaQuery.h"
+#include "querytool/form/IBLquery.h"
+#include "querytool/export/QIBEsp.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
 #include "fw/platform/IniFile.h"

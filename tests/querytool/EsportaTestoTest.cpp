@@ -1,6 +1,6 @@
 // Text export of an answer and the plain text of rich-text memos.
 #include "TestDb.h"
-#include "querytool/EsportaTesto.h"
+#include "querytool/export/EsportaTesto.h"
 #include "fw/db/Query.h"
 #include "fw/platform/Win1252.h"
 #include "fw/ui/Avanzamento.h"

@@ -2,8 +2,8 @@
 // table, the engine's call sequence against a fake engine, and the real
 // stand-in drawing a chart.
 #include "QueryForm.h"
-#include "querytool/Grafico.h"
-#include "querytool/StampaCrystal.h"
+#include "querytool/print/Grafico.h"
+#include "querytool/print/StampaCrystal.h"
 #include "fw/platform/Library.h"
 #include "fw/platform/LocalTable.h"
 #include "fw/platform/Paths.h"

@@ -1,6 +1,6 @@
 // The engine's statement, line by line, and its answers on real data.
 #include "QueryDb.h"
-#include "querytool/IBFquer.h"
+#include "querytool/engine/IBFquer.h"
 
 using namespace querytest;
 

@@ -1,7 +1,7 @@
 // List projects written for the list print engine, compared with the text the
 // engine expects, byte for byte where the whole file is fixed.
 #include "TestDb.h"
-#include "querytool/ProgettoLST.h"
+#include "querytool/print/ProgettoLST.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>

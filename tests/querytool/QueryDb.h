@@ -2,7 +2,7 @@
 // A demo company database shared by the query-tool tests, and helpers to
 // write definition rows and read answers.
 #include "TestDb.h"
-#include "querytool/Definizione.h"
+#include "querytool/engine/Definizione.h"
 #include "foundation/MemDS.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A query form over a table of the demo company, without a window.
 #include "QueryDb.h"
-#include "querytool/IBLquery.h"
+#include "querytool/form/IBLquery.h"
 
 namespace querytest {
 

@@ -1,7 +1,7 @@
 // Text print tables: each case builds the tables from a real answer and
 // compares every RIGHET row (page, line, text) with the expected lines.
 #include "ProvaStampa.h"
-#include "querytool/GenTabSt.h"
+#include "querytool/print/GenTabSt.h"
 #include "fw/platform/IniFile.h"
 #include "fw/platform/LocalTable.h"
 #include "fw/ui/Avanzamento.h"

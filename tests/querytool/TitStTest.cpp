@@ -1,7 +1,7 @@
 // Print-options dialog: type rules, report file choice, settings written on OK only.
 #include "ProvaStampa.h"
-#include "querytool/IBLquery.h"
-#include "querytool/TitSt.h"
+#include "querytool/form/IBLquery.h"
+#include "querytool/print/TitSt.h"
 #include "fw/platform/IniFile.h"
 #include <QCheckBox>
 #include <QFile>

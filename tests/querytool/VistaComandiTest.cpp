@@ -1,7 +1,7 @@
 // The query window driven as a person drives it: clicks on the grids and
 // buttons, function keys, the error box of a failing run.
 #include "QueryForm.h"
-#include "querytool/IBLqueryView.h"
+#include "querytool/form/IBLqueryView.h"
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>

@@ -1,0 +1,107 @@
+#pragma once
+// The query engine (the hidden engine form): turns the definition rows into
+// one SELECT, runs it into the answer, walks UNION parts, and in copy mode
+// leaves the statement text in its memo instead of running it.
+#include "querytool/engine/Definizione.h"
+#include "fw/data/Field.h"
+#include <QMap>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+class TCampiCalcolati;
+class TIBLQueryForm;
+class TMemoryData;
+namespace fw {
+class Database;
+class Query;
+class Table;
+}
+
+class TIBFQuerForm {
+public:
+    TIBFQuerForm(TIBLQueryForm* Owner, int Utente, fw::Database* Database, TMemoryData* TabIntTmp,
+                 fw::Table* Tabella, const QString& DirLavoro, const QString& DirBin, const QString& Ditta,
+                 int LivelloCatena);
+    virtual ~TIBFQuerForm();
+    TIBFQuerForm(const TIBFQuerForm&) = delete;
+    TIBFQuerForm& operator=(const TIBFQuerForm&) = delete;
+
+    // ---- State ----
+    bool Clipboard = false;             // copy mode: build the text, do not run it
+    bool RispostaOrdinata = false;      // the answer's SQL ends with an ORDER BY of the sort command
+    std::array<int, 256> Raggruppa{};   // grouping code per answer column (field number - 1)
+    QStringList MemoPerClipboard;
+    int Utente = 0;
+    int LivelloCatena = 0;
+    QString DirLavoro, DirBin, Ditta;
+
+    // ---- Running ----
+    // Builds and runs the whole query of the definition rows over the main
+    // table (or the chained answer of the previous level) into Risposta.
+    bool EseguiInterrogazione(int Livello, TMemoryData& Righe, const QString& TabellaPrincipale,
+                              fw::Query& Risposta, bool Union);
+    // Builds and runs the statement of the rows whose Numero lies in [Da, A].
+    bool Interroga(int Da, int A, TMemoryData& Righe, fw::Query& Risposta, fw::Table& Tabella);
+    // The statement of those rows, line by line; also tells which computed
+    // steps the rows ask for.
+    struct TComposizione {
+        QStringList Righe;
+        bool SommaProg = false;
+        bool Intero = false;
+    };
+    TComposizione ComponiSQL(const TRigheDefinizione& Righe, const QString& Tabella);
+    // Called after the answer opened, to apply a stored appearance.
+    std::function<void()> ApplicaAspettoStorico;
+
+    // ---- Text rules ----
+    static QString EstraiCalc(const QString& Testo);
+    static QString EstraiExtract(const QString& Testo);
+    static bool TestGroupBy(const QString& Espressione);
+    // The condition of a search text over a field of the given type.
+    static QString CondizioneRicerca(const QString& Nome, const QString& Testo, fw::FieldType Tipo);
+    // Field name Nome prefixed by "XX." where it stands as a name outside quoted literals.
+    static QString AggiungiAlias(const QString& Condizione, const QString& Nome);
+    // Type of a definition field (Unknown when not found).
+    fw::FieldType DeterminaTipoCampo(const QString& Nome, const TRigheDefinizione& Righe);
+    // Chained-answer table of a level: "RSUCC" + user + level, two digits each.
+    QString TabellaCatena(int Livello) const;
+    // Linked stored queries: a join header whose table is "XXXXXXXX.XXX"
+    // joins the answer table of the stored query whose code leads its
+    // Condizione. The tables by code, filled before each run.
+    static QString NomeCollegata() { return QStringLiteral("XXXXXXXX.XXX"); }
+    static QString CodiceCollegata(const QString& Condizione);
+    QMap<QString, QString> TabelleCollegate;
+
+    // ---- Grouping code (5 digits: descending, sort position, total, display) ----
+    static QString Codice5(int Codice);
+    static int EstraiPosizioneOrdinamento(int Codice);
+    int TipoRaggruppamento(int Colonna) const;
+    void AggTipoRaggruppamento(int Colonna, QChar Cifra);
+    bool ControlloSuTotali(int Colonna) const;
+    void AzzeraRaggruppa() { Raggruppa.fill(0); }
+
+    // ---- Computed columns (progressive sum, integer part) ----
+    // Run after the answer opened when the rows ask for them; they return
+    // false on failure. On success the answer reads a local scratch table.
+    virtual bool EseguiSommaProg(fw::Query& Risposta, const TRigheDefinizione& Righe);
+    virtual bool EseguiIntero(fw::Query& Risposta, const TRigheDefinizione& Righe);
+    // The scratch tables of the last run's computed columns (made on first use).
+    TCampiCalcolati& CampiCalcolati();
+    // The computed columns of the last run were stopped by the person.
+    bool CalcoloAnnullato() const;
+
+    static QString MessaggioSintassi() { return QStringLiteral("Si prega di verificare la sintassi delle condizioni o dei collegamenti"); }
+
+private:
+    fw::FieldType tipoInTabella(const QString& Tabella, const QString& Campo);
+    // The table a join header names: its folder and table, or a linked query's table.
+    QString tabellaIntestazione(const TRigaDefinizione& Intestazione) const;
+    TIBLQueryForm* m_owner;
+    fw::Database* m_db;
+    TMemoryData* m_tabIntTmp;
+    fw::Table* m_tabella;
+    fw::Table* m_tabellaCorrente = nullptr;   // the table of the running statement
+    std::unique_ptr<TCampiCalcolati> m_campiCalcolati;
+};

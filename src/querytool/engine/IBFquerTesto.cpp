@@ -1,0 +1,138 @@
+// The engine's text rules: CALC, EXTRACT and aggregate items, search-text
+// conditions, the main alias, grouping codes.
+#include "querytool/engine/IBFquer.h"
+#include <QRegularExpression>
+
+namespace {
+
+bool carattereNome(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+// Applies f to each stretch of Testo that lies outside single-quoted literals
+// (a doubled quote inside a literal stays in it).
+QString fuoriLetterali(const QString& Testo, const std::function<QString(const QString&)>& f)
+{
+    QString out, tratto;
+    bool letterale = false;
+    for (qsizetype i = 0; i < Testo.size(); ++i) {
+        const QChar c = Testo[i];
+        if (c == QLatin1Char('\'')) {
+            if (!letterale) {
+                out += f(tratto);
+                tratto.clear();
+                letterale = true;
+            } else if (i + 1 < Testo.size() && Testo[i + 1] == QLatin1Char('\'')) {
+                out += c;
+                ++i;
+            } else {
+                letterale = false;
+            }
+            out += c;
+            continue;
+        }
+        if (letterale) out += c;
+        else tratto += c;
+    }
+    return out + f(tratto);
+}
+
+} // namespace
+
+QString TIBFQuerForm::EstraiCalc(const QString& Testo)
+{
+    // A word of its own: a search text such as "calcio" is no computed item.
+    static const QRegularExpression calc(QStringLiteral("(?<![\\w$])CALC(?![\\w$])"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = calc.match(Testo);
+    if (!m.hasMatch()) return QString();
+    const QString resto = Testo.mid(m.capturedEnd()).left(255);
+    QString out;
+    int livello = 0;
+    for (QChar c : resto) {
+        if (c == QLatin1Char('(')) ++livello;
+        else if (c == QLatin1Char(')')) --livello;
+        if (livello < 0) break;
+        out += c;
+    }
+    return out;
+}
+
+QString TIBFQuerForm::EstraiExtract(const QString& Testo)
+{
+    static const QRegularExpression extract(QStringLiteral("(?<![\\w$])EXTRACT\\s*\\("),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return extract.match(Testo).hasMatch() ? Testo.toUpper() : QString();
+}
+
+bool TIBFQuerForm::TestGroupBy(const QString& Espressione)
+{
+    // Aggregates as function calls: fields such as SCONTO or ACCOUNT are no aggregate.
+    static const QRegularExpression aggregato(QStringLiteral("(?<![\\w$])(SUM|COUNT|MIN|MAX|AVG)\\s*\\("),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return aggregato.match(Espressione).hasMatch();
+}
+
+QString TIBFQuerForm::AggiungiAlias(const QString& Condizione, const QString& Nome)
+{
+    if (Nome.isEmpty()) return Condizione;
+    return fuoriLetterali(Condizione, [&](const QString& t) {
+        QString out;
+        qsizetype i = 0;
+        while (i < t.size()) {
+            const qsizetype p = t.indexOf(Nome, i, Qt::CaseInsensitive);
+            if (p < 0) break;
+            const qsizetype fine = p + Nome.size();
+            const bool inizioParola = p == 0 || (!carattereNome(t[p - 1]) && t[p - 1] != QLatin1Char('.')
+                                                 && t[p - 1] != QLatin1Char('"'));
+            const bool fineParola = fine >= t.size() || !carattereNome(t[fine]);
+            out += t.mid(i, p - i);
+            if (inizioParola && fineParola) out += QStringLiteral("XX.");
+            out += t.mid(p, Nome.size());
+            i = fine;
+        }
+        return out + t.mid(i);
+    });
+}
+
+QString TIBFQuerForm::CondizioneRicerca(const QString& Nome, const QString& Testo, fw::FieldType Tipo)
+{
+    // The text becomes a literal: its apostrophes are doubled.
+    QString testo = Testo;
+    testo.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const bool alias = Nome.size() > 1 && Nome[1] == QLatin1Char('.');
+    if (fw::isBlobType(Tipo))
+        return (alias ? QStringLiteral("(") : QStringLiteral("(XX.")) + Nome + QStringLiteral(" LIKE ('%") + testo
+               + QStringLiteral("%'") + QStringLiteral("))");
+    return (alias ? QStringLiteral("(UPPER (CAST(") : QStringLiteral("(UPPER (CAST(XX.")) + Nome
+           + QStringLiteral(" AS CHARACTER(256)) ") + QStringLiteral(") LIKE UPPER('%") + testo + QStringLiteral("%'")
+           + QStringLiteral("))");
+}
+
+QString TIBFQuerForm::Codice5(int Codice)
+{
+    return (QStringLiteral("00000") + QString::number(Codice)).right(5);
+}
+
+int TIBFQuerForm::EstraiPosizioneOrdinamento(int Codice)
+{
+    return Codice5(Codice).mid(1, 2).toInt();
+}
+
+int TIBFQuerForm::TipoRaggruppamento(int Colonna) const
+{
+    if (Colonna < 0 || Colonna >= int(Raggruppa.size())) return 0;
+    return Codice5(Raggruppa[size_t(Colonna)]).mid(4, 1).toInt();
+}
+
+void TIBFQuerForm::AggTipoRaggruppamento(int Colonna, QChar Cifra)
+{
+    if (Colonna < 0 || Colonna >= int(Raggruppa.size())) return;
+    QString c = Codice5(Raggruppa[size_t(Colonna)]);
+    c[4] = Cifra;
+    Raggruppa[size_t(Colonna)] = c.toInt();
+}
+
+bool TIBFQuerForm::ControlloSuTotali(int Colonna) const
+{
+    if (Colonna < 0 || Colonna >= int(Raggruppa.size())) return false;
+    return Codice5(Raggruppa[size_t(Colonna)])[3] == QLatin1Char('1');
+}
