@@ -2,6 +2,7 @@
 // floating column per item, computed there and shown as the answer.
 #include "querytool/engine/CampiCalcolati.h"
 #include "querytool/engine/IBFquer.h"
+#include "querytool/engine/TabelleAppoggio.h"
 #include "foundation/QyxClass.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
@@ -78,8 +79,8 @@ TCampiCalcolati::~TCampiCalcolati()
     TabSommaProg.close();
 }
 
-QString TCampiCalcolati::CartellaSommaProg() const { return m_dirLavoro + QStringLiteral("/QUERY/RISPTMP/SUMPROG"); }
-QString TCampiCalcolati::CartellaIntero() const { return m_dirLavoro + QStringLiteral("/QUERY/RISPTMP/INTERO"); }
+QString TCampiCalcolati::CartellaSommaProg() const { return CartellaAppoggio(m_dirLavoro, QStringLiteral("SUMPROG")); }
+QString TCampiCalcolati::CartellaIntero() const { return CartellaAppoggio(m_dirLavoro, QStringLiteral("INTERO")); }
 
 QString TCampiCalcolati::EliminaSpazzi(const QString& Testo)
 {
@@ -159,23 +160,14 @@ bool TCampiCalcolati::riempi(fw::platform::LocalTable& Tabella, fw::Query& Rispo
         if (!f) return false;
         sorgenti.push_back(f);
     }
-    QStringList nomi, parametri;
-    int n = 0;
+    QStringList nomi;
     for (const fw::FieldDef& d : Risposta.fieldDefs())
-        if (d.kind == fw::FieldKind::Data) {
-            nomi << fw::Table::quoteName(d.name);
-            parametri << QStringLiteral(":C%1").arg(n++);
-        }
-    const int colonneRisposta = n;
-    for (const TVoceCalcolata& v : Voci) {
-        nomi << fw::Table::quoteName(v.Colonna);
-        parametri << QStringLiteral(":C%1").arg(n++);
-    }
+        if (d.kind == fw::FieldKind::Data) nomi << d.name;
+    const int colonneRisposta = nomi.size();
+    for (const TVoceCalcolata& v : Voci) nomi << v.Colonna;
     fw::Query ins(&Tabella.database(), &Tabella.transaction());
     ins.keepPrepared = true;
-    ins.sql().setText(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(fw::Table::quoteName(fw::platform::LocalTable::innerTableName()),
-                               nomi.join(QStringLiteral(", ")), parametri.join(QStringLiteral(", "))));
+    ins.sql().setText(IstruzioneInserimento(fw::platform::LocalTable::innerTableName(), nomi, QStringLiteral("C")));
     QList<fw::Param>& p = ins.params();
     // Each progressive sum runs on its own from 0.
     std::vector<double> somme(Voci.size(), 0.0);

@@ -1,13 +1,13 @@
 // Following queries: storing an answer, moving along the chain, deleting the
 // last following query.
 #include "querytool/engine/Catene.h"
+#include "querytool/engine/TabelleAppoggio.h"
 #include "querytool/form/IBLquery.h"
 #include "foundation/MemDS.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
-#include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
 #include <algorithm>
 
@@ -62,7 +62,7 @@ bool TCatene::SalvaRisposta(fw::Query& Risposta, const QString& Tabella)
         // required in their own table.
         fw::Table t(m_form.Database, tr.get());
         t.setTableName(Tabella);
-        QStringList colonne, segnaposti;
+        QStringList colonne;
         QList<int> campi;   // the answer's fields that become columns
         for (const fw::Field* f : Risposta.fields()) {
             if (f->fieldKind() != fw::FieldKind::Data) continue;
@@ -71,8 +71,7 @@ bool TCatene::SalvaRisposta(fw::Query& Risposta, const QString& Tabella)
             d.origin.clear();
             t.fieldDefs() << d;
             campi << f->index();
-            colonne << fw::Table::quoteName(d.name);
-            segnaposti << QStringLiteral(":P%1").arg(segnaposti.size());
+            colonne << d.name;
         }
         t.createTable();
         tr->commit();
@@ -86,26 +85,16 @@ bool TCatene::SalvaRisposta(fw::Query& Risposta, const QString& Tabella)
             // An answer in a local scratch table cannot be selected from the
             // company database: its rows are copied one by one.
             fw::Query ins(m_form.Database, tr.get());
-            ins.sql().add(QStringLiteral("INSERT INTO ") + fw::Table::quoteName(Tabella) + QStringLiteral(" (") + colonne.join(QLatin1Char(','))
-                          + QStringLiteral(") VALUES (") + segnaposti.join(QLatin1Char(',')) + QLatin1Char(')'));
-            fw::ui::Avanzamento avanzamento(QStringLiteral("Salvataggio della risposta in corso..."), Risposta.recordCount());
-            qint64 fatti = 0;
-            for (Risposta.first(); !Risposta.eof(); Risposta.next()) {
-                if (!avanzamento.passo(fatti++)) {
-                    // Stopped: no half-copied answer is left for the next step to read.
-                    ins.close();
-                    tr->rollback();
-                    Risposta.first();
-                    auto elimina = transazione();
-                    eliminaTabella(Tabella, *elimina);
-                    elimina->commit();
-                    return false;
-                }
-                for (int i = 0; i < campi.size(); ++i)
-                    ins.paramByName(QStringLiteral("P%1").arg(i)).setValue(Risposta.field(campi[i])->value());
-                ins.execSQL();
+            ins.sql().add(IstruzioneInserimento(Tabella, colonne, QStringLiteral("P")));
+            if (!CopiaRighe(Risposta, campi, ins, QStringLiteral("Salvataggio della risposta in corso..."))) {
+                // Stopped: no half-copied answer is left for the next step to read.
+                ins.close();
+                tr->rollback();
+                auto elimina = transazione();
+                eliminaTabella(Tabella, *elimina);
+                elimina->commit();
+                return false;
             }
-            Risposta.first();
         }
         tr->commit();
     } catch (...) {

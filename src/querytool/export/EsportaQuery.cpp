@@ -2,6 +2,7 @@
 #include "querytool/export/EsportaQuery.h"
 #include "querytool/export/EsportaTesto.h"
 #include "querytool/engine/IBFquer.h"
+#include "querytool/engine/TabelleAppoggio.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/export/QIBEsp.h"
 #include "fw/db/Database.h"
@@ -74,14 +75,9 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
         // database cannot read: its rows go one by one through parameters.
         const bool locale = risposta->database() != Form.Database;
         if (locale) {
-            QStringList campi, valori;
-            for (const fw::FieldDef& d : tabella.fieldDefs()) {
-                campi << fw::Table::quoteName(d.name);
-                valori << QStringLiteral(":C") + QString::number(valori.size());
-            }
-            inserimento.sql().add(QStringLiteral("INSERT INTO ") + nome + QStringLiteral(" (") +
-                                  campi.join(QStringLiteral(", ")) + QLatin1Char(')'));
-            inserimento.sql().add(QStringLiteral("VALUES (") + valori.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            QStringList campi;
+            for (const fw::FieldDef& d : tabella.fieldDefs()) campi << d.name;
+            inserimento.sql().add(IstruzioneInserimento(nome, campi, QStringLiteral("C")));
             inserimento.keepPrepared = true;
         } else {
             inserimento.sql().add(QStringLiteral("INSERT INTO ") + nome + QLatin1Char(' '));
@@ -100,15 +96,10 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
                 // already copied: the table stays empty, as a failed
                 // INSERT ... SELECT leaves it.
                 Form.Database->executeImmediate(QStringLiteral("SAVEPOINT ESPORTA_RIGHE"), tr);
-                fw::ui::Avanzamento avanzamento(QStringLiteral("Esportazione in corso..."), risposta->recordCount());
-                qint64 n = 0;
-                QList<fw::Param>& p = inserimento.params();
-                for (risposta->first(); !risposta->eof(); risposta->next()) {
-                    // Stopped: the rows already copied go, as after a failure.
-                    if (!avanzamento.passo(n++)) throw Annullata();
-                    for (int i = 0; i < p.size(); ++i) p[i].setValue(risposta->field(i)->value());
-                    inserimento.execSQL();
-                }
+                QList<int> campi;
+                for (int i = 0; i < inserimento.params().size(); ++i) campi << i;
+                // Stopped: the rows already copied go, as after a failure.
+                if (!CopiaRighe(*risposta, campi, inserimento, QStringLiteral("Esportazione in corso..."))) throw Annullata();
             } else {
                 // One statement on the server: it cannot be stopped half-way.
                 fw::ui::CursoreAttesa attesa;

@@ -1,6 +1,7 @@
 // The query form: creation, activation, closing and its settings.
 #include "querytool/form/IBLquery.h"
 #include "querytool/engine/Catene.h"
+#include "querytool/engine/TabelleAppoggio.h"
 #include "querytool/print/StampaQuery.h"
 #include "querytool/export/EsportaQuery.h"
 #include "querytool/print/Grafico.h"
@@ -39,9 +40,9 @@ TIBLQueryForm::TIBLQueryForm(QObject*, int Utente_, fw::Database* Database_, con
     NomeTabellaPrincipale = Tabella ? Tabella->tableName() : QString();
     const QString lavoro = fw::platform::toLocalPath(DirLavoro);
     NomeIntTmp = QStringLiteral("INTTMP");
-    NomeRispTmp = lavoro + QStringLiteral("/QUERY/RISPTMP");
-    NomeAspRTmp = lavoro + QStringLiteral("/QUERY/RISPTMP/ASPRTMP");
-    NomeRecTmp = lavoro + QStringLiteral("/QUERY/RISPTMP/RECTMP");
+    NomeRispTmp = CartellaAppoggio(lavoro);
+    NomeAspRTmp = CartellaAppoggio(lavoro, QStringLiteral("ASPRTMP"));
+    NomeRecTmp = CartellaAppoggio(lavoro, QStringLiteral("RECTMP"));
     NomeRigheT = lavoro + QStringLiteral("/STAMPE/TEXT/RIGHET");
     NomeTestaT = lavoro + QStringLiteral("/STAMPE/TEXT/TESTATT");
 

@@ -1,6 +1,7 @@
 // Text print tables: heading, lines, pages, filler and page numbers.
 #include "querytool/print/GenTabSt.h"
 #include "querytool/engine/Definizione.h"
+#include "querytool/engine/TabelleAppoggio.h"
 #include "foundation/QyxClass.h"
 #include "foundation/Stampe.h"
 #include "fw/data/DataSet.h"
@@ -30,14 +31,7 @@ QString unisci(const QString& Cartella, const QString& Nome)
 
 QString inserimento(const QStringList& Campi)
 {
-    QStringList nomi, parametri;
-    for (const QString& c : Campi) {
-        nomi << fw::Table::quoteName(c);
-        parametri << QLatin1Char(':') + c;
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(fw::Table::quoteName(fw::platform::LocalTable::innerTableName()), nomi.join(QStringLiteral(", ")),
-             parametri.join(QStringLiteral(", ")));
+    return IstruzioneInserimento(fw::platform::LocalTable::innerTableName(), Campi, Campi);
 }
 
 fw::IndexDef indice(const QString& Nome, const QString& Campi)

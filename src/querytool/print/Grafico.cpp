@@ -3,6 +3,7 @@
 #include "querytool/form/IBLquery.h"
 #include "querytool/print/StampaCrystal.h"
 #include "querytool/engine/Definizione.h"
+#include "querytool/engine/TabelleAppoggio.h"
 #include "foundation/QyxClass.h"
 #include "fw/data/DataSet.h"
 #include "fw/db/DbError.h"
@@ -219,9 +220,7 @@ TGraficoForm::~TGraficoForm()
 
 QString TGraficoForm::CartellaTabella(const QString& DirLavoro)
 {
-    QString c = fw::platform::toLocalPath(DirLavoro);
-    if (!c.isEmpty() && !c.endsWith(QLatin1Char('/'))) c += QLatin1Char('/');
-    return c + QStringLiteral("QUERY/RISPTMP/GRAFTMP");
+    return CartellaAppoggio(fw::platform::toLocalPath(DirLavoro), QStringLiteral("GRAFTMP"));
 }
 
 QString TGraficoForm::NomeReport(bool Xyz, int Tipo, int Orientamento)
@@ -397,9 +396,8 @@ void TGraficoForm::RiempiTabGrafTmp()
     const bool originale = Ordinamento->checkedId() == 1;
     // The answer's values reach the table as parameters, never as SQL text.
     fw::Query inserisci(&TabGrafTmp.database(), &TabGrafTmp.transaction());
-    inserisci.sql().setText(QStringLiteral("INSERT INTO %1 (\"Descrizione1\", \"Descrizione2\", \"Valore\")\n"
-                                           "VALUES (:Descrizione1, :Descrizione2, :Valore)")
-                                .arg(fw::Table::quoteName(fw::platform::LocalTable::innerTableName())));
+    const QStringList colonne{QStringLiteral("Descrizione1"), QStringLiteral("Descrizione2"), QStringLiteral("Valore")};
+    inserisci.sql().setText(IstruzioneInserimento(fw::platform::LocalTable::innerTableName(), colonne, colonne));
     PosizioneRisposta posizione(*m_risposta);
     for (const fw::Field* valore : campiValore()) {
         int numero = 0;
