@@ -7,7 +7,8 @@
 QString CartellaAppoggio(const QString& DirLavoro, const QString& Nome)
 {
     QString c = DirLavoro;
-    if (!c.endsWith(QLatin1Char('/'))) c += QLatin1Char('/');
+    // Without a work folder the tables stay in the current folder, never in the root.
+    if (!c.isEmpty() && !c.endsWith(QLatin1Char('/'))) c += QLatin1Char('/');
     c += QStringLiteral("QUERY/RISPTMP");
     if (!Nome.isEmpty()) c += QLatin1Char('/') + Nome;
     return c;

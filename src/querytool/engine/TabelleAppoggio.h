@@ -12,7 +12,8 @@ class DataSet;
 class Query;
 }
 
-// <DirLavoro>/QUERY/RISPTMP, or its subfolder Nome.
+// <DirLavoro>/QUERY/RISPTMP, or its subfolder Nome (QUERY/RISPTMP in the current
+// folder without a work folder).
 QString CartellaAppoggio(const QString& DirLavoro, const QString& Nome = {});
 
 // "INSERT INTO <Tabella> (<Colonne>) VALUES (:<Parametri>)", table and column names quoted.
