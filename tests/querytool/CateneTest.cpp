@@ -1,7 +1,7 @@
 // Following queries over stored answers, side-by-side (UNION) queries and
 // linked stored queries, driven through the query form's advanced commands.
 #include "QueryForm.h"
-#include "querytool/engine/Catene.h"
+#include "querytool/form/Catene.h"
 #include "fw/db/DbError.h"
 #include "fw/platform/LocalTable.h"
 #include "fw/ui/Avanzamento.h"

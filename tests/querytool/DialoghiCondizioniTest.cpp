@@ -3,7 +3,7 @@
 // query form that asked.
 #include "QueryForm.h"
 #include "querytool/dialogs/CalcSomma.h"
-#include "querytool/dialogs/DialoghiCondizioni.h"
+#include "querytool/form/DialoghiCondizioni.h"
 #include "querytool/dialogs/EditCond.h"
 #include "querytool/dialogs/Formule.h"
 #include "querytool/form/IBLqueryView.h"

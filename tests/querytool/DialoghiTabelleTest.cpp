@@ -2,7 +2,7 @@
 // its own, and through the query form's commands with the real dialogs.
 #include "QueryForm.h"
 #include "querytool/dialogs/BloccaQ.h"
-#include "querytool/dialogs/DialoghiTabelle.h"
+#include "querytool/form/DialoghiTabelle.h"
 #include "querytool/dialogs/ElabAvan.h"
 #include "querytool/dialogs/Elimina.h"
 #include "querytool/dialogs/IBAgg.h"

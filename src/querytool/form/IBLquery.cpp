@@ -1,6 +1,6 @@
 // The query form: creation, activation, closing and its settings.
 #include "querytool/form/IBLquery.h"
-#include "querytool/engine/Catene.h"
+#include "querytool/form/Catene.h"
 #include "querytool/engine/TabelleAppoggio.h"
 #include "querytool/print/StampaQuery.h"
 #include "querytool/export/EsportaQuery.h"

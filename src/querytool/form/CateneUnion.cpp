@@ -4,7 +4,7 @@
 // row ending it (Mostra 7), a UNION header (Nome the main table, Condizione
 // "UNION", Mostra 9), the second part copied from the first and its own
 // Mostra 7 row with Condizione "UNION". A following-query marker stays last.
-#include "querytool/engine/Catene.h"
+#include "querytool/form/Catene.h"
 #include "querytool/form/IBLquery.h"
 #include "foundation/MemDS.h"
 #include "fw/ui/Messages.h"

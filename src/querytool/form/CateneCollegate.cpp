@@ -1,7 +1,7 @@
 // Linked stored queries: a join header whose table is "XXXXXXXX.XXX" joins
 // the answer of a stored query, kept in the company table that STOQUER names
 // (made here when missing; the engine joins it by the query's code).
-#include "querytool/engine/Catene.h"
+#include "querytool/form/Catene.h"
 #include "querytool/engine/IBFquer.h"
 #include "querytool/form/IBLquery.h"
 #include "foundation/MemDS.h"

@@ -1,6 +1,6 @@
 // Following queries: storing an answer, moving along the chain, deleting the
 // last following query.
-#include "querytool/engine/Catene.h"
+#include "querytool/form/Catene.h"
 #include "querytool/engine/TabelleAppoggio.h"
 #include "querytool/form/IBLquery.h"
 #include "foundation/MemDS.h"

@@ -2,7 +2,7 @@
 // The dialogs that change the structure of a query definition (joined
 // tables, visible fields), the advanced-processing menu and the query lock,
 // given to the query form through its dialog hooks.
-#include "querytool/dialogs/DialoghiCondizioni.h"
+#include "querytool/form/DialoghiCondizioni.h"
 #include "fw/data/Field.h"
 #include <QStringList>
 #include <functional>

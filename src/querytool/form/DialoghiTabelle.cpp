@@ -1,4 +1,4 @@
-#include "querytool/dialogs/DialoghiTabelle.h"
+#include "querytool/form/DialoghiTabelle.h"
 #include "querytool/dialogs/BloccaQ.h"
 #include "querytool/dialogs/ElabAvan.h"
 #include "querytool/dialogs/Elimina.h"

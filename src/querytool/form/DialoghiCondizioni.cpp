@@ -1,6 +1,6 @@
 // The form's questions answered by their dialogs: each dialog is made for
 // one question, shown, and its result and texts read back.
-#include "querytool/dialogs/DialoghiCondizioni.h"
+#include "querytool/form/DialoghiCondizioni.h"
 #include "querytool/dialogs/CalcSomma.h"
 #include "querytool/dialogs/EditCond.h"
 #include "querytool/dialogs/Formule.h"
