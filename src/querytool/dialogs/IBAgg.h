@@ -1,7 +1,7 @@
 #pragma once
 // Adding a joined table to the query definition: the table, the pairs of
 // fields that join it to the query, the join mode and the fields it carries.
-#include "querytool/form/DialoghiTabelle.h"
+#include "querytool/dialogs/DialoghiComuni.h"
 #include "querytool/engine/Definizione.h"
 #include "querytool/dialogs/DialogoRisultato.h"
 

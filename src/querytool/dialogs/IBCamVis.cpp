@@ -1,5 +1,5 @@
 #include "querytool/dialogs/IBCamVis.h"
-#include "querytool/form/DialoghiTabelle.h"
+#include "querytool/dialogs/DialoghiComuni.h"
 #include "fw/ui/Messages.h"
 #include "fw/ui/Protetto.h"
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 #include "querytool/dialogs/ListTab.h"
-#include "querytool/form/DialoghiTabelle.h"
+#include "querytool/dialogs/DialoghiComuni.h"
 #include "querytool/dialogs/RigaBottoni.h"
 #include "fw/ui/Protetto.h"
 #include <QHBoxLayout>
