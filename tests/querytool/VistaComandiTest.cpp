@@ -269,3 +269,31 @@ TEST_F(VistaComandi, NameColumnFitsTheLongestName)
         EXPECT_GE(g->visualRect(i).width() - 4, fm.horizontalAdvance(nome)) << nome.toStdString();
     }
 }
+
+// A column dragged to another place in the answer grid: the grid shows the
+// columns in the form's new order (which the print and export follow), and
+// a second move starts from there.
+TEST_F(VistaComandi, MovedColumnShowsWhereTheFormHasIt)
+{
+    esegui3();
+    QHeaderView* titoli = vista->DBGrid2->horizontalHeader();
+    auto mostrati = [&] {
+        QStringList t;
+        for (int v = 0; v < titoli->count(); ++v)
+            t << vista->DBGrid2->model()->headerData(titoli->logicalIndex(v), Qt::Horizontal).toString();
+        return t.join(QLatin1Char(' ')).toStdString();
+    };
+    auto delForm = [&] {
+        QStringList t;
+        for (const TColonnaRisposta& c : form->Colonne)
+            if (c.Vis) t << c.Titolo;
+        return t.join(QLatin1Char(' ')).toStdString();
+    };
+    titoli->moveSection(2, 0);   // what dragging PREZZOVENDITA's title to the front does
+    EXPECT_EQ(delForm(), "PREZZOVENDIT CODICE DESCRIZIONE1");   // the title cut to the column's width
+    EXPECT_EQ(mostrati(), delForm());
+    titoli->moveSection(1, 2);   // CODICE to the end
+    EXPECT_EQ(delForm(), "PREZZOVENDIT DESCRIZIONE1 CODICE");
+    EXPECT_EQ(mostrati(), delForm());
+    EXPECT_EQ(cella(0, 0), form->TestoCella(form->TabRispTmp->field(form->Colonne[0].Campo)));
+}

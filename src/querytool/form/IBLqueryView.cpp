@@ -448,6 +448,12 @@ void TIBLQueryView::aggiorna()
             ripristinaCella(DBGrid2, 0, 1);
         } else {
             DBGrid2->setModel(m_modelloRisp);
+            // The model lists the columns in the form's order, a moved one
+            // already in its new place: the header shows them as they come,
+            // not moved a second time by the drag that moved them.
+            QHeaderView* titoli = DBGrid2->horizontalHeader();
+            for (int l = 0; l < titoli->count(); ++l)
+                if (titoli->visualIndex(l) != l) titoli->moveSection(titoli->visualIndex(l), l);
             int s = 0;
             for (const TColonnaRisposta& c : m_form.Colonne)
                 if (c.Vis) DBGrid2->setColumnWidth(s++, larghezzaColonna(DBGrid2, m_form.TabRispTmp->field(c.Campo), c));
