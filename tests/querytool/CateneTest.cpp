@@ -2,6 +2,10 @@
 // linked stored queries, driven through the query form's advanced commands.
 #include "QueryForm.h"
 #include "querytool/form/Catene.h"
+#include "querytool/dialogs/BloccaQ.h"
+#include "querytool/form/DialoghiTabelle.h"
+#include <QCheckBox>
+#include <QPushButton>
 #include "fw/db/DbError.h"
 #include "fw/platform/LocalTable.h"
 #include "fw/ui/Avanzamento.h"
@@ -692,4 +696,100 @@ TEST_F(Catene, AnnullaLeavesNoChainedTable)
     EXPECT_EQ(avanzamento.testi, QStringList{QStringLiteral("Salvataggio della risposta in corso...")});
     EXPECT_TRUE(righe(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='RSUCC0704'")).isEmpty());
     scratch.close();
+}
+
+// A base query whose following query has side-by-side (UNION) parts: a change
+// at level 0 that takes away a field one of the parts shows is refused, and
+// both stored definitions stay as they were; a field no part uses may go.
+TEST_F(Catene, ChangeRemovingAFieldOfAFollowingUnionQueryIsRefused)
+{
+    const QString rifiuto = QStringLiteral(
+        "Attenzione: non è possibile eseguire le modifiche apportate;Ripristino la query iniziale cancellando tali cambiamenti?");
+    auto stored = [&](int c1, double c2) {
+        return righe(QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT WHERE CODICE1=%1 AND CODICE2=%2 "
+                                    "ORDER BY NUMERO").arg(c1).arg(c2));
+    };
+    struct Caso {
+        const char* nome;
+        QString nascostoPrima;               // hidden at level 1 before the parts are made (empty: none)
+        QList<QPair<QString, int>> seconda;  // then the second part's own roles of these fields
+        QString tolto;                       // the field hidden at level 0
+        bool rifiutato;
+    };
+    const Caso casi[] = {
+        {"shown in every part", QString(), {}, QStringLiteral("DESCRIZIONE1"), true},
+        // Parts that show different fields: DESCRIZIONE1 in the first, UDM in the second.
+        {"shown in the first part only", QStringLiteral("UDM"),
+         {{QStringLiteral("UDM"), Mostra::Visibile}, {QStringLiteral("DESCRIZIONE1"), Mostra::Nascosto}},
+         QStringLiteral("DESCRIZIONE1"), true},
+        {"shown in the second part only", QStringLiteral("UDM"),
+         {{QStringLiteral("UDM"), Mostra::Visibile}, {QStringLiteral("DESCRIZIONE1"), Mostra::Nascosto}},
+         QStringLiteral("UDM"), true},
+        {"used by no part", QStringLiteral("UDM"), {}, QStringLiteral("UDM"), false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const char* t : {"STOINT", "STOASP"}) esegui(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        apri(QStringLiteral("ANAMAG"));
+        apriStorico();
+        // The lock as a person sets it: "Blocca Query", tick, OK.
+        InstallaDialoghiTabelle(*form, [](QDialog& d) {
+            if (auto* b = dynamic_cast<TBloccaQForm*>(&d)) {
+                b->CheckQueryBloccata->click();
+                b->OKBtn->click();
+            }
+        });
+        soloVisibili({QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE1"), QStringLiteral("UDM")});
+        form->SalvaInterrogazioneSuStorico(1, 7);
+
+        // Level 1: locked, a second part beside the first, closed (stored).
+        comando(QStringLiteral("PassaSuccessiva"));
+        ASSERT_EQ(form->LivelloCatena, 1) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+        const double codice = form->CodiceQuerySucc;
+        if (!c.nascostoPrima.isEmpty()) commuta({c.nascostoPrima});
+        comando(QStringLiteral("BloccaQuery"));
+        ASSERT_TRUE(form->Bloccata);
+        comando(QStringLiteral("QueryAffiancata"));
+        ASSERT_TRUE(form->Union);
+        form->ModificaRighe([&] {
+            for (const auto& [nome, mostra] : c.seconda) {
+                int visti = 0;
+                for (form->TabIntTmp->first(); !form->TabIntTmp->eof(); form->TabIntTmp->next())
+                    if (form->TabIntTmp->fieldByName(QStringLiteral("Nome"))->asString() == nome && ++visti == 2) {
+                        form->TabIntTmp->edit();
+                        form->TabIntTmp->fieldByName(QStringLiteral("Mostra"))->setAsInteger(mostra);
+                        form->TabIntTmp->post();
+                    }
+            }
+        });
+        ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+        form->ButtonRitornaQueryClick();
+        messaggi->clear();
+        EXPECT_FALSE(form->ButtonChiudiClick());   // stored, back to level 0
+        ASSERT_EQ(form->LivelloCatena, 0);
+        const QList<QStringList> base = stored(1, 7), successiva = stored(2000, codice);
+        ASSERT_TRUE(std::any_of(successiva.begin(), successiva.end(), [](const QStringList& r) {
+            return r.value(2) == QLatin1String("9") && r.value(3) == QLatin1String("UNION");
+        }));
+
+        // Level 0: the field goes, then F12.
+        commuta({c.tolto});
+        messaggi->clear();
+        form->Successiva1Click();
+        if (c.rifiutato) {
+            EXPECT_TRUE(messaggi->texts().contains(rifiuto)) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(form->LivelloCatena, 0);
+            EXPECT_EQ(riga(c.tolto).Mostra, Mostra::Visibile);   // the stored query is back
+            EXPECT_EQ(stored(1, 7), base);
+            EXPECT_EQ(stored(2000, codice), successiva);
+            // The chain still runs.
+            form->Successiva1Click();
+            ASSERT_EQ(form->LivelloCatena, 1) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+        } else {
+            EXPECT_FALSE(messaggi->texts().contains(rifiuto));
+            EXPECT_EQ(form->LivelloCatena, 1);
+            EXPECT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+        }
+    }
 }

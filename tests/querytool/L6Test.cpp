@@ -750,3 +750,71 @@ TEST_F(L6Reale, OneRowView)
 }
 
 } // namespace
+
+namespace {
+
+// The advanced print of an answer whose columns the person hid (F3) or moved:
+// headings, values and totals follow the answer view, both in the written
+// project and on the printed page.
+TEST_F(L6Reale, AdvancedPrintFollowsHiddenAndMovedColumns)
+{
+    // Names of one column block of the written project, in its order.
+    auto nomiBlocco = [](const QStringList& progetto, const QString& blocco) {
+        QStringList nomi;
+        static const QRegularExpression nome(QStringLiteral("Text=\u00A8\"?(?:Fstr\\$\\()?(?:Totale\\.)?([A-Z ]+)"));
+        for (qsizetype i = progetto.indexOf(blocco) + 1; i < progetto.size() && progetto[i] != QLatin1String("  }"); ++i) {
+            const auto m = nome.match(progetto[i]);
+            if (m.hasMatch()) nomi << m.captured(1);
+        }
+        return nomi;
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void(TIBLQueryForm&)> cambia;
+        QStringList colonne;     // headings and values, in this order
+        QString riga;            // the first record as printed
+    };
+    const Caso casi[] = {
+        {"NOTE hidden with F3", [](TIBLQueryForm& f) { f.DBGrid2KeyUp(Qt::Key_F3, 1); },
+         {"CODICE", "IMPORTO"}, QStringLiteral("A1 317,80")},
+        {"IMPORTO moved to the front", [](TIBLQueryForm& f) { f.ColonnaSpostata(2, 0); },
+         {"IMPORTO", "CODICE", "NOTE"}, QStringLiteral("317,80 A1 prima")},
+        {"moved, then NOTE hidden", [](TIBLQueryForm& f) { f.ColonnaSpostata(2, 0); f.DBGrid2KeyUp(Qt::Key_F3, 2); },
+         {"IMPORTO", "CODICE"}, QStringLiteral("317,80 A1")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        form.reset();
+        tabella.reset();
+        if (tr->active()) tr->commit();
+        esegui(QStringLiteral("RECREATE TABLE RIORDINO (CODICE VARCHAR(6), NOTE VARCHAR(20), IMPORTO DOUBLE PRECISION)"));
+        esegui(QStringLiteral("INSERT INTO RIORDINO VALUES ('A1', 'prima', 317.8)"));
+        esegui(QStringLiteral("INSERT INTO RIORDINO VALUES ('B2', 'seconda', 2)"));
+        apri(QStringLiteral("RIORDINO"));
+        form->DirBin = bin;
+        form->DirLavoro = bin + QStringLiteral("lavoro/");
+        ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+        form->Motore->Raggruppa[2] = 11;   // IMPORTO: amount, with its total
+        stato.Titolo = QStringLiteral("Titolo");
+        c.cambia(*form);
+
+        const auto pagine = stampaTipo(0, QStringLiteral("DGXTemp.pdf"));
+        QFile f(bin + QStringLiteral("Report/DGXTemp.lst"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList progetto = fw::fromWin1252(f.readAll()).split(QStringLiteral("\r\n"));
+        auto testo = [](const QStringList& l) { return l.join(QLatin1Char('/')).toStdString(); };
+        EXPECT_EQ(testo(nomiBlocco(progetto, QStringLiteral(" [HeaderColumns]"))), testo(c.colonne));
+        EXPECT_EQ(testo(nomiBlocco(progetto, QStringLiteral(" [Columns]"))), testo(c.colonne));
+        QStringList totali = c.colonne;   // a blank under the columns without a total
+        totali.replaceInStrings(QRegularExpression(QStringLiteral("^(CODICE|NOTE)$")), QStringLiteral(" "));
+        EXPECT_EQ(testo(nomiBlocco(progetto, QStringLiteral(" [Columns1]"))), testo(totali));
+
+        ASSERT_EQ(pagine.size(), 1);
+        const QStringList& p = pagine[0];
+        EXPECT_TRUE(p.contains(c.colonne.join(QLatin1Char(' ')))) << p.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(p.contains(c.riga)) << p.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(p.contains(QStringLiteral("319,80"))) << p.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+} // namespace

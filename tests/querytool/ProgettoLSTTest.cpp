@@ -191,15 +191,14 @@ TEST(ProgettoLST, SimpleProjectWholeFile)
 }
 
 // A typical answer in portrait: an amount with totals, an integer count, a
-// narrow text, a boolean and a memo; the grid shows all but the memo.
+// narrow text, a boolean and a hidden memo.
 LstProgettoAvanzato progettoTipico()
 {
     LstProgettoAvanzato p;
-    p.campi = {col("IMPORTO", FieldType::Float, 12, 1, true), col("PEZZI", FieldType::Integer, 6, 2),
+    p.colonne = {col("IMPORTO", FieldType::Float, 12, 1, true), col("PEZZI", FieldType::Integer, 6, 2),
                col("SIGLA", FieldType::String, 2), col("ATTIVO", FieldType::Boolean, 3, 1, true),
                col("NOTE", FieldType::Memo, 10)};
-    p.campi[4].visibile = false;
-    p.colonneGriglia = p.campi;
+    p.colonne[4].visibile = false;
     p.font = fontProva();
     return p;
 }
@@ -211,8 +210,8 @@ TEST(ProgettoLST, AdvancedProjectColumnBlocks)
     const QString coda = QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE,Space=(1000,500,1000,500),bRTF=FALSE,Text=");
     const QString codaTot = QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE, ") + font +
                             QStringLiteral(",Space=(1000,500,1000,500),bRTF=FALSE,Text=");
-    QStringList cornici5;
-    for (int i = 0; i < 5; ++i) cornici5 << QStringLiteral("  Frame%1=,Show=TRUE,Width=0,SpaceOut=0").arg(i);
+    QStringList cornici;   // one per printed column
+    for (int i = 0; i < 4; ++i) cornici << QStringLiteral("  Frame%1=,Show=TRUE,Width=0,SpaceOut=0").arg(i);
     const QStringList chiusura{QStringLiteral("  LFont=default")};
 
     QStringList dettaglio{QStringLiteral(" [Columns]"), QStringLiteral("  {"),
@@ -220,7 +219,7 @@ TEST(ProgettoLST, AdvancedProjectColumnBlocks)
                           QStringLiteral("  ,Width=12000,Align=2") + coda + Q + QStringLiteral("Fstr$(PEZZI,\"---,---,---,---\",1)") + Q,
                           QStringLiteral("  ,Width=20000") + coda + Q + QStringLiteral("SIGLA") + Q,
                           QStringLiteral("  ,Width=6000") + coda + Q + QStringLiteral("ATTIVO") + Q};
-    dettaglio << cornici5 << QStringLiteral("  LFont=default") << QStringLiteral("  LCondition=TipoRiga='DETTAGLI'")
+    dettaglio << cornici << QStringLiteral("  LFont=default") << QStringLiteral("  LCondition=TipoRiga='DETTAGLI'")
               << QStringLiteral("  IgnoreEmpty=1") << QStringLiteral("  }");
     EXPECT_EQ(tratto(r, QStringLiteral(" [Columns]"), QStringLiteral(" [Columns1]")), dettaglio);
 
@@ -229,15 +228,15 @@ TEST(ProgettoLST, AdvancedProjectColumnBlocks)
                        QStringLiteral("  ,Width=12000,Align=2") + codaTot + Q + QStringLiteral("\" \"") + Q,
                        QStringLiteral("  ,Width=20000") + codaTot + Q + QStringLiteral("\" \"") + Q,
                        QStringLiteral("  ,Width=6000") + codaTot + Q + QStringLiteral("Totale.ATTIVO") + Q};
-    totali << cornici5 << QStringLiteral("  LFont=default") << QStringLiteral("  LCondition=TipoRiga='TOTALI'")
+    totali << cornici << QStringLiteral("  LFont=default") << QStringLiteral("  LCondition=TipoRiga='TOTALI'")
            << QStringLiteral("  IgnoreEmpty=1") << QStringLiteral("  }");
     EXPECT_EQ(tratto(r, QStringLiteral(" [Columns1]"), QStringLiteral(" [HeaderColumns]")), totali);
 
-    // Headings: every grid field, hidden ones too; frames only for the shown ones.
+    // Headings: the printed columns, the hidden memo left out as in the data.
     QStringList testata{QStringLiteral(" [HeaderColumns]"), QStringLiteral("  {")};
-    for (const auto& [n, w] : {std::pair{"IMPORTO", 24000}, {"PEZZI", 12000}, {"SIGLA", 20000}, {"ATTIVO", 6000}, {"NOTE", 20000}})
+    for (const auto& [n, w] : {std::pair{"IMPORTO", 24000}, {"PEZZI", 12000}, {"SIGLA", 20000}, {"ATTIVO", 6000}})
         testata << QStringLiteral("  ,Width=%1").arg(w) + coda + Q + QLatin1Char('"') + QLatin1String(n) + QLatin1Char('"') + Q;
-    testata << cornici5.mid(0, 4) << QStringLiteral("  LFont=default") << QStringLiteral("  LCondition=")
+    testata << cornici << QStringLiteral("  LFont=default") << QStringLiteral("  LCondition=")
             << QStringLiteral("  IgnoreEmpty=1") << QStringLiteral("  }");
     EXPECT_EQ(tratto(r, QStringLiteral(" [HeaderColumns]"), QStringLiteral(" [GroupColumnsX]")), testata);
 
@@ -278,8 +277,7 @@ TEST(ProgettoLST, AdvancedProjectHeaderAndLayout)
 TEST(ProgettoLST, AdvancedProjectVariants)
 {
     LstProgettoAvanzato dieci;
-    for (int i = 0; i < 10; ++i) dieci.campi << col("C", FieldType::String, 10);
-    dieci.colonneGriglia = dieci.campi;
+    for (int i = 0; i < 10; ++i) dieci.colonne << col("C", FieldType::String, 10);
 
     auto conta = [](const QStringList& r, const QString& blocco, const QString& prefisso) {
         const QStringList t = tratto(r, blocco, QStringLiteral("  }"));
@@ -310,9 +308,8 @@ TEST(ProgettoLST, AdvancedProjectVariants)
     }
     {   // A column wider than the page keeps the later, narrower ones in.
         LstProgettoAvanzato p;
-        p.campi = {col("A", FieldType::String, 100), col("B", FieldType::String, 20), col("C", FieldType::String, 1)};
-        p.colonneGriglia = p.campi;
-        const QStringList r = RigheFileLSTAvanzato(p);
+        p.colonne = {col("A", FieldType::String, 100), col("B", FieldType::String, 20), col("C", FieldType::String, 1)};
+            const QStringList r = RigheFileLSTAvanzato(p);
         EXPECT_EQ(conta(r, QStringLiteral(" [Columns]"), QStringLiteral("  ,Width=")), 3);
         EXPECT_EQ(conta(r, QStringLiteral(" [HeaderColumns]"), QStringLiteral("  ,Width=")), 3);
     }
@@ -328,9 +325,8 @@ TEST(ProgettoLST, AdvancedProjectVariants)
     }
     {   // Memo lines wanted: memo columns may grow, others do not; not wanted: none grows.
         LstProgettoAvanzato p;
-        p.campi = {col("NOTE", FieldType::Memo, 10), col("TESTO", FieldType::String, 10)};
-        p.colonneGriglia = p.campi;
-        p.righeMemo = true;
+        p.colonne = {col("NOTE", FieldType::Memo, 10), col("TESTO", FieldType::String, 10)};
+            p.righeMemo = true;
         const QStringList r = RigheFileLSTAvanzato(p);
         const QStringList t = tratto(r, QStringLiteral(" [Columns]"), QStringLiteral("  }"));
         EXPECT_TRUE(t.at(2).contains(QStringLiteral(",Separator=TRUE,Fit=1,SepWidth=0,"))) << t.at(2).toStdString();

@@ -273,3 +273,58 @@ TEST_F(TestoStampa, AnnullaLasciaLeTabelleVuote)
 }
 
 } // namespace
+
+namespace {
+
+// A number column of two records with its total: the printed values are the
+// figures the answer view shows; the total keeps the decimals it has, and a
+// whole total (or the whole display mode) prints as a whole number.
+TEST_F(TestoStampa, NumeriConILoroDecimaliEComeInteri)
+{
+    struct CasoNumero {
+        const char* nome;
+        const char* tipo;          // SQL type of N
+        const char* primo;
+        const char* secondo;
+        int cifra;                 // display digit of N
+        QStringList attese;        // the two record lines and the totals line
+    };
+    const CasoNumero casi[] = {
+        {"NUMERIC shown as stored", "NUMERIC(15,2)", "317.80", "NULL", 0,
+         {"|317,80    |", "|          |", "|317,80    |"}},
+        {"NUMERIC adding up to a whole total", "NUMERIC(15,2)", "317.80", "0.20", 0,
+         {"|317,80    |", "|0,20      |", "|318       |"}},
+        {"NUMERIC(15,4) keeps its scale", "NUMERIC(15,4)", "2.5", "1000", 0,
+         {"|2,5000    |", "|1000,0000 |", "|1.002,5000|"}},
+        {"DOUBLE with decimals", "DOUBLE PRECISION", "317.8", "1", 0, {"|317,8     |", "|1         |", "|318,8     |"}},
+        {"DOUBLE sum free of binary rests", "DOUBLE PRECISION", "0.1", "0.2", 0, {"|0,1       |", "|0,2       |", "|0,3       |"}},
+        {"DOUBLE whole numbers", "DOUBLE PRECISION", "1500", "2000", 0, {"|1500      |", "|2000      |", "|3.500     |"}},
+        {"INTEGER", "INTEGER", "1500", "2000", 0, {"|1500      |", "|2000      |", "|3.500     |"}},
+        {"amount mode", "NUMERIC(15,2)", "317.80", "0.25", 1, {"|    317,80|", "|      0,25|", "|    318,05|"}},
+        {"whole mode", "NUMERIC(15,2)", "317.80", "0.25", 2, {"|       318|", "|         0|", "|       318|"}},
+    };
+    for (const CasoNumero& k : casi) {
+        SCOPED_TRACE(k.nome);
+        fw::Query q(db.get(), tr.get());
+        q.sql().setText(QStringLiteral("SELECT CAST(CASE CODICE WHEN 1 THEN %1 ELSE %2 END AS %3) AS N FROM PROVASTAMPA "
+                                       "WHERE CODICE < 3 ORDER BY CODICE")
+                            .arg(QLatin1String(k.primo), QLatin1String(k.secondo), QLatin1String(k.tipo)));
+        q.open();
+        TOpzioniTesto o;
+        o.NumeraPagine = false;
+        o.ControlloSuTotali = [](int) { return true; };
+        o.TipoRaggruppamento = [&](int) { return k.cifra; };
+        auto tab = GeneraTabelleTesto(q, {{0, 10}}, cartella->file(QStringLiteral("lavoro")), QStringLiteral("DITTA1"),
+                                      QStringLiteral("Titolo"), QStringLiteral("Note"), o);
+        ASSERT_TRUE(tab);
+        int pagine = 0;
+        const QStringList righe = righeT(*tab, pagine);
+        ASSERT_GE(righe.size(), 9);
+        const QStringList attese{QStringLiteral("1:") + k.attese[0], QStringLiteral("1:") + k.attese[1],
+                                 QStringLiteral("1:------------"), QStringLiteral("1:") + k.attese[2]};
+        EXPECT_EQ(righe.mid(5, 4).join(QLatin1Char('\n')).toStdString(), attese.join(QLatin1Char('\n')).toStdString());
+        q.close();
+    }
+}
+
+} // namespace

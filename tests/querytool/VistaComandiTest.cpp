@@ -2,10 +2,14 @@
 // buttons, function keys, the error box of a failing run.
 #include "QueryForm.h"
 #include "querytool/form/IBLqueryView.h"
+#include <QApplication>
+#include <QFontDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace querytest;
 
@@ -167,4 +171,129 @@ TEST_F(VistaComandi, AmountsWithTheirDecimalsAndColumnsThatFit)
     tasto(g, Qt::Key_F7);
     ASSERT_TRUE(form->VistaUnRecord);
     EXPECT_EQ(cella(2, 1), QStringLiteral("0,8000"));
+}
+
+// A bigger answer font (the "Font" button, size 12): every row grows with it,
+// so no row is cut.
+TEST_F(VistaComandi, RowsFollowTheAnswerFont)
+{
+    esegui3();
+    QTableView* g = vista->DBGrid2;
+    const int prima = g->rowHeight(0);
+    // The height a row's cells need in the grid's font.
+    auto serve = [g](int r) {
+        QStyleOptionViewItem o;
+        o.initFrom(g);
+        o.font = g->font();
+        o.fontMetrics = QFontMetrics(g->font());
+        int h = 0;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            h = std::max(h, g->itemDelegate()->sizeHint(o, g->model()->index(r, c)).height());
+        return h;
+    };
+    QTimer::singleShot(0, [] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_TRUE(d);
+        auto* fonti = d->findChild<QFontDialog*>();
+        ASSERT_TRUE(fonti);
+        QFont f = fonti->currentFont();
+        f.setPointSize(12);
+        fonti->setCurrentFont(f);
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("OK")) b->click();
+    });
+    bottone(QStringLiteral("Font"))->click();
+    ASSERT_EQ(g->font().pointSize(), 12);
+    EXPECT_GT(g->rowHeight(0), prima);
+    const int testo = QFontMetrics(g->font()).height() + 4;   // a line of text and its margins
+    for (int r = 0; r < g->model()->rowCount(); ++r) {
+        EXPECT_GE(g->rowHeight(r), serve(r)) << r;
+        EXPECT_GE(g->rowHeight(r), testo) << r;
+    }
+    // The one-row view shows its rows whole too.
+    tasto(g, Qt::Key_F7);
+    ASSERT_TRUE(form->VistaUnRecord);
+    for (int r = 0; r < g->model()->rowCount(); ++r) EXPECT_GE(g->rowHeight(r), testo) << r;
+}
+
+// F4 opens the condition's editor with the caret after the parenthesis it
+// put in front: what the person types next goes after it, nothing is lost.
+TEST_F(VistaComandi, F4LeavesTheCaretAfterTheParenthesis)
+{
+    QTableView* g = vista->DBGrid1;
+    struct Caso {
+        const char* campo;
+        const char* prima;
+        const char* scritto;
+        const char* dopo;
+    } casi[] = {
+        {"UDM", "", "UDM='PZ'", "(UDM='PZ'"},
+        {"CODIVA", "CODIVA=22)", "UDM='PZ' OR ", "(UDM='PZ' OR CODIVA=22)"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.campo);
+        vaiA(QString::fromLatin1(c.campo));
+        form->scriviPerTest(QString::fromLatin1(c.prima));
+        const int r = form->TabIntTmp->recNo() - 1;
+        clicCella(g, r, 0);
+        tasto(g, Qt::Key_F4);
+        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->model()->index(r, 2)));
+        ASSERT_TRUE(editor);
+        EXPECT_FALSE(editor->hasSelectedText());
+        QTest::keyClicks(editor, QString::fromLatin1(c.scritto));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();   // the grid takes the text in once the key is handled
+        EXPECT_EQ(riga(QString::fromLatin1(c.campo)).Condizione, QString::fromLatin1(c.dopo));
+    }
+}
+
+// The definition grid's "Nome" column is as wide as the longest field name.
+TEST_F(VistaComandi, NameColumnFitsTheLongestName)
+{
+    vista.reset();
+    form.reset();
+    tabella.reset();
+    if (tr->active()) tr->commit();
+    esegui(QStringLiteral("RECREATE TABLE NOMILUNGHI (CODICE VARCHAR(6), CODICEARTICOLOCLIF VARCHAR(20), "
+                          "DESCRIZIONEARTICOLOCLIENTEFORN VARCHAR(40))"));
+    apri(QStringLiteral("NOMILUNGHI"));
+    vista = std::make_unique<TIBLQueryView>(*form);
+    vista->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(vista.get()));
+    QTableView* g = vista->DBGrid1;
+    const QFontMetrics fm(g->font());
+    for (int r = 0; r < g->model()->rowCount(); ++r) {
+        const QModelIndex i = g->model()->index(r, 0);
+        const QString nome = i.data().toString();
+        // The name is drawn 2 pixels in from each side of its cell.
+        EXPECT_GE(g->visualRect(i).width() - 4, fm.horizontalAdvance(nome)) << nome.toStdString();
+    }
+}
+
+// A column dragged to another place in the answer grid: the grid shows the
+// columns in the form's new order (which the print and export follow), and
+// a second move starts from there.
+TEST_F(VistaComandi, MovedColumnShowsWhereTheFormHasIt)
+{
+    esegui3();
+    QHeaderView* titoli = vista->DBGrid2->horizontalHeader();
+    auto mostrati = [&] {
+        QStringList t;
+        for (int v = 0; v < titoli->count(); ++v)
+            t << vista->DBGrid2->model()->headerData(titoli->logicalIndex(v), Qt::Horizontal).toString();
+        return t.join(QLatin1Char(' ')).toStdString();
+    };
+    auto delForm = [&] {
+        QStringList t;
+        for (const TColonnaRisposta& c : form->Colonne)
+            if (c.Vis) t << c.Titolo;
+        return t.join(QLatin1Char(' ')).toStdString();
+    };
+    titoli->moveSection(2, 0);   // what dragging PREZZOVENDITA's title to the front does
+    EXPECT_EQ(delForm(), "PREZZOVENDIT CODICE DESCRIZIONE1");   // the title cut to the column's width
+    EXPECT_EQ(mostrati(), delForm());
+    titoli->moveSection(1, 2);   // CODICE to the end
+    EXPECT_EQ(delForm(), "PREZZOVENDIT DESCRIZIONE1 CODICE");
+    EXPECT_EQ(mostrati(), delForm());
+    EXPECT_EQ(cella(0, 0), form->TestoCella(form->TabRispTmp->field(form->Colonne[0].Campo)));
 }

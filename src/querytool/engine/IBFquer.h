@@ -81,6 +81,15 @@ public:
     void AggTipoRaggruppamento(int Colonna, QChar Cifra);
     bool ControlloSuTotali(int Colonna) const;
     void AzzeraRaggruppa() { Raggruppa.fill(0); }
+    // A value of an answer field as the answer view shows it by the display
+    // digit of its column: for numbers with decimals 1 an amount, 2 a whole
+    // number, 0 as stored (a scaled number with every decimal of its scale);
+    // other fields by their display text.
+    static QString TestoCifre(const fw::Field& Campo, const QVariant& Valore, int Cifra);
+    // A column total of a number field shown as stored (digit 0): a whole
+    // total as a whole number, one with decimals with the decimals the
+    // column's values show; thousands separators in both; 0 is empty.
+    static QString TotaleComeMemorizzato(const fw::Field& Campo, double Totale);
 
     // ---- Computed columns (progressive sum, integer part) ----
     // Run after the answer opened when the rows ask for them; they return

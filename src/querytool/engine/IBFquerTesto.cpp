@@ -1,7 +1,11 @@
 // The engine's text rules: CALC, EXTRACT and aggregate items, search-text
 // conditions, the main alias, grouping codes.
 #include "querytool/engine/IBFquer.h"
+#include "foundation/Stampe.h"
+#include "fw/data/Decimal.h"
+#include "fw/platform/FormatSettings.h"
 #include <QRegularExpression>
+#include <cmath>
 
 namespace {
 
@@ -135,4 +139,37 @@ bool TIBFQuerForm::ControlloSuTotali(int Colonna) const
 {
     if (Colonna < 0 || Colonna >= int(Raggruppa.size())) return false;
     return Codice5(Raggruppa[size_t(Colonna)])[3] == QLatin1Char('1');
+}
+
+QString TIBFQuerForm::TestoCifre(const fw::Field& Campo, const QVariant& Valore, int Cifra)
+{
+    if (fw::isFloatType(Campo.dataType())) {
+        if (Cifra == 1) return FormattaImporto(Valore.toDouble());
+        if (Cifra == 2) return FormattaIntero(Valore.toDouble());
+        // A scaled number as stored: with all its decimals ("0,80", not "0,8").
+        if (fw::isDecimal(Valore) && Campo.displayFormat.isEmpty())
+            return Valore.value<fw::Decimal>().toText(fw::FormatSettings::current().decimalSeparator);
+    }
+    return Campo.displayTextOf(Valore);
+}
+
+QString TIBFQuerForm::TotaleComeMemorizzato(const fw::Field& Campo, double Totale)
+{
+    if (Totale == 0 || !std::isfinite(Totale)) return FormattaIntero(Totale);
+    int decimali = 0;
+    if (Campo.dataType() == fw::FieldType::BCD || Campo.dataType() == fw::FieldType::FMTBcd) {
+        decimali = Campo.size();   // the scale: the view shows every decimal of it
+    } else if (fw::isFloatType(Campo.dataType())) {
+        // The decimals the sum really has, read at 15 significant digits so
+        // that the binary rest of adding decimals (318.00000000000006) is none.
+        const QString t = QString::number(Totale, 'g', 15);
+        if (t.contains(QLatin1Char('e'))) return FormattaIntero(Totale);
+        const qsizetype punto = t.indexOf(QLatin1Char('.'));
+        decimali = punto < 0 ? 0 : int(t.size() - punto - 1);
+    }
+    if (decimali <= 0) return FormattaIntero(Totale);
+    const double scala = std::pow(10.0, decimali);
+    const double arrotondato = std::round(Totale * scala) / scala;
+    if (arrotondato == std::trunc(arrotondato)) return FormattaIntero(Totale);
+    return fw::FormatSettings::current().formatNumber(arrotondato, decimali);
 }

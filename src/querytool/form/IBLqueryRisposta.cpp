@@ -82,16 +82,7 @@ QString TIBLQueryForm::TestoCella(const fw::Field* Campo) const
 
 QString TIBLQueryForm::TestoValore(int Campo, const QVariant& Valore) const
 {
-    const fw::Field* f = TabRispTmp->field(Campo);
-    if (fw::isFloatType(f->dataType())) {
-        const int cifra = Motore->TipoRaggruppamento(Campo);
-        if (cifra == 1) return FormattaImporto(Valore.toDouble());
-        if (cifra == 2) return FormattaIntero(Valore.toDouble());
-        // A scaled number as stored: with all its decimals ("0,80", not "0,8").
-        if (fw::isDecimal(Valore) && f->displayFormat.isEmpty())
-            return Valore.value<fw::Decimal>().toText(fw::FormatSettings::current().decimalSeparator);
-    }
-    return f->displayTextOf(Valore);
+    return TIBFQuerForm::TestoCifre(*TabRispTmp->field(Campo), Valore, Motore->TipoRaggruppamento(Campo));
 }
 
 void TIBLQueryForm::DBGrid2KeyUp(int Tasto, int Colonna)

@@ -288,14 +288,19 @@ bool TIBLQueryForm::ValidazioneNuovaRisposta()
     if (codice < 0 || !TabRispTmp->active()) return true;
     const QList<QVariantList> succ = leggiStorico(QStringLiteral("STOINT"), 2000, codice, QStringLiteral("ORDER BY NUMERO"));
     bool mancante = false, blocca = false;
+    // The fields of every side-by-side part read the new answer: the walk
+    // goes past each UNION header and stops at the first joined table.
     for (const QVariantList& r : succ) {
         const int m = r[2].toInt();
-        if (m == Mostra::LeftJoin) break;
-        if (m != Mostra::Nascosto && m != Mostra::Visibile) continue;
+        if (Mostra::intestazione(m)) {
+            if (testo(r[3]) == QLatin1String("UNION")) continue;
+            break;
+        }
+        if (!Mostra::campo(m)) continue;
         const QString nome = testo(r[1]);
         if (TabRispTmp->findField(nome)) continue;
         mancante = true;
-        if (m == Mostra::Visibile) blocca = true;
+        if (Mostra::mostrato(m)) blocca = true;
         for (const QVariantList& c : succ)
             if (testo(c[3]).startsWith(QLatin1Char('(')) && testo(c[3]).contains(nome, Qt::CaseInsensitive)) blocca = true;
     }

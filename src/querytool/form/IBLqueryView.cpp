@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -436,6 +437,8 @@ void TIBLQueryView::aggiorna()
     m_f11->setVisible(m_form.PrecedenteEsiste);
     m_f12->setVisible(m_form.SuccessivaEsiste);
     if (risposta) {
+        // Rows as tall as the grid's font, whichever the person chose.
+        DBGrid2->verticalHeader()->setDefaultSectionSize(QFontMetrics(DBGrid2->font()).height() + 6);
         m_modelloRisp->aggiorna();
         if (m_form.VistaUnRecord) {
             DBGrid2->setModel(m_modelloRec);
@@ -445,6 +448,12 @@ void TIBLQueryView::aggiorna()
             ripristinaCella(DBGrid2, 0, 1);
         } else {
             DBGrid2->setModel(m_modelloRisp);
+            // The model lists the columns in the form's order, a moved one
+            // already in its new place: the header shows them as they come,
+            // not moved a second time by the drag that moved them.
+            QHeaderView* titoli = DBGrid2->horizontalHeader();
+            for (int l = 0; l < titoli->count(); ++l)
+                if (titoli->visualIndex(l) != l) titoli->moveSection(titoli->visualIndex(l), l);
             int s = 0;
             for (const TColonnaRisposta& c : m_form.Colonne)
                 if (c.Vis) DBGrid2->setColumnWidth(s++, larghezzaColonna(DBGrid2, m_form.TabRispTmp->field(c.Campo), c));
@@ -455,7 +464,12 @@ void TIBLQueryView::aggiorna()
         for (QLabel* l : m_etichetteRisp) l->setVisible(!m_form.VistaUnRecord);
     } else {
         const QFontMetrics fm(DBGrid1->font());
-        DBGrid1->setColumnWidth(0, 22 * fm.averageCharWidth() + 8);
+        // "Nome" as wide as the longest name in the rows (drawn 2 pixels in
+        // from each side), never narrower than 22 average characters.
+        int nome = 22 * fm.averageCharWidth() + 8;
+        for (const TRigaDefinizione& r : LeggiRighe(*m_form.TabIntTmp))
+            nome = std::max(nome, fm.horizontalAdvance(r.Nome) + 8);
+        DBGrid1->setColumnWidth(0, nome);
         DBGrid1->setColumnWidth(1, 3 * fm.averageCharWidth() + 8);
         DBGrid1->setColumnWidth(2, std::max(32, (DBGrid1->width() - 230) / 8 + 1) * fm.averageCharWidth());
         const int r = m_modelloDef->rowOfCurrent();
@@ -496,6 +510,13 @@ bool TIBLQueryView::eventFilter(QObject* o, QEvent* e)
             const QModelIndex i = m_modelloDef->index(m_modelloDef->rowOfCurrent(), 2);
             DBGrid1->setCurrentIndex(i);
             DBGrid1->edit(i);
+            // The editor opens with its text selected: the parenthesis just
+            // put in front would go with the first key typed. The caret
+            // stands after it instead.
+            if (auto* editor = qobject_cast<QLineEdit*>(DBGrid1->indexWidget(i))) {
+                editor->deselect();
+                editor->setCursorPosition(1);
+            }
         }
         return true;
     }

@@ -1,6 +1,7 @@
 // Text print tables: heading, lines, pages, filler and page numbers.
 #include "querytool/print/GenTabSt.h"
 #include "querytool/engine/Definizione.h"
+#include "querytool/engine/IBFquer.h"
 #include "querytool/engine/TabelleAppoggio.h"
 #include "foundation/QyxClass.h"
 #include "foundation/Stampe.h"
@@ -433,6 +434,8 @@ std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList
                 QString cella;
                 if (virgolaMobile(c.Campo) && (c.Tipo == 1 || c.Tipo == 2))
                     cella = numero(v->asFloat(), c.Tipo, c.Larghezza, true);
+                else if (virgolaMobile(c.Campo))   // as stored: the figure the answer view shows
+                    cella = TIBFQuerForm::TestoCifre(*c.Campo, v->value(), 0).left(c.Larghezza);
                 else if (memo(c.Campo) && Opzioni.MemoEstesi)
                     cella = memoRighe[i].value(0);
                 else
@@ -456,9 +459,11 @@ std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList
             for (size_t i = 0; i < colonne.size(); ++i) {
                 const Colonna& c = colonne[i];
                 const double s = double(somme[i]);
+                // A number shown as stored keeps the decimals its total has.
                 QString cella = (virgolaMobile(c.Campo) && (c.Tipo == 1 || c.Tipo == 2))
                                     ? numero(s, c.Tipo, c.Larghezza, true)
-                                    : FormattaIntero(s).left(c.Larghezza);
+                                : virgolaMobile(c.Campo) ? TIBFQuerForm::TotaleComeMemorizzato(*c.Campo, s).left(c.Larghezza)
+                                                         : FormattaIntero(s).left(c.Larghezza);
                 AggiungiCella(riga, cella.leftJustified(c.Larghezza));
             }
             tab->AggiungiRiga(riga);

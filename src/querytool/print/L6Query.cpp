@@ -135,33 +135,19 @@ bool TStampaLST::CreaFileLSTAvanzato(const QString& File)
     LstProgettoAvanzato p;
     const bool unRecord = m_form.VistaUnRecord;
     const int larghezzaValore = qBound(45, m_form.LunghezzaMassimaDato, 100);
-    for (int i = 0; i < d->fieldCount(); ++i) {
-        const fw::Field* f = d->field(i);
+    // The same columns as the text prints: what the answer view shows, in its order.
+    for (const TColonnaTesto& k : ColonneStampate(m_form, *d, larghezzaValore)) {
+        const fw::Field* f = d->field(k.Campo);
         LstColonna c;
         c.nome = f->fieldName();
         c.tipo = f->dataType();
-        if (unRecord) {
-            c.larghezza = i == 1 ? larghezzaValore : std::max(f->displayWidth, int(f->size()));
-            c.visibile = f->visible;
-        } else {
-            c.larghezza = f->displayWidth > 0 ? f->displayWidth : int(f->size());
-            c.visibile = false;
-            for (const TColonnaRisposta& k : m_form.Colonne)
-                if (k.Campo == i) {
-                    c.larghezza = k.Dim;
-                    c.visibile = k.Vis;
-                }
-            if (m_form.Motore) {
-                c.raggruppamento = m_form.Motore->TipoRaggruppamento(i);
-                c.totali = m_form.Motore->ControlloSuTotali(i);
-            }
+        c.larghezza = k.Larghezza;
+        if (!unRecord && m_form.Motore) {
+            c.raggruppamento = m_form.Motore->TipoRaggruppamento(k.Campo);
+            c.totali = m_form.Motore->ControlloSuTotali(k.Campo);
         }
-        p.campi << c;
+        p.colonne << c;
     }
-    if (unRecord) p.colonneGriglia = p.campi;
-    else
-        for (const TColonnaRisposta& k : m_form.Colonne)
-            if (k.Campo >= 0 && k.Campo < p.campi.size()) p.colonneGriglia << p.campi[k.Campo];
     p.orizzontale = m_dialogo && m_dialogo->OrientamentoStampa() == 1;
     p.font = fontStampa();
     p.righeMemo = m_dialogo ? m_dialogo->CheckStampaMemoEstesi->isChecked() : m_stato.MemoEstesi;

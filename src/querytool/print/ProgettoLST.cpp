@@ -204,38 +204,37 @@ QStringList RigheFileLSTAvanzato(const LstProgettoAvanzato& p)
     // Every shown column is written, also past the table's width: the engine
     // fits them to the page (smaller, turned, on continuation lines) rather
     // than the project leaving any out unseen.
-    const QList<LstColonna> campi = visibili(p.campi);
+    const QList<LstColonna> colonne = visibili(p.colonne);
     bool conTotali = false;
-    for (const LstColonna& c : p.campi)
-        if (c.visibile && c.totali) conTotali = true;
-    const qsizetype colonneGriglia = p.colonneGriglia.size();
+    for (const LstColonna& c : colonne)
+        if (c.totali) conTotali = true;
 
     r << QStringLiteral(" [Columns]") << QStringLiteral("  {");
-    for (const LstColonna& c : campi) {
+    for (const LstColonna& c : colonne) {
         const bool memo = p.righeMemo && fw::isBlobType(c.tipo);
         r << testoLarghezza(c) + (allineaADestra(c.tipo) ? QStringLiteral(",Align=2") : QString()) +
                  (memo ? CodaColonnaMemo : CodaColonna) + Q + FormattazioneCampoReportLSTAvanzato(c, QStringLiteral("DETTAGLI")) + Q;
     }
-    cornici(r, colonneGriglia);
+    cornici(r, colonne.size());
     chiudiBlocco(r, QStringLiteral("TipoRiga='DETTAGLI'"));
 
     if (!p.vistaUnRecord) {
         r << QStringLiteral(" [Columns1]") << QStringLiteral("  {");
-        for (const LstColonna& c : campi) {
+        for (const LstColonna& c : colonne) {
             const QString testo = conTotali && c.totali ? FormattazioneCampoReportLSTAvanzato(c, QStringLiteral("TOTALI"))
                                                         : QStringLiteral("\" \"");
             r << testoLarghezza(c) + (allineaADestra(c.tipo) ? QStringLiteral(",Align=2") : QString()) +
                      QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE,") + rigaFont(p.font, true) +
                      QStringLiteral(",Space=(1000,500,1000,500),bRTF=FALSE,Text=") + Q + testo + Q;
         }
-        cornici(r, colonneGriglia);
+        cornici(r, colonne.size());
         chiudiBlocco(r, QStringLiteral("TipoRiga='TOTALI'"));
     }
 
     r << QStringLiteral(" [HeaderColumns]") << QStringLiteral("  {");
-    for (const LstColonna& c : p.colonneGriglia)
+    for (const LstColonna& c : colonne)
         r << testoLarghezza(c) + CodaColonna + Q + QLatin1Char('"') + c.nome + QLatin1Char('"') + Q;
-    cornici(r, visibili(p.colonneGriglia).size());
+    cornici(r, colonne.size());
     chiudiBlocco(r, QString());
     r << QStringLiteral(" [GroupColumnsX]") << QStringLiteral("  {") << QStringLiteral("  DataLineMustFollow=TRUE")
       << QStringLiteral("  }");

@@ -27,8 +27,10 @@ struct LstFont {
 };
 
 struct LstProgettoAvanzato {
-    QList<LstColonna> campi;              // the answer's fields in field order
-    QList<LstColonna> colonneGriglia;     // the answer grid's fields in column order
+    // The printed columns: the answer view's shown columns in the order it
+    // shows them. Data, totals and headings are all written from this one
+    // list, so a heading always stands over its own values.
+    QList<LstColonna> colonne;
     bool orizzontale = false;             // landscape
     LstFont font;
     bool righeMemo = false;               // memo columns may grow

@@ -20,11 +20,7 @@
 #include <QPushButton>
 #include <memory>
 
-namespace {
-
-// Printed columns: the visible ones as the answer view shows them; in the
-// one-row view its two fields, the value at the clamped value width.
-QList<TColonnaTesto> colonne(TIBLQueryForm& Form, fw::DataSet& Dati, int LarghezzaValore)
+QList<TColonnaTesto> ColonneStampate(TIBLQueryForm& Form, fw::DataSet& Dati, int LarghezzaValore)
 {
     QList<TColonnaTesto> c;
     if (Form.VistaUnRecord) {
@@ -39,8 +35,6 @@ QList<TColonnaTesto> colonne(TIBLQueryForm& Form, fw::DataSet& Dati, int Larghez
         if (k.Vis) c << TColonnaTesto{k.Campo, k.Dim};
     return c;
 }
-
-} // namespace
 
 void ButtonStampaClick(TIBLQueryForm& Form, TStatoStampa& Stato)
 {
@@ -115,7 +109,7 @@ void ButtonStampaClick(TIBLQueryForm& Form, TStatoStampa& Stato)
     TIBFQuerForm* motore = Form.Motore.get();
     o.TipoRaggruppamento = [motore](int c) { return motore ? motore->TipoRaggruppamento(c) : 0; };
     o.ControlloSuTotali = [motore](int c) { return motore && motore->ControlloSuTotali(c); };
-    auto tabelle = GeneraTabelleTesto(*dati, colonne(Form, *dati, larghezzaValore), Form.DirLavoro, Form.Ditta,
+    auto tabelle = GeneraTabelleTesto(*dati, ColonneStampate(Form, *dati, larghezzaValore), Form.DirLavoro, Form.Ditta,
                                       Stato.Titolo, Stato.Note, o);
     if (!tabelle) return;   // stopped by the person: nothing is printed
     if (Stato.TipoStampa == 2) {

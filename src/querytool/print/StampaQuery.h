@@ -3,12 +3,16 @@
 // the chosen type: the advanced list project over the answer (type 0), the
 // simple list project over the text tables (type 1), both through the list
 // print engine, or the text report through the report engine (type 2).
+#include "querytool/print/GenTabSt.h"
 #include <QString>
 #include <array>
 #include <functional>
 
 class TIBLQueryForm;
 class TTitStForm;
+namespace fw {
+class DataSet;
+}
 
 // Print state of one query form, kept between its print commands.
 struct TStatoStampa {
@@ -21,6 +25,10 @@ struct TStatoStampa {
 };
 
 void ButtonStampaClick(TIBLQueryForm& Form, TStatoStampa& Stato);
+// The printed columns of every print type: the visible ones in the order the
+// answer view shows them; in the one-row view its two fields, the value at
+// LarghezzaValore characters.
+QList<TColonnaTesto> ColonneStampate(TIBLQueryForm& Form, fw::DataSet& Dati, int LarghezzaValore);
 inline QString MessaggioReportNonTrovato()
 {
     return QStringLiteral("Report di tipo LST non trovato. Stampo con tracciati standard?");
