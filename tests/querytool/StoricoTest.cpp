@@ -170,6 +170,27 @@ TEST_F(Storico, ChangedQueryWithAFollowingOneIsValidatedOnClosing)
     EXPECT_FALSE(form->ControllaInterrogazioneSalvata(1, 7));
 }
 
+// "Aggiornare lo storico interrogazioni?" answered OK before a check that
+// then refuses the change: the stored query is the one restored, so the
+// following query keeps the fields it shows.
+TEST_F(Storico, ARefusedChangeIsNotStoredEvenWhenTheUpdateWasAccepted)
+{
+    conSuccessiva();
+    form->SalvaInterrogazioneSuStorico(1, 7);
+    const QList<QStringList> salvata = stoint();
+
+    vaiA(QStringLiteral("CODICE"));
+    form->DBGrid1KeyUp(Qt::Key_F3);
+    messaggi->answer(fw::ui::Button::Ok);   // validate the following queries
+    messaggi->answer(fw::ui::Button::Ok);   // update the history
+    EXPECT_FALSE(form->ButtonChiudiClick());
+    EXPECT_EQ(messaggi->texts().last(),
+              QStringLiteral("Attenzione: non è possibile eseguire le modifiche apportate;Ripristino la query iniziale cancellando tali cambiamenti?"));
+    EXPECT_EQ(stoint(), salvata);
+    EXPECT_EQ(riga(QStringLiteral("CODICE")).Mostra, 1);
+    EXPECT_FALSE(form->ControllaInterrogazioneSalvata(1, 7));
+}
+
 // Closing a changed query that has a following one, when the check is
 // declined or the query no longer runs.
 TEST_F(Storico, ClosingWithoutTheCheckOrWithAFailingRunOfTheChangedQuery)

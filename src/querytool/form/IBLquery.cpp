@@ -190,8 +190,12 @@ bool TIBLQueryForm::ButtonChiudiClick()
                 // A run that fails (after its message) validates nothing:
                 // nothing is stored and the form stays open.
                 if (!EseguiQuery()) return false;
-                if (chiede(aggiorna)) SalvaInterrogazioneSuStorico(ChiaveC1(), ChiaveC2());
+                // Stored only once the check lets the change through: a
+                // refused change restores the stored query, which must still
+                // be the one the following queries were built on.
+                const bool aggiornare = chiede(aggiorna);
                 chiudi = ValidazioneNuovaRisposta();
+                if (aggiornare && chiudi) SalvaInterrogazioneSuStorico(ChiaveC1(), ChiaveC2());
             }
         }
     } else if (ModalitaStorico && SoloRisposta) {
