@@ -49,7 +49,10 @@ int32_t Stampa::avvia()
         if (!m_raccolta->aperta()) return OUTPUT_FAILED;
     } else {
         QDir().mkpath(m_cartella);
-        m_file = std::make_unique<QTemporaryFile>(m_cartella + QStringLiteral("/CM32L6-XXXXXX.pdf"));
+        // Beside the final file, named after it, until the preview puts it in its place.
+        m_file = std::make_unique<QTemporaryFile>(m_cartella + QLatin1Char('/') +
+                                                  QFileInfo(m_impaginazione.progetto().file).completeBaseName() +
+                                                  QStringLiteral("-XXXXXX.parziale"));
         if (!m_file->open()) return OUTPUT_FAILED;
         const Progetto& p = m_impaginazione.progetto();
         m_pdf = std::make_unique<ScrittorePdf>(m_file.get(), QSizeF(p.larghezza, p.altezza), QFileInfo(p.file).completeBaseName());
@@ -83,7 +86,10 @@ void Stampa::chiusa(const Pagina& pagina, int)
         m_box->setParent(m_anteprima, m_box->windowFlags());
         m_box->setWindowModality(Qt::NonModal);
         m_anteprima->show();
-        if (visibile) m_box->show();
+        if (visibile) {
+            m_box->show();
+            m_box->raise();
+        }
     } else {
         m_anteprima->show();
     }

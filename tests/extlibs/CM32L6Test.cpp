@@ -533,7 +533,7 @@ TEST_F(CM32L6, AnnullaInTheBoxStopsThePrintAndLeavesNoPdf)
     const QString file = scrivi(nome + QStringLiteral(".lst"), progetto());
     const QDir spool(testsupport::binDir() + QStringLiteral("/CM32L6Spool"));
     QFile::remove(spool.filePath(nome + QStringLiteral(".pdf")));
-    const QStringList primaDi = spool.entryList(QDir::Files);
+    auto diQuesta = [&] { return spool.entryList({nome + QLatin1Char('*')}, QDir::Files); };
     definisciVariabili(1);
     definisciCampi(QString(), QString(), QString(), QString());
     ASSERT_EQ(avvia(file), 0);
@@ -566,8 +566,7 @@ TEST_F(CM32L6, AnnullaInTheBoxStopsThePrintAndLeavesNoPdf)
     EXPECT_EQ(m.PreviewDisplay(job, f.constData(), "", 0), CANCELLED);
     EXPECT_EQ(m.PreviewDeleteFiles(job, f.constData(), ""), 0);
     EXPECT_FALSE(finestraDi("CM32L6Avanzamento"));
-    EXPECT_FALSE(QFile::exists(spool.filePath(nome + QStringLiteral(".pdf"))));
-    EXPECT_EQ(spool.entryList(QDir::Files), primaDi);   // nothing half written left behind
+    EXPECT_TRUE(diQuesta().isEmpty()) << diQuesta().join(QLatin1Char(' ')).toStdString();   // nothing half written left behind
 
     // The job prints again afterwards, whole, and the box goes when the records are all in.
     ASSERT_EQ(avvia(file), 0);
@@ -606,6 +605,7 @@ TEST_F(CM32L6, LongPrintHasEveryPageInOrderWithItsNumberWhole)
     ASSERT_EQ(m.PrintEnd(job, 0), 0);
     ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
     const QStringList testi = pagineStampate(nome);
+    QFile::remove(testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome + QStringLiteral(".txt"));
     ASSERT_EQ(testi.size(), pagine);
     for (int p = 1; p <= pagine; ++p) {
         const QString& t = testi[p - 1];
