@@ -163,7 +163,6 @@ void Impaginazione::nuovaPagina(const Cerca& variabili)
         // Fitted as a table's cells are: a page number of any length stays on its line.
         Elemento e{t.rect, t.rect, righe.join(QLatin1Char('\n')), m_progetto.predefinito, 0, true, false, false};
         stringi(e);
-        if (e.carattere.punti < m_progetto.predefinito.punti) conta(e.carattere.punti, 0);
         m_aperta.elementi.append(e);
     }
     m_y.clear();
@@ -315,9 +314,9 @@ bool sporgente(const Elemento& e, const QList<RigaPosta>& righe)
     return false;
 }
 
-QFont fontDi(const Carattere& c)
+double larghezzaTesto(const Carattere& c, const QString& testo)
 {
-    return misurato(c).font;
+    return misurato(c).larghezza(testo);
 }
 
 void disegnaPagina(QPainter& p, const Pagina& pagina)

@@ -90,8 +90,8 @@ struct RigaPosta {
 QList<RigaPosta> righePoste(const Elemento& e);
 // True when the lines reach out of the cell (cut at its edges).
 bool sporgente(const Elemento& e, const QList<RigaPosta>& righe);
-// The font of an element, sized in thousandths of a millimetre.
-QFont fontDi(const Carattere& c);
+// The width of a one-line text in a font, in thousandths of a millimetre.
+double larghezzaTesto(const Carattere& c, const QString& testo);
 // A page as the spool keeps it, and back.
 QByteArray impacchetta(const Pagina& pagina);
 Pagina spacchetta(const QByteArray& dati);

@@ -24,6 +24,14 @@ int fontPdf(const Carattere& c)
     return famiglia + (c.grassetto ? 1 : 0) + (c.corsivo ? 2 : 0);
 }
 
+// The font the layout measures as the PDF's standard font of the same family.
+Carattere equivalente(const Carattere& c, int font)
+{
+    Carattere e = c;
+    e.nome = font >= 8 ? QStringLiteral("Courier New") : font >= 4 ? QStringLiteral("Times New Roman") : QStringLiteral("Arial");
+    return e;
+}
+
 constexpr double PuntiPerMillesimo = 72.0 / 25400.0;
 
 // With two decimals and a blank after it: written by hand, millions of times a print.
@@ -144,9 +152,17 @@ bool ScrittorePdf::pagina(const Pagina& pagina)
             colore = e.carattere.colore;
             colorato = true;
         }
+        // Another font is set in its standard counterpart: a line aligned to the
+        // right or centred keeps its place by that font's width.
+        const bool altro = e.allineamento != 0 && equivalente(e.carattere, f).nome != e.carattere.nome;
         for (const RigaPosta& r : righe) {
+            double inizio = r.base.x();
+            if (altro) {
+                const double w = larghezzaTesto(equivalente(e.carattere, f), r.testo);
+                inizio = e.allineamento == 2 ? r.base.x() + r.larghezza - w : r.base.x() + (r.larghezza - w) / 2;
+            }
             c += "1 0 0 1 ";
-            x(c, r.base.x());
+            x(c, inizio);
             y(c, r.base.y());
             c += "Tm ";
             stringa(c, r.testo);
