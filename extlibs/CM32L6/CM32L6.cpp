@@ -1,6 +1,6 @@
 // The list engine's calls. A job keeps its options, its variables and fields
-// and, between LlPrintWithBoxStart and LlPreviewDeleteFiles, the pages laid
-// out so far. With a real display the preview opens in a print preview
+// and, between LlPrintWithBoxStart and LlPreviewDeleteFiles, its print (see
+// Stampa.h). With a real display the preview opens in a print preview
 // window; without one (unattended runs, tests) it is written to
 // "CM32L6Spool/<project name>.pdf" beside the library, replacing the
 // previous copy, with the preview's status line (what was done to fit the
@@ -9,6 +9,7 @@
 #include "CM32L6.h"
 #include "Disegnatore.h"
 #include "Impaginazione.h"
+#include "Stampa.h"
 #include "fw/platform/Library.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <memory>
 
@@ -55,8 +57,7 @@ struct Lavoro {
     std::map<int32_t, intptr_t> opzioni;
     CM32L6_CALLBACK richiamo = nullptr;
     Definizioni variabili, campi;
-    std::unique_ptr<Impaginazione> stampa;   // while printing
-    std::unique_ptr<Impaginazione> pagine;   // printed, until the preview files are deleted
+    std::unique_ptr<Stampa> stampa;   // from its start until the preview files are deleted
 
     // Fields first in the table, variables first elsewhere.
     Cerca cercaCampi() const
@@ -138,7 +139,11 @@ int32_t LlJobOpen(int32_t language)
 
 int32_t LlJobClose(int32_t job)
 {
-    return protetto<int32_t>(BAD_JOB, [&] { return lavori.erase(job) ? 0 : BAD_JOB; });
+    return protetto<int32_t>(BAD_JOB, [&] {
+        if (!lavori.erase(job)) return BAD_JOB;
+        malloc_trim(0);
+        return 0;
+    });
 }
 
 int32_t LlSetOption(int32_t job, int32_t option, intptr_t value)
@@ -213,7 +218,8 @@ int32_t LlDefineFieldExt(int32_t job, const char* name, const char* value, int32
     });
 }
 
-int32_t LlPrintWithBoxStart(int32_t job, int32_t, const char* file, int32_t destination, int32_t, intptr_t, const char*)
+int32_t LlPrintWithBoxStart(int32_t job, int32_t, const char* file, int32_t destination, int32_t, intptr_t window,
+                            const char* boxTitle)
 {
     return conLavoro(job, [&](Lavoro& l) {
         if (destination != DESTINATION_PREVIEW) return BAD_PARAMETER;
@@ -224,9 +230,13 @@ int32_t LlPrintWithBoxStart(int32_t job, int32_t, const char* file, int32_t dest
         // A project naming what the caller did not define cannot be printed.
         for (const QString& n : p.nomiUsati())
             if (!l.campi.valore(n) && !l.variabili.valore(n)) return BAD_PROJECT;
-        l.pagine.reset();
-        l.stampa = std::make_unique<Impaginazione>(p);
-        return 0;
+        l.stampa.reset();
+        const QString cartella = fw::platform::Library::folderOf(reinterpret_cast<const void*>(&LlPreviewDisplay)) +
+                                 QStringLiteral("/CM32L6Spool");
+        l.stampa = std::make_unique<Stampa>(p, conSchermo(), cartella, testo(boxTitle), finestra(window));
+        const int32_t avvio = l.stampa->avvia();
+        if (avvio != 0) l.stampa.reset();
+        return avvio;
     });
 }
 
@@ -243,69 +253,47 @@ int32_t LlPrintOptionsDialog(int32_t job, intptr_t, const char*)
 
 int32_t LlPrint(int32_t job)
 {
-    return conLavoro(job, [](Lavoro& l) {
-        if (!l.stampa) return BAD_JOB;
-        l.stampa->nuovaPagina(l.cercaVariabili());
-        return 0;
-    });
+    return conLavoro(job, [](Lavoro& l) { return l.stampa ? l.stampa->pagina(l.cercaVariabili()) : BAD_JOB; });
 }
 
 int32_t LlPrintFields(int32_t job)
 {
-    return conLavoro(job, [](Lavoro& l) {
-        if (!l.stampa) return BAD_JOB;
-        return l.stampa->righe(l.cercaCampi()) ? 0 : PAGE_FULL;
-    });
+    return conLavoro(job, [](Lavoro& l) { return l.stampa ? l.stampa->righe(l.cercaCampi()) : BAD_JOB; });
 }
 
 int32_t LlPrintFieldsEnd(int32_t job)
 {
-    // The table has no closing lines: its end always fits.
-    return conLavoro(job, [](Lavoro& l) { return l.stampa ? 0 : BAD_JOB; });
+    return conLavoro(job, [](Lavoro& l) { return l.stampa ? l.stampa->fineTabella() : BAD_JOB; });
 }
 
-int32_t LlPrintSetBoxText(int32_t job, const char*, int32_t)
+int32_t LlPrintSetBoxText(int32_t job, const char* text, int32_t percent)
 {
-    return conLavoro(job, [](Lavoro&) { return 0; });
+    return conLavoro(job, [&](Lavoro& l) {
+        if (l.stampa) l.stampa->testoBox(testo(text), percent);
+        return 0;
+    });
 }
 
 int32_t LlPrintEnd(int32_t job, int32_t)
 {
-    return conLavoro(job, [](Lavoro& l) {
-        if (!l.stampa) return BAD_JOB;
-        l.pagine = std::move(l.stampa);
-        return 0;
-    });
+    return conLavoro(job, [](Lavoro& l) { return l.stampa ? l.stampa->fine() : BAD_JOB; });
 }
 
 int32_t LlPreviewDisplay(int32_t job, const char* file, const char*, intptr_t window)
 {
     return conLavoro(job, [&](Lavoro& l) {
-        if (!l.pagine) return BAD_JOB;
+        if (!l.stampa || l.stampa->stampando()) return BAD_JOB;
         QString nome = QFileInfo(fw::platform::toLocalPath(testo(file))).completeBaseName();
-        if (nome.isEmpty()) nome = QFileInfo(l.pagine->progetto().file).completeBaseName();
-        if (conSchermo()) {
-            l.pagine->anteprima(QStringLiteral("Anteprima di stampa - ") + nome, finestra(window));
-            return 0;
-        }
-        const QString cartella = fw::platform::Library::folderOf(reinterpret_cast<const void*>(&LlPreviewDisplay)) +
-                                 QStringLiteral("/CM32L6Spool");
-        QDir().mkpath(cartella);
-        const QString base = cartella + QLatin1Char('/') + nome;
-        if (!l.pagine->pdf(base + QStringLiteral(".pdf"), nome)) return OUTPUT_FAILED;
-        // The preview's status line, where a window would show it.
-        QFile::remove(base + QStringLiteral(".txt"));
-        const QString avviso = l.pagine->avviso();
-        QFile stato(base + QStringLiteral(".txt"));
-        if (!avviso.isEmpty() && stato.open(QIODevice::WriteOnly)) stato.write(avviso.toUtf8() + '\n');
-        return 0;
+        if (nome.isEmpty()) nome = QFileInfo(l.stampa->progetto().file).completeBaseName();
+        return l.stampa->mostra(nome, finestra(window));
     });
 }
 
 int32_t LlPreviewDeleteFiles(int32_t job, const char*, const char*)
 {
     return conLavoro(job, [](Lavoro& l) {
-        l.pagine.reset();
+        l.stampa.reset();
+        malloc_trim(0);   // what the print took goes back to the system, not only to the heap
         return 0;
     });
 }

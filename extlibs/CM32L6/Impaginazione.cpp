@@ -1,13 +1,11 @@
 #include "Impaginazione.h"
-#include <QFile>
+#include <QDataStream>
 #include <QFontMetricsF>
-#include <QLabel>
-#include <QMainWindow>
-#include <QPageLayout>
-#include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QStatusBar>
+#include <QIODevice>
+#include <QTextLayout>
+#include <array>
+#include <memory>
+#include <vector>
 
 namespace cm32l6 {
 
@@ -27,6 +25,50 @@ QFont font(const Carattere& c)
     return f;
 }
 
+bool uguali(const Carattere& a, const Carattere& b)
+{
+    return a.punti == b.punti && a.grassetto == b.grassetto && a.corsivo == b.corsivo && a.sottolineato == b.sottolineato &&
+           a.barrato == b.barrato && a.colore == b.colore && a.nome == b.nome;
+}
+
+// The fonts of a print and their measures, made once: a list of any length
+// has a handful of them (the sizes texts were shrunk to among them).
+struct Misurato {
+    Carattere carattere;
+    QFont font;
+    QFontMetricsF metriche;
+    // Advance of each character met so far: at these sizes the font engine
+    // measures every glyph afresh, and lines add up their characters'
+    // advances exactly (no kerning between them).
+    mutable std::array<double, 0x300> anticipi;
+
+    double larghezza(const QString& testo) const
+    {
+        double w = 0;
+        for (const QChar c : testo) {
+            const char16_t u = c.unicode();
+            if (u >= anticipi.size()) return metriche.horizontalAdvance(testo);
+            double& a = anticipi[u];
+            if (a < 0) a = metriche.horizontalAdvance(c);
+            w += a;
+        }
+        return w;
+    }
+};
+
+const Misurato& misurato(const Carattere& c)
+{
+    // Never destroyed: fonts outlive no application.
+    static auto* noti = new std::vector<std::unique_ptr<Misurato>>;
+    for (const auto& m : *noti)
+        if (uguali(m->carattere, c)) return *m;
+    if (noti->size() >= 256) noti->erase(noti->begin(), noti->begin() + 128);
+    const QFont f = font(c);
+    noti->push_back(std::make_unique<Misurato>(Misurato{c, f, QFontMetricsF(f), {}}));
+    noti->back()->anticipi.fill(-1);
+    return *noti->back();
+}
+
 int bandiere(const Elemento& e)
 {
     const int orizzontale = e.allineamento == 2 ? Qt::AlignRight : e.allineamento == 1 ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -36,9 +78,29 @@ int bandiere(const Elemento& e)
 
 double altezzaTesto(const Elemento& e)
 {
-    const QFontMetricsF fm(font(e.carattere));
+    const QFontMetricsF& fm = misurato(e.carattere).metriche;
     if (!(e.aCapo || e.spezza) || e.testo.isEmpty()) return fm.lineSpacing();
     return std::max(fm.lineSpacing(), fm.boundingRect(QRectF(0, 0, std::max(1.0, e.area.width()), 1e9), bandiere(e), e.testo).height());
+}
+
+// A text wider than its room (an amount, say) is set smaller rather than
+// cut, down to the legible size; beyond that it goes on over more lines
+// (a one-line text broken wherever it must). The widest of its lines counts.
+void stringi(Elemento& e)
+{
+    double larghezza = 0;
+    const Misurato& m = misurato(e.carattere);
+    if (e.testo.contains(QLatin1Char('\n')))
+        for (const QString& r : e.testo.split(QLatin1Char('\n'))) larghezza = std::max(larghezza, m.larghezza(r));
+    else
+        larghezza = m.larghezza(e.testo);
+    if (larghezza <= e.area.width() || e.area.width() <= 0) return;
+    const double prima = e.carattere.punti;
+    const double minimo = std::min(prima, PuntiMinimi);
+    const double stretto = std::max(minimo, prima * 0.98 * e.area.width() / larghezza);
+    e.carattere.punti = stretto;
+    if (e.aCapo) return;   // a text that may wrap wraps at its words
+    if (misurato(e.carattere).larghezza(e.testo) > e.area.width()) e.spezza = true;
 }
 
 bool visibile(const Progetto& p, const Oggetto& o, int pagina, const Cerca& cerca)
@@ -46,14 +108,14 @@ bool visibile(const Progetto& p, const Oggetto& o, int pagina, const Cerca& cerc
     return p.livelloVisibile(o.livello, pagina, cerca) && (o.condizione.vuota() || o.condizione.valuta(pagina, cerca).vero());
 }
 
+} // namespace
+
 QPageLayout impaginazione(const Progetto& p)
 {
     const QSizeF verticale(std::min(p.larghezza, p.altezza) / 1000.0, std::max(p.larghezza, p.altezza) / 1000.0);
     return QPageLayout(QPageSize(verticale, QPageSize::Millimeter), p.larghezza > p.altezza ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
-
-} // namespace
 
 Impaginazione::Impaginazione(const Progetto& progetto) : m_progetto(progetto)
 {
@@ -71,27 +133,25 @@ QString Impaginazione::avviso() const
     return t;
 }
 
-// A one-line text wider than its column (an amount, say) is set smaller
-// rather than cut, down to the legible size; beyond that it goes on over
-// more lines, broken wherever it must.
-void Impaginazione::stringi(Elemento& e, bool conta)
+void Impaginazione::conta(double ridotto, int spezzati)
 {
-    const double larghezza = QFontMetricsF(font(e.carattere)).horizontalAdvance(e.testo);
-    if (larghezza <= e.area.width() || e.area.width() <= 0) return;
-    const double prima = e.carattere.punti;
-    const double minimo = std::min(prima, PuntiMinimi);
-    e.carattere.punti = std::max(minimo, prima * 0.98 * e.area.width() / larghezza);
-    if (QFontMetricsF(font(e.carattere)).horizontalAdvance(e.testo) > e.area.width()) e.spezza = true;
-    if (!conta) return;
-    if (e.carattere.punti < prima) m_ridotto = m_ridotto > 0 ? std::min(m_ridotto, e.carattere.punti) : e.carattere.punti;
-    if (e.spezza) ++m_spezzati;
+    if (ridotto > 0) m_ridotto = m_ridotto > 0 ? std::min(m_ridotto, ridotto) : ridotto;
+    m_spezzati += spezzati;
+}
+
+void Impaginazione::chiudi()
+{
+    if (!m_haAperta) return;
+    m_haAperta = false;
+    if (chiusa) chiusa(m_aperta, m_numero);
+    m_aperta.elementi.clear();
 }
 
 void Impaginazione::nuovaPagina(const Cerca& variabili)
 {
-    m_pagine.append(Pagina{});
-    const int numero = int(m_pagine.size());
-    Pagina& pagina = m_pagine.last();
+    chiudi();
+    m_haAperta = true;
+    const int numero = ++m_numero;
     for (const Testo& t : m_progetto.testi) {
         if (!visibile(m_progetto, t, numero, variabili)) continue;
         QStringList righe;
@@ -100,26 +160,31 @@ void Impaginazione::nuovaPagina(const Cerca& variabili)
             if (t.spaziOttimizzati) r = r.simplified();
             righe << r;
         }
-        pagina.elementi.append(Elemento{t.rect, t.rect, righe.join(QLatin1Char('\n')), m_progetto.predefinito, 0, true, false, false});
+        // Fitted as a table's cells are: a page number of any length stays on its line.
+        Elemento e{t.rect, t.rect, righe.join(QLatin1Char('\n')), m_progetto.predefinito, 0, true, false, false};
+        stringi(e);
+        m_aperta.elementi.append(e);
     }
     m_y.clear();
     m_righeInPagina.clear();
     for (const Tabella& t : m_progetto.tabelle) {
         double y = t.rect.top();
-        if (visibile(m_progetto, t, numero, variabili) && !t.intestazione.colonne.isEmpty())
-            y += riga(t.intestazione, t, y, variabili, &pagina.elementi);
+        if (visibile(m_progetto, t, numero, variabili) && !t.intestazione.colonne.isEmpty()) {
+            Composta c = componi(t.intestazione, t, variabili);
+            y += colloca(c, t.intestazione, t, y);
+        }
         m_y << y;
         m_righeInPagina << 0;
     }
 }
 
-// The cells of one table line from y down, with its continuation lines
-// when its columns reach past the table's edge; its height.
-double Impaginazione::riga(const RigaTabella& r, const Tabella& t, double y, const Cerca& cerca, QList<Elemento>* out)
+// The cells of one table line, with its continuation lines when its columns
+// reach past the table's edge.
+Impaginazione::Composta Impaginazione::componi(const RigaTabella& r, const Tabella& t, const Cerca& cerca) const
 {
-    const int numero = int(m_pagine.size());
     const QList<int> fascia = fasce(r, t.rect.width());
-    QList<Elemento> celle;
+    Composta out;
+    out.fascia = fascia;
     QList<double> altezze;   // of each of the line's lines
     double x = t.rect.left();
     for (int i = 0; i < r.colonne.size(); ++i) {
@@ -130,114 +195,208 @@ double Impaginazione::riga(const RigaTabella& r, const Tabella& t, double y, con
         }
         const QRectF cella(x, 0, std::min(c.larghezza, t.rect.right() - x), 0);
         x += c.larghezza;
-        QString testo = c.testo.valuta(numero, cerca).testo;
+        QString testo = c.testo.valuta(m_numero, cerca).testo;
         testo.remove(QLatin1Char('\r'));
         if (!c.adatta) testo.replace(QLatin1Char('\n'), QLatin1Char(' '));
         Elemento e{cella, cella.marginsRemoved(QMarginsF(c.spazio.left(), 0, c.spazio.right(), 0)), testo,
                    c.conCarattere ? c.carattere : t.carattere, c.allineamento, c.adatta, true, false};
-        if (!c.adatta) stringi(e, out != nullptr);
+        if (!c.adatta) {
+            const double prima = e.carattere.punti;
+            stringi(e);
+            if (e.carattere.punti < prima)
+                out.ridotto = out.ridotto > 0 ? std::min(out.ridotto, e.carattere.punti) : e.carattere.punti;
+            if (e.spezza) ++out.spezzati;
+        }
         altezze.last() = std::max(altezze.last(), altezzaTesto(e) + c.spazio.top() + c.spazio.bottom());
-        celle << e;
+        out.celle << e;
     }
-    QList<double> cima{y};
-    for (double a : altezze) cima << cima.last() + a;
-    for (int i = 0; i < celle.size(); ++i) {
-        Elemento& e = celle[i];
-        const Colonna& c = r.colonne[i];
+    out.cima = {0};
+    for (double a : altezze) out.cima << out.cima.last() + a;
+    return out;
+}
+
+double Impaginazione::colloca(Composta& c, const RigaTabella& r, const Tabella& t, double y)
+{
+    for (int i = 0; i < c.celle.size(); ++i) {
+        Elemento& e = c.celle[i];
+        const Colonna& col = r.colonne[i];
         // A line taller than the table is cut at its bottom.
-        const double sopra = std::min(cima[fascia[i]], t.rect.bottom());
-        const double fondo = std::min(cima[fascia[i] + 1], t.rect.bottom());
+        const double sopra = std::min(y + c.cima[c.fascia[i]], t.rect.bottom());
+        const double fondo = std::min(y + c.cima[c.fascia[i] + 1], t.rect.bottom());
         e.cella.setTop(sopra);
         e.cella.setBottom(fondo);
-        e.area.setTop(sopra + c.spazio.top());
-        e.area.setBottom(std::max(e.area.top(), fondo - c.spazio.bottom()));
+        e.area.setTop(sopra + col.spazio.top());
+        e.area.setBottom(std::max(e.area.top(), fondo - col.spazio.bottom()));
     }
-    if (out) out->append(celle);
-    return cima.last() - y;
+    m_aperta.elementi.append(c.celle);
+    conta(c.ridotto, c.spezzati);
+    return c.altezza();
 }
 
 bool Impaginazione::righe(const Cerca& campi)
 {
-    if (m_pagine.isEmpty()) nuovaPagina(campi);
-    const int numero = int(m_pagine.size());
-    QList<QList<const RigaTabella*>> scelte;
+    if (!m_haAperta) nuovaPagina(campi);
+    const int numero = m_numero;
+    struct Scelta {
+        const RigaTabella* riga;
+        Composta composta;
+    };
+    QList<QList<Scelta>> scelte;
     for (int i = 0; i < m_progetto.tabelle.size(); ++i) {
         const Tabella& t = m_progetto.tabelle[i];
-        QList<const RigaTabella*> dentro;
+        QList<Scelta> dentro;
+        double altezza = 0;
         if (visibile(m_progetto, t, numero, campi))
             for (const RigaTabella& r : t.righe)
-                if (r.condizione.vuota() || r.condizione.valuta(numero, campi).vero()) dentro << &r;
-        double altezza = 0;
-        for (const RigaTabella* r : dentro) altezza += riga(*r, t, 0, campi, nullptr);
+                if (r.condizione.vuota() || r.condizione.valuta(numero, campi).vero()) {
+                    dentro.append(Scelta{&r, componi(r, t, campi)});
+                    altezza += dentro.last().composta.altezza();
+                }
         // A page that holds no data line yet takes the line anyway, or it would never be printed.
         if (m_y[i] + altezza > t.rect.bottom() && m_righeInPagina[i] > 0) return false;
         scelte << dentro;
     }
     for (int i = 0; i < m_progetto.tabelle.size(); ++i) {
-        for (const RigaTabella* r : scelte[i]) {
-            m_y[i] += riga(*r, m_progetto.tabelle[i], m_y[i], campi, &m_pagine.last().elementi);
+        for (Scelta& s : scelte[i]) {
+            m_y[i] += colloca(s.composta, *s.riga, m_progetto.tabelle[i], m_y[i]);
             ++m_righeInPagina[i];
         }
     }
     return true;
 }
 
-void Impaginazione::disegna(QPainter& p, QPagedPaintDevice& device) const
+QList<RigaPosta> righePoste(const Elemento& e)
 {
-    const double scala = device.logicalDpiX() / 25400.0;
-    for (int n = 0; n < m_pagine.size(); ++n) {
-        if (n > 0) device.newPage();
-        p.save();
-        p.scale(scala, scala);
-        for (const Elemento& e : m_pagine[n].elementi) {
-            if (e.cornice) {
-                p.setPen(QPen(Qt::black, 0));
-                p.drawRect(e.cella);
-            }
+    const Misurato& m = misurato(e.carattere);
+    // A line that fits its room needs no text layout: set at its baseline,
+    // where the layout would put it.
+    if (!e.spezza && !e.testo.contains(QLatin1Char('\t')) && !e.testo.contains(QLatin1Char('\n'))) {
+        const double larghezza = m.larghezza(e.testo);
+        if (larghezza <= e.area.width()) {
+            const double x = e.allineamento == 2   ? e.area.right() - larghezza
+                             : e.allineamento == 1 ? e.area.left() + (e.area.width() - larghezza) / 2
+                                                   : e.area.left();
+            return {RigaPosta{e.testo, QPointF(x, e.area.top() + m.metriche.ascent()), larghezza}};
+        }
+    }
+    QTextOption opzione;
+    opzione.setWrapMode(e.spezza ? QTextOption::WrapAnywhere : e.aCapo ? QTextOption::WordWrap : QTextOption::NoWrap);
+    QString testo = e.testo;
+    testo.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(testo, m.font);
+    layout.setTextOption(opzione);
+    layout.beginLayout();
+    QList<RigaPosta> out;
+    double y = -m.metriche.leading();
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(opzione.wrapMode() == QTextOption::NoWrap ? 1e9 : e.area.width());
+        y += m.metriche.leading();
+        l.setPosition(QPointF(0, y));
+        y += l.height();
+        const QString r = testo.mid(l.textStart(), l.textLength()).remove(QChar::LineSeparator);
+        const double larghezza = l.naturalTextWidth();
+        const double x = e.allineamento == 2   ? e.area.right() - larghezza
+                         : e.allineamento == 1 ? e.area.left() + (e.area.width() - larghezza) / 2
+                                               : e.area.left();
+        out << RigaPosta{r, QPointF(x, e.area.top() + l.y() + l.ascent()), larghezza};
+    }
+    layout.endLayout();
+    return out;
+}
+
+bool sporgente(const Elemento& e, const QList<RigaPosta>& righe)
+{
+    const Misurato& m = misurato(e.carattere);
+    for (const RigaPosta& r : righe)
+        if (r.base.x() < e.cella.left() || r.base.x() + r.larghezza > e.cella.right() + 1 ||
+            r.base.y() + m.metriche.descent() > e.cella.bottom() + 1 || r.base.y() - m.metriche.ascent() < e.cella.top() - 1)
+            return true;
+    return false;
+}
+
+double larghezzaTesto(const Carattere& c, const QString& testo)
+{
+    return misurato(c).larghezza(testo);
+}
+
+void disegnaPagina(QPainter& p, const Pagina& pagina)
+{
+    const Carattere* ultimo = nullptr;
+    p.setPen(QPen(Qt::black, 0));
+    QColor penna = Qt::black;
+    for (const Elemento& e : pagina.elementi) {
+        if (e.cornice) {
+            if (penna != Qt::black) p.setPen(QPen(penna = Qt::black, 0));
+            p.drawRect(e.cella);
+        }
+        if (e.testo.isEmpty()) continue;
+        if (!ultimo || !uguali(*ultimo, e.carattere)) {
+            p.setFont(misurato(e.carattere).font);
+            ultimo = &e.carattere;
+        }
+        if (penna != e.carattere.colore) p.setPen(QPen(penna = e.carattere.colore, 0));
+        const QList<RigaPosta> righe = righePoste(e);
+        const bool ritaglia = sporgente(e, righe);
+        if (ritaglia) {
             p.save();
             p.setClipRect(e.cella);
-            p.setFont(font(e.carattere));
-            p.setPen(e.carattere.colore);
-            p.drawText(e.area, bandiere(e), e.testo);
-            p.restore();
         }
-        p.restore();
+        for (const RigaPosta& r : righe) p.drawText(r.base, r.testo);
+        if (ritaglia) p.restore();
     }
 }
 
-bool Impaginazione::pdf(const QString& file, const QString& titolo) const
+QByteArray impacchetta(const Pagina& pagina)
 {
-    QFile::remove(file);
-    QPdfWriter scrittore(file);
-    scrittore.setResolution(600);
-    scrittore.setTitle(titolo);
-    scrittore.setCreator(QStringLiteral("CM32L6"));
-    if (!scrittore.setPageLayout(impaginazione(m_progetto))) return false;
-    QPainter p;
-    if (!p.begin(&scrittore)) return false;
-    disegna(p, scrittore);
-    return p.end();
+    QByteArray dati;
+    {
+        QDataStream s(&dati, QIODevice::WriteOnly);
+        QList<Carattere> caratteri;
+        QList<quint16> indici;
+        for (const Elemento& e : pagina.elementi) {
+            qsizetype k = 0;
+            while (k < caratteri.size() && !uguali(caratteri[k], e.carattere)) ++k;
+            if (k == caratteri.size()) caratteri << e.carattere;
+            indici << quint16(k);
+        }
+        s << quint32(caratteri.size());
+        for (const Carattere& c : caratteri)
+            s << c.nome << c.punti << c.grassetto << c.corsivo << c.sottolineato << c.barrato << c.colore;
+        s << quint32(pagina.elementi.size());
+        for (qsizetype i = 0; i < pagina.elementi.size(); ++i) {
+            const Elemento& e = pagina.elementi[i];
+            s << e.cella << e.area << e.testo << indici[i] << qint8(e.allineamento)
+              << quint8((e.aCapo ? 1 : 0) | (e.cornice ? 2 : 0) | (e.spezza ? 4 : 0));
+        }
+    }
+    return qCompress(dati, 1);
 }
 
-void Impaginazione::anteprima(const QString& titolo, QWidget* padre) const
+Pagina spacchetta(const QByteArray& compressi)
 {
-    QPrinter stampante(QPrinter::HighResolution);
-    stampante.setFullPage(true);
-    stampante.setPageLayout(impaginazione(m_progetto));
-    QPrintPreviewDialog finestra(&stampante, padre);
-    finestra.setWindowTitle(titolo);
-    QObject::connect(&finestra, &QPrintPreviewDialog::paintRequested, &finestra, [this](QPrinter* pr) {
-        QPainter p(pr);
-        disegna(p, *pr);
-    });
-    // What was done so that nothing is lost, where the person sees it.
-    if (auto* principale = finestra.findChild<QMainWindow*>()) {
-        const QString testo = avviso();
-        principale->statusBar()->addPermanentWidget(
-            new QLabel(testo.isEmpty() ? QStringLiteral("Stampa come da progetto") : testo), 1);
+    const QByteArray dati = qUncompress(compressi);
+    QDataStream s(dati);
+    Pagina p;
+    quint32 n = 0;
+    s >> n;
+    QList<Carattere> caratteri(n);
+    for (Carattere& c : caratteri) s >> c.nome >> c.punti >> c.grassetto >> c.corsivo >> c.sottolineato >> c.barrato >> c.colore;
+    s >> n;
+    p.elementi.reserve(n);
+    for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+        Elemento e;
+        quint16 k = 0;
+        qint8 allineamento = 0;
+        quint8 bandiere = 0;
+        s >> e.cella >> e.area >> e.testo >> k >> allineamento >> bandiere;
+        e.carattere = caratteri.value(k);
+        e.allineamento = allineamento;
+        e.aCapo = bandiere & 1;
+        e.cornice = bandiere & 2;
+        e.spezza = bandiere & 4;
+        p.elementi.append(e);
     }
-    finestra.resize(900, 800);
-    finestra.exec();
+    return p;
 }
 
 } // namespace cm32l6

@@ -10,6 +10,7 @@
 #include "fw/db/Transaction.h"
 #include "fw/platform/Paths.h"
 #include "fw/ui/Traduzione.h"
+#include "VistaPagine.h"
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +26,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QPrinter>
 #include <QTextStream>
@@ -221,88 +220,6 @@ int disegnaTutto(QPainter& p, QPagedPaintDevice& device, TestoReport& report,
     return n;
 }
 
-// The pages one under the other, each drawn only while it is in view. The
-// scroll bar counts in tenths of a page, so that no pixel height of the whole
-// report has to fit in a widget.
-class PagineTesto : public QAbstractScrollArea {
-public:
-    PagineTesto(TestoReport& report, QWidget* padre) : QAbstractScrollArea(padre), m_report(report)
-    {
-        const int dpi = viewport()->logicalDpiX();
-        const QPageLayout l = impaginazione();
-        m_foglio = l.fullRectPixels(dpi);
-        m_area = l.paintRectPixels(dpi);
-        m_misure = misura(report, QRectF(0, 0, m_area.width(), m_area.height()), viewport());
-        viewport()->setBackgroundRole(QPalette::Dark);
-        viewport()->setAutoFillBackground(true);
-        aggiornaBarre();
-    }
-    int paginaInAlto() const { return std::min(verticalScrollBar()->value() / Passi, m_report.pagine() - 1); }
-    void zoom(double fattore)
-    {
-        const int pagina = paginaInAlto();
-        m_zoom = std::clamp(m_zoom * fattore, 0.25, 4.0);
-        aggiornaBarre();
-        verticalScrollBar()->setValue(pagina * Passi);
-        viewport()->update();
-    }
-    std::function<void()> cambiata;   // the page at the top changed
-
-protected:
-    static constexpr int Passi = 10;   // scroll steps per page
-    static constexpr int Margine = 12;  // between pages, in pixels
-    double altezza() const { return m_foglio.height() * m_zoom + Margine; }
-
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QAbstractScrollArea::resizeEvent(e);
-        aggiornaBarre();
-    }
-    void scrollContentsBy(int, int) override
-    {
-        viewport()->update();
-        if (cambiata) cambiata();
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(viewport());
-        const double passo = altezza();
-        const double inAlto = verticalScrollBar()->value() * passo / Passi;
-        const double larghezza = m_foglio.width() * m_zoom;
-        const double x = larghezza + 2 * Margine < viewport()->width() ? (viewport()->width() - larghezza) / 2
-                                                                        : Margine - horizontalScrollBar()->value();
-        for (int i = int(inAlto / passo); i < m_report.pagine(); ++i) {
-            const double y = Margine + i * passo - inAlto;
-            if (y > viewport()->height()) break;
-            p.save();
-            p.translate(x, y);
-            p.fillRect(QRectF(0, 0, larghezza, m_foglio.height() * m_zoom), Qt::white);
-            p.scale(m_zoom, m_zoom);
-            p.translate(m_area.topLeft());
-            p.setPen(Qt::black);
-            p.setFont(m_misure.font);
-            disegnaPagina(p, m_misure, m_report.righe(i));
-            p.restore();
-        }
-    }
-
-private:
-    void aggiornaBarre()
-    {
-        const double passo = altezza();
-        verticalScrollBar()->setRange(0, std::max(0, m_report.pagine() - 1) * Passi);
-        verticalScrollBar()->setSingleStep(1);
-        verticalScrollBar()->setPageStep(std::max(1, int(viewport()->height() * Passi / passo)));
-        const int larghezza = int(m_foglio.width() * m_zoom) + 2 * Margine;
-        horizontalScrollBar()->setRange(0, std::max(0, larghezza - viewport()->width()));
-        horizontalScrollBar()->setPageStep(viewport()->width());
-    }
-    TestoReport& m_report;
-    QRectF m_foglio, m_area;
-    Misure m_misure;
-    double m_zoom = 1.0;
-};
-
 // Prints every page, with a progress dialog whose "Annulla" abandons the job.
 void stampa(QWidget* padre, TestoReport& report)
 {
@@ -367,34 +284,42 @@ void testoAnteprima(const QString& titolo, TestoReport& report)
 {
     QDialog dlg;
     dlg.setWindowTitle(titolo);
-    auto* pagine = new PagineTesto(report, &dlg);
+    // The pages are drawn in the view's pixels: the measures follow its resolution.
+    Misure misure;
+    QRectF area;
+    auto* pagine = new VistaPagine(impaginazione().fullRect(QPageLayout::Millimeter).size(),
+                                   [&report, &misure, &area](QPainter& p, int i) {
+                                       p.translate(area.topLeft());
+                                       p.setFont(misure.font);
+                                       disegnaPagina(p, misure, report.righe(i));
+                                   },
+                                   &dlg);
+    area = impaginazione().paintRectPixels(pagine->viewport()->logicalDpiX());
+    misure = misura(report, QRectF(0, 0, area.width(), area.height()), pagine->viewport());
+    pagine->impostaPagine(report.pagine());
     auto* stampaBtn = new QPushButton(QStringLiteral("Stampa..."), &dlg);
     auto* piu = new QPushButton(QStringLiteral("Ingrandisci"), &dlg);
     auto* meno = new QPushButton(QStringLiteral("Riduci"), &dlg);
     auto* chiudi = new QPushButton(QStringLiteral("Chiudi"), &dlg);
-    auto* numero = new QLabel(&dlg);
+    for (QPushButton* b : {stampaBtn, piu, meno, chiudi}) b->setFocusPolicy(Qt::NoFocus);   // the keys stay with the pages
     auto* barra = new QHBoxLayout;
     barra->addWidget(stampaBtn);
     barra->addWidget(piu);
     barra->addWidget(meno);
     barra->addSpacing(16);
-    barra->addWidget(numero);
+    barra->addWidget(pagine->campoPagina(&dlg));
     barra->addStretch(1);
     barra->addWidget(chiudi);
     auto* l = new QVBoxLayout(&dlg);
     l->addLayout(barra);
     l->addWidget(pagine, 1);
-    auto mostraNumero = [&report, pagine, numero] {
-        numero->setText(QStringLiteral("Pagina %1 di %2").arg(report.pagine() ? pagine->paginaInAlto() + 1 : 0).arg(report.pagine()));
-    };
-    pagine->cambiata = mostraNumero;
-    mostraNumero();
     QObject::connect(stampaBtn, &QPushButton::clicked, &dlg, [&dlg, &report] { stampa(&dlg, report); });
     QObject::connect(piu, &QPushButton::clicked, &dlg, [pagine] { pagine->zoom(1.25); });
     QObject::connect(meno, &QPushButton::clicked, &dlg, [pagine] { pagine->zoom(0.8); });
     QObject::connect(chiudi, &QPushButton::clicked, &dlg, &QDialog::accept);
     const QRect schermo = dlg.screen()->availableGeometry();
     dlg.resize(std::min(schermo.width(), 1000), schermo.height() * 9 / 10);
+    pagine->setFocus();
     dlg.exec();
 }
 

@@ -11,6 +11,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -85,6 +89,7 @@ struct Motore {
     TLlPrint Print{};
     TLlPrintFields PrintFields{};
     TLlPrintFieldsEnd PrintFieldsEnd{};
+    TLlPrintSetBoxText PrintSetBoxText{};
     TLlPrintEnd PrintEnd{};
     TLlPreviewDisplay PreviewDisplay{};
     TLlPreviewDeleteFiles PreviewDeleteFiles{};
@@ -106,13 +111,14 @@ struct Motore {
         Print = lib.function<TLlPrint>("LlPrint");
         PrintFields = lib.function<TLlPrintFields>("LlPrintFields");
         PrintFieldsEnd = lib.function<TLlPrintFieldsEnd>("LlPrintFieldsEnd");
+        PrintSetBoxText = lib.function<TLlPrintSetBoxText>("LlPrintSetBoxText");
         PrintEnd = lib.function<TLlPrintEnd>("LlPrintEnd");
         PreviewDisplay = lib.function<TLlPreviewDisplay>("LlPreviewDisplay");
         PreviewDeleteFiles = lib.function<TLlPreviewDeleteFiles>("LlPreviewDeleteFiles");
         DefineLayout = lib.function<TLlDefineLayout>("LlDefineLayout");
         return JobOpen && JobClose && SetOption && GetOption && DefineVariableStart && DefineFieldStart &&
                DefineVariableExt && DefineFieldExt && PrintWithBoxStart && PrintOptionsDialog && Print && PrintFields &&
-               PrintFieldsEnd && PrintEnd && PreviewDisplay && PreviewDeleteFiles && DefineLayout;
+               PrintFieldsEnd && PrintSetBoxText && PrintEnd && PreviewDisplay && PreviewDeleteFiles && DefineLayout;
     }
 };
 
@@ -506,3 +512,113 @@ TEST_F(CM32L6, JobsLanguagesAndOptions)
 }
 
 } // namespace
+
+namespace {
+
+QWidget* finestraDi(const char* nome)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(nome) && w->isVisible()) return w;
+    return nullptr;
+}
+
+} // namespace
+
+// While records are handed over, the box shows the caller's title, text and
+// percent; its "Annulla" stops the print: every later call answers
+// CANCELLED, the preview shows nothing and no PDF, whole or half, is left.
+TEST_F(CM32L6, AnnullaInTheBoxStopsThePrintAndLeavesNoPdf)
+{
+    const QString nome = QStringLiteral("Annullata%1").arg(QCoreApplication::applicationPid());
+    const QString file = scrivi(nome + QStringLiteral(".lst"), progetto());
+    const QDir spool(testsupport::binDir() + QStringLiteral("/CM32L6Spool"));
+    QFile::remove(spool.filePath(nome + QStringLiteral(".pdf")));
+    auto diQuesta = [&] { return spool.entryList({nome + QLatin1Char('*')}, QDir::Files); };
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.Print(job), 0);
+    for (int record = 1; record <= 200; ++record) {
+        ASSERT_EQ(m.PrintSetBoxText(job, "Preparazione alla stampa in corso...", record / 4), 0);
+        definisciCampi(QStringLiteral("R%1").arg(record), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("1"));
+        int32_t r;
+        while ((r = m.PrintFields(job)) == PAGE_FULL) ASSERT_EQ(m.Print(job), 0);
+        ASSERT_EQ(r, 0);
+    }
+    QWidget* box = finestraDi("CM32L6Avanzamento");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Stampa in corso..."));
+    auto* testo = box->findChild<QLabel*>(QStringLiteral("CM32L6Testo"));
+    auto* percento = box->findChild<QProgressBar*>(QStringLiteral("CM32L6Percento"));
+    auto* annulla = box->findChild<QPushButton*>(QStringLiteral("CM32L6Annulla"));
+    ASSERT_TRUE(testo && percento && annulla);
+    EXPECT_EQ(testo->text(), QStringLiteral("Preparazione alla stampa in corso..."));
+    EXPECT_EQ(percento->value(), 50);
+    EXPECT_EQ(annulla->text(), QStringLiteral("Annulla"));
+    QTest::mouseClick(annulla, Qt::LeftButton);
+
+    definisciCampi(QStringLiteral("R201"), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("1"));
+    EXPECT_EQ(m.PrintFields(job), CANCELLED);
+    EXPECT_EQ(m.Print(job), CANCELLED);
+    EXPECT_EQ(m.PrintFieldsEnd(job), CANCELLED);
+    EXPECT_EQ(m.PrintEnd(job, 0), 0);
+    const QByteArray f = fw::toWin1252(file);
+    EXPECT_EQ(m.PreviewDisplay(job, f.constData(), "", 0), CANCELLED);
+    EXPECT_EQ(m.PreviewDeleteFiles(job, f.constData(), ""), 0);
+    EXPECT_FALSE(finestraDi("CM32L6Avanzamento"));
+    EXPECT_TRUE(diQuesta().isEmpty()) << diQuesta().join(QLatin1Char(' ')).toStdString();   // nothing half written left behind
+
+    // The job prints again afterwards, whole, and the box goes when the records are all in.
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.Print(job), 0);
+    definisciCampi(QStringLiteral("R1"), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("1"));
+    ASSERT_EQ(m.PrintFields(job), 0);
+    ASSERT_EQ(m.PrintEnd(job, 0), 0);
+    EXPECT_FALSE(finestraDi("CM32L6Avanzamento"));
+    ASSERT_EQ(m.PreviewDisplay(job, f.constData(), "", 0), 0);
+    EXPECT_EQ(pagineStampate(nome).size(), 1);
+}
+
+// A print of over a thousand pages: every page in the PDF, in order, each
+// with its own records, and its page number whole on one line however many
+// digits it has.
+TEST_F(CM32L6, LongPrintHasEveryPageInOrderWithItsNumberWhole)
+{
+    const QString nome = QStringLiteral("Lunga%1").arg(QCoreApplication::applicationPid());
+    const QString file = scrivi(nome + QStringLiteral(".lst"), progetto());
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(avvia(file), 0);
+    constexpr int pagine = 1003, perPagina = 3;
+    int record = 0;
+    for (int p = 1; p <= pagine; ++p) {
+        definisciVariabili(p);
+        ASSERT_EQ(m.Print(job), 0);
+        for (int k = 0; k < perPagina; ++k) {
+            ++record;
+            definisciCampi(QStringLiteral("R%1").arg(record, 5, 10, QLatin1Char('0')), QString::number(record),
+                           QStringLiteral("DETTAGLI"), QString());
+            ASSERT_EQ(m.PrintFields(job), 0);
+        }
+    }
+    ASSERT_EQ(m.PrintFieldsEnd(job), 0);
+    ASSERT_EQ(m.PrintEnd(job, 0), 0);
+    ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
+    const QStringList testi = pagineStampate(nome);
+    QFile::remove(testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome + QStringLiteral(".txt"));
+    ASSERT_EQ(testi.size(), pagine);
+    for (int p = 1; p <= pagine; ++p) {
+        const QString& t = testi[p - 1];
+        SCOPED_TRACE(QStringLiteral("page %1:\n%2").arg(p).arg(t).toStdString());
+        ASSERT_TRUE(t.contains(QRegularExpression(QStringLiteral("Pagina n\u00B0 %1\\s*$").arg(p))));
+        ASSERT_TRUE(t.contains(QStringLiteral("Elenco prova (pagina scritta %1)").arg(p)));
+        int ultimo = 0;
+        const QRegularExpression codice(QStringLiteral("R(\\d{5})"));
+        for (auto it = codice.globalMatch(t); it.hasNext();) {
+            const int n = it.next().captured(1).toInt();
+            ASSERT_EQ(n, ultimo ? ultimo + 1 : (p - 1) * perPagina + 1);
+            ultimo = n;
+        }
+        ASSERT_EQ(ultimo, p * perPagina);
+    }
+}

@@ -1,0 +1,152 @@
+#include "VistaPagine.h"
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <algorithm>
+
+VistaPagine::VistaPagine(const QSizeF& foglio, std::function<void(QPainter&, int)> disegna, QWidget* padre)
+    : QAbstractScrollArea(padre), m_disegna(std::move(disegna))
+{
+    const double dpi = viewport()->logicalDpiX();
+    m_foglio = QSizeF(foglio.width() * dpi / 25.4, foglio.height() * dpi / 25.4);
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    aggiornaBarre();
+}
+
+void VistaPagine::impostaPagine(int n)
+{
+    if (n == m_pagine) return;
+    m_pagine = std::max(0, n);
+    const int valore = verticalScrollBar()->value();
+    aggiornaBarre();
+    verticalScrollBar()->setValue(valore);
+    viewport()->update();
+    avvisa();
+}
+
+int VistaPagine::paginaInAlto() const
+{
+    return std::max(0, std::min(verticalScrollBar()->value() / Passi, m_pagine - 1));
+}
+
+void VistaPagine::vaiA(int indice)
+{
+    verticalScrollBar()->setValue(std::clamp(indice, 0, std::max(0, m_pagine - 1)) * Passi);
+}
+
+void VistaPagine::zoom(double fattore)
+{
+    const int pagina = paginaInAlto();
+    m_zoom = std::clamp(m_zoom * fattore, 0.25, 4.0);
+    aggiornaBarre();
+    vaiA(pagina);
+    viewport()->update();
+}
+
+QWidget* VistaPagine::campoPagina(QWidget* padre)
+{
+    auto* w = new QWidget(padre);
+    auto* etichetta = new QLabel(QStringLiteral("Pagina"), w);
+    m_campo = new QSpinBox(w);
+    m_campo->setObjectName(QStringLiteral("pagina"));
+    m_campo->setKeyboardTracking(false);   // the typed page counts once confirmed
+    m_campo->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_campo->setMinimumWidth(m_campo->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
+    etichetta->setBuddy(m_campo);
+    m_di = new QLabel(w);
+    m_di->setObjectName(QStringLiteral("pagine"));
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(etichetta);
+    l->addWidget(m_campo);
+    l->addWidget(m_di);
+    QObject::connect(m_campo, &QSpinBox::valueChanged, this, [this](int n) {
+        if (n - 1 != paginaInAlto()) vaiA(n - 1);
+    });
+    // Back to the pages once the number is given, for the keys to move on from there.
+    QObject::connect(m_campo, &QSpinBox::editingFinished, this, [this] {
+        if (m_campo->hasFocus()) setFocus();
+    });
+    avvisa();
+    return w;
+}
+
+void VistaPagine::keyPressEvent(QKeyEvent* e)
+{
+    const int tasto = e->key();
+    if ((tasto == Qt::Key_Home || tasto == Qt::Key_End) && !(e->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier))) {
+        vaiA(tasto == Qt::Key_Home ? 0 : m_pagine - 1);
+        e->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+void VistaPagine::resizeEvent(QResizeEvent* e)
+{
+    const int pagina = paginaInAlto();
+    QAbstractScrollArea::resizeEvent(e);
+    aggiornaBarre();
+    vaiA(pagina);
+}
+
+void VistaPagine::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    avvisa();
+}
+
+void VistaPagine::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    const double passo = altezza();
+    const double inAlto = verticalScrollBar()->value() * passo / Passi;
+    const double larghezza = m_foglio.width() * m_zoom;
+    const double x = larghezza + 2 * Margine < viewport()->width() ? (viewport()->width() - larghezza) / 2
+                                                                    : Margine - horizontalScrollBar()->value();
+    for (int i = int(inAlto / passo); i < m_pagine; ++i) {
+        const double y = Margine + i * passo - inAlto;
+        if (y > viewport()->height()) break;
+        p.save();
+        p.translate(x, y);
+        p.fillRect(QRectF(0, 0, larghezza, m_foglio.height() * m_zoom), Qt::white);
+        p.setClipRect(QRectF(0, 0, larghezza, m_foglio.height() * m_zoom));
+        p.scale(m_zoom, m_zoom);
+        p.setPen(Qt::black);
+        m_disegna(p, i);
+        p.restore();
+    }
+}
+
+double VistaPagine::altezza() const
+{
+    return m_foglio.height() * m_zoom + Margine;
+}
+
+void VistaPagine::aggiornaBarre()
+{
+    const double passo = altezza();
+    verticalScrollBar()->setRange(0, std::max(0, m_pagine - 1) * Passi);
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setPageStep(std::max(1, int(viewport()->height() * Passi / passo)));
+    const int larghezza = int(m_foglio.width() * m_zoom) + 2 * Margine;
+    horizontalScrollBar()->setRange(0, std::max(0, larghezza - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+}
+
+void VistaPagine::avvisa()
+{
+    if (m_campo) {
+        const QSignalBlocker fermo(m_campo);
+        m_campo->setRange(m_pagine > 0 ? 1 : 0, m_pagine);
+        if (!m_campo->hasFocus()) m_campo->setValue(m_pagine > 0 ? paginaInAlto() + 1 : 0);
+        m_di->setText(QStringLiteral("di %1").arg(m_pagine));
+    }
+    if (cambiata) cambiata();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// One print of a job, from LlPrintWithBoxStart to LlPreviewDeleteFiles. The
+// pages are laid out as the records come and leave memory once closed:
+// without a display each is drawn at once into the PDF (a temporary file
+// beside the final one, put in its place only when the preview is asked
+// for); with one each goes to the spool, and the preview window opens as
+// soon as page 1 is complete, growing while the rest is laid out.
+//
+// Meanwhile a box shows the caller's title, text and percent with
+// "Annulla", and the engine's calls let the windows repaint at least every
+// tenth of a second. After "Annulla" (or the preview closed while pages are
+// still coming) LlPrint, LlPrintFields and LlPrintFieldsEnd answer CANCELLED,
+// nothing is kept and the preview shows nothing.
+#include "Impaginazione.h"
+#include <QElapsedTimer>
+#include <QPointer>
+#include <memory>
+
+class QTemporaryFile;
+class QWidget;
+
+namespace cm32l6 {
+
+class Avanzamento;
+class FinestraAnteprima;
+class Raccolta;
+class ScrittorePdf;
+
+class Stampa {
+public:
+    // cartella: where the PDF goes without a display.
+    Stampa(const Progetto& progetto, bool schermo, const QString& cartella, const QString& titoloBox, QWidget* finestra);
+    ~Stampa();
+    Stampa(const Stampa&) = delete;
+    Stampa& operator=(const Stampa&) = delete;
+
+    // 0, or OUTPUT_FAILED when the pages have nowhere to go.
+    int32_t avvia();
+    int32_t pagina(const Cerca& variabili);   // LlPrint
+    int32_t righe(const Cerca& campi);        // LlPrintFields
+    int32_t fineTabella();                    // LlPrintFieldsEnd
+    void testoBox(const QString& testo, int percento);
+    int32_t fine();                           // LlPrintEnd
+    // LlPreviewDisplay: the PDF named `nome` in place, or the window until closed.
+    int32_t mostra(const QString& nome, QWidget* finestra);
+    bool stampando() const { return !m_finita; }
+    const Progetto& progetto() const { return m_impaginazione.progetto(); }
+
+private:
+    void chiusa(const Pagina& pagina, int numero);
+    // Lets the windows repaint and notes "Annulla"; true when the print goes on.
+    bool vivo();
+    void annulla();
+
+    Impaginazione m_impaginazione;
+    const bool m_schermo;
+    const QString m_cartella;
+    QWidget* m_finestra;
+    std::unique_ptr<QTemporaryFile> m_file;   // the PDF being written
+    std::unique_ptr<ScrittorePdf> m_pdf;
+    std::unique_ptr<Raccolta> m_raccolta;
+    QPointer<Avanzamento> m_box;
+    QPointer<FinestraAnteprima> m_anteprima;
+    QElapsedTimer m_orologio;
+    bool m_annullata = false;
+    bool m_finita = false;
+    bool m_guasto = false;   // a page could not be written
+};
+
+} // namespace cm32l6
