@@ -3,6 +3,7 @@
 // it ends with every row of the table exactly once.
 #include "TestDb.h"
 #include "fw/db/Database.h"
+#include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
@@ -231,6 +232,14 @@ TEST_F(LazyTableWritesFixture, NewRowsThroughATriggerViewAreShownOnce)
             q.sql().add(QStringLiteral("SELECT COUNT(*) FROM R WHERE NOME = 'cambiata'"));
             q.open();
             EXPECT_EQ(q.field(0)->asInteger(), 1) << "the edit of the new row reached the database";
+        } else {
+            // nothing picks the new row: an edit of it is refused, not lost
+            ASSERT_TRUE(t.locate(QStringLiteral("NOME"), QStringLiteral("nuova")));
+            t.edit();
+            t.fieldByName(QStringLiteral("NOME"))->setValue(QStringLiteral("cambiata"));
+            EXPECT_THROW(t.post(), DbError);
+            t.cancel();
+            EXPECT_THROW(t.deleteRecord(), DbError);
         }
         t.close();
         tr.rollback();

@@ -291,6 +291,7 @@ void Table::internalPost(Record& rec, bool inserting, const Record* old)
     } else {
         rec.key = old->key;
         if (names.isEmpty()) return;
+        checkKey(rec);
         QStringList sets;
         for (const QString& n : names) sets << n + QStringLiteral(" = ?");
         vals << old->key;
@@ -300,8 +301,17 @@ void Table::internalPost(Record& rec, bool inserting, const Record* old)
     }
 }
 
+// A row written through a view that neither gave its database key back nor
+// has a key to find it by cannot be written again: said, not silently skipped.
+void Table::checkKey(const Record& rec) const
+{
+    if (rec.key.isNull())
+        throw DbError(QStringLiteral("Row of %1 not identified: it was written through a view that gives no key").arg(m_name));
+}
+
 void Table::internalDelete(const Record& rec)
 {
+    checkKey(rec);
     run(QStringLiteral("DELETE FROM %1 WHERE RDB$DB_KEY = ?").arg(quoteName(m_name)), {rec.key});
 }
 

@@ -60,6 +60,7 @@ private:
     Transaction* ready();
     void run(const QString& sql, const QVariantList& vals, QVector<QVariant>* out = nullptr);
     void stopReading();
+    void checkKey(const Record& rec) const;
     void resolveKind();
     QVariant keyOfRow(const QVariantList& keyValues);
     bool m_kindResolved = false;
