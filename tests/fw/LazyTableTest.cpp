@@ -3,10 +3,12 @@
 // it ends with every row of the table exactly once.
 #include "TestDb.h"
 #include "fw/db/Database.h"
+#include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
 #include <QMap>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace fw;
@@ -155,6 +157,152 @@ TEST_F(LazyTableFixture, CommittingClosesAnOpenCursor)
     EXPECT_FALSE(t.active());
     open(t);
     EXPECT_EQ(t.recordCount(), kRows);
+}
+
+// A view whose writes run through triggers (the insert gives no database key
+// back), a table whose trigger writes R, a procedure that writes R, and a
+// table that has nothing to do with R.
+struct LazyTableWritesFixture : LazyTableFixture {
+    void SetUp() override
+    {
+        LazyTableFixture::SetUp();
+        const char* ddl[] = {
+            "CREATE GENERATOR GEN_R",
+            "SET GENERATOR GEN_R TO 900000000",
+            "CREATE VIEW V (ID, NOME) AS SELECT ID, NOME FROM R",
+            "CREATE TRIGGER V_BI FOR V BEFORE INSERT AS BEGIN"
+            " IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(GEN_R, 1); INSERT INTO R VALUES (NEW.ID, NEW.NOME); END",
+            "CREATE TRIGGER V_BU FOR V BEFORE UPDATE AS BEGIN UPDATE R SET ID = NEW.ID, NOME = NEW.NOME WHERE ID = OLD.ID; END",
+            "CREATE TRIGGER V_BD FOR V BEFORE DELETE AS BEGIN DELETE FROM R WHERE ID = OLD.ID; END",
+            // a view that shows no key: its rows cannot be told apart by their values
+            "CREATE VIEW VN (NOME) AS SELECT NOME FROM R",
+            "CREATE TRIGGER VN_BI FOR VN BEFORE INSERT AS BEGIN INSERT INTO R VALUES (GEN_ID(GEN_R, 1), NEW.NOME); END",
+            "CREATE TABLE SPOSTA (DA INTEGER, A INTEGER)",
+            "CREATE TRIGGER SPOSTA_AI FOR SPOSTA AFTER INSERT AS BEGIN UPDATE R SET ID = NEW.A WHERE ID = NEW.DA; END",
+            "CREATE PROCEDURE SPOSTA_R (DA INTEGER, A INTEGER) AS BEGIN UPDATE R SET ID = :A WHERE ID = :DA; END",
+            "CREATE TABLE ALTRA (ID INTEGER)",
+        };
+        for (const char* d : ddl) db.executeImmediate(QString::fromLatin1(d));
+    }
+};
+
+// Through a view whose insert runs in a trigger the new row comes back with
+// no database key: it is still recognised when the cursor meets it, and an
+// edit of it still reaches the database.
+TEST_F(LazyTableWritesFixture, NewRowsThroughATriggerViewAreShownOnce)
+{
+    struct Caso {
+        const char* nome;
+        const char* vista;
+        QVariant id;            // null: the trigger gives it
+        const char* ordine;
+    };
+    const int avanti = (kRows - 3) * 10000 + 1;   // ahead of the cursor in ID order
+    const Caso casi[] = {
+        {"key written, natural order", "V", avanti, ""},
+        {"key written, key order", "V", avanti, "ID"},
+        {"key given by the trigger", "V", QVariant(), "ID"},
+        {"view without a key", "VN", QVariant(), ""},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Table t(&db, &tr);
+        t.setTableName(QString::fromLatin1(c.vista));
+        t.orderBy = QString::fromLatin1(c.ordine);
+        t.open();
+        ASSERT_FALSE(t.allFetched());
+        t.insert();
+        if (!c.id.isNull()) t.fieldByName(QStringLiteral("ID"))->setValue(c.id);
+        t.fieldByName(QStringLiteral("NOME"))->setValue(QStringLiteral("nuova"));
+        t.post();
+
+        QMap<QString, int> visti;
+        for (t.first(); !t.eof(); t.next()) ++visti[t.fieldByName(QStringLiteral("NOME"))->asString()];
+        EXPECT_EQ(t.recordCount(), kRows + 1);
+        EXPECT_EQ(visti.value(QStringLiteral("nuova")), 1);
+        EXPECT_EQ(visti.size(), kRows + 1);
+        EXPECT_EQ(stored().size(), kRows + 1);
+
+        if (t.findField(QStringLiteral("ID"))) {
+            ASSERT_TRUE(t.locate(QStringLiteral("NOME"), QStringLiteral("nuova")));
+            t.edit();
+            t.fieldByName(QStringLiteral("NOME"))->setValue(QStringLiteral("cambiata"));
+            t.post();
+            Query q(&db, &tr);
+            q.sql().add(QStringLiteral("SELECT COUNT(*) FROM R WHERE NOME = 'cambiata'"));
+            q.open();
+            EXPECT_EQ(q.field(0)->asInteger(), 1) << "the edit of the new row reached the database";
+        } else {
+            // nothing picks the new row: an edit of it is refused, not lost
+            ASSERT_TRUE(t.locate(QStringLiteral("NOME"), QStringLiteral("nuova")));
+            t.edit();
+            t.fieldByName(QStringLiteral("NOME"))->setValue(QStringLiteral("cambiata"));
+            EXPECT_THROW(t.post(), DbError);
+            t.cancel();
+            EXPECT_THROW(t.deleteRecord(), DbError);
+        }
+        t.close();
+        tr.rollback();
+    }
+}
+
+// Another statement on the same transaction moves a row that a partly read
+// table has not read yet to before its cursor: the table reads its rest
+// first, so it keeps showing the table as it was when opened, every row once.
+TEST_F(LazyTableWritesFixture, AWriteReachingAPartlyReadTableMakesItReadOn)
+{
+    const int lontano = 4000 * 10000;   // not read at open
+    const int davanti = 5;              // before every row in ID order
+    struct Caso {
+        const char* nome;
+        const char* tabella;            // what the partly read table shows
+        std::function<void(LazyTableWritesFixture&)> scrivi;
+        bool raggiunge;
+    };
+    auto sql = [](QString testo) {
+        return [testo](LazyTableWritesFixture& f) {
+            Query q(&f.db, &f.tr);
+            q.sql().add(testo);
+            q.execSQL();
+        };
+    };
+    const QString sposta = QStringLiteral("UPDATE R SET ID = %1 WHERE ID = %2").arg(davanti).arg(lontano);
+    const Caso casi[] = {
+        {"update of the table", "R", sql(sposta), true},
+        {"update through the view", "R", sql(QStringLiteral("UPDATE V SET ID = %1 WHERE ID = %2").arg(davanti).arg(lontano)), true},
+        {"update of the view's table", "V", sql(sposta), true},
+        {"trigger of another table", "R",
+         sql(QStringLiteral("INSERT INTO SPOSTA VALUES (%1, %2)").arg(lontano).arg(davanti)), true},
+        {"procedure", "R", sql(QStringLiteral("EXECUTE PROCEDURE SPOSTA_R(%1, %2)").arg(lontano).arg(davanti)), true},
+        {"statement run directly", "R", [&](LazyTableWritesFixture& f) { f.db.executeImmediate(sposta, &f.tr); }, true},
+        {"another table on the same table", "R",
+         [&](LazyTableWritesFixture& f) {
+             Table a(&f.db, &f.tr);
+             a.setTableName(QStringLiteral("R"));
+             a.open();
+             ASSERT_TRUE(a.locate(QStringLiteral("ID"), lontano));
+             a.edit();
+             a.fieldByName(QStringLiteral("ID"))->setValue(davanti);
+             a.post();
+         },
+         true},
+        {"a table it does not show", "R", sql(QStringLiteral("INSERT INTO ALTRA VALUES (1)")), false},
+    };
+    const QMap<int, int> primaDi = stored();
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Table t(&db, &tr);
+        t.setTableName(QString::fromLatin1(c.tabella));
+        t.orderBy = QStringLiteral("ID");
+        t.open();
+        ASSERT_FALSE(t.allFetched());
+        c.scrivi(*this);
+        EXPECT_EQ(t.allFetched(), c.raggiunge);
+        EXPECT_EQ(seen(t), primaDi) << "the table as it was when opened";
+        EXPECT_EQ(t.recordCount(), kRows);
+        t.close();
+        tr.rollback();
+    }
 }
 
 } // namespace

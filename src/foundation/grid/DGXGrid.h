@@ -152,15 +152,18 @@ private:
     bool tastoRicerca(QKeyEvent* k);
     void cambiaRicercaTuttiICampi();
     void ripristinaQuery();
-    void riapriQuery(const QStringList& Testo);
+    // Reopens the query on Testo; CampoOrdine: the field a search orders it by.
+    void riapriQuery(const QStringList& Testo, const QString& CampoOrdine = QString());
     void avviaRicerca();
     void fineRicerca();
     bool guardiaIndicizzato(const QString& Campo);
+    bool ordinabile(const QString& Campo) const;
     QString espressioneCampo(const QString& Campo) const;
     QString nomeSQLOrdinamento(fw::Field* f) const;
     QString nomeSQL(const QString& Campo, const QString& Origine) const;
     bool campoNelRisultato(const QString& Campo, const QStringList& Testo);
     void coloraTitoliOrdinamento();
+    void coloraOrdinati();
     void leggiImpostazioni();
     void leggiIndici();
     void eseguiDialogo(QDialog& d);
@@ -190,6 +193,9 @@ private:
 
     QString m_campoRicerca, m_espressioneRicerca;
     QString m_condizione;                   // last condition line of a search
+    // The field a search ordered the query's rows by ("Cresc."/"Decres."):
+    // while that order holds, its title is the sorted one, not the stored sort's.
+    QString m_campoOrdineRicerca;
     QStringList m_ordineAggiunto;           // ORDER BY lines the before-open step appended
     QString m_testoRicerca;
     bool m_upper = true;
@@ -214,7 +220,11 @@ private:
     bool m_timerRic = true;
     bool m_ricF5Sempre = false;
 
-    TStatoOrdinamento m_ordine;
+    TStatoOrdinamento m_ordine;             // the sort in force: stored, applied, shown
+    // The state a refused title click left, and its column: only the next
+    // click on that column goes on from it.
+    std::optional<TStatoOrdinamento> m_ordineRifiutato;
+    QString m_campoRifiutato;
     QList<TColonnaGriglia> m_colonne;       // the layout, in display order
     bool m_applicando = false;
     bool m_ctrlDoppioClic = false;

@@ -151,10 +151,23 @@ void TDGXGrid::ScambiaStatoOrdinamento()
     }
 }
 
+// Whether a title double-click may sort by the field: every field of
+// in-memory data or of a small table, else the indexed ones.
+bool TDGXGrid::ordinabile(const QString& Campo) const
+{
+    return TipoTabella == 2 || TabellaPiccola || m_ricF5Sempre || CampoInElenco(Campo, CampiIndicizzati);
+}
+
 void TDGXGrid::DblClickTitolo(int Colonna, bool Ctrl)
 {
     fw::Field* f = CampoColonna(Colonna);
     if (!f) return;
+    const QString campo = f->fieldName().toUpper();
+    // The sort in force is what is stored, applied and shown. A refused click
+    // is only remembered: clicking that column again goes on from it.
+    const TStatoOrdinamento inVigore = m_ordine;
+    if (m_ordineRifiutato && m_campoRifiutato == campo) m_ordine = *m_ordineRifiutato;
+    m_ordineRifiutato.reset();
     // Until the first open decides, a double click is a single-column sort.
     if (m_ordine.Modo == 0) m_ordine.Modo = 1;
     if (Ctrl && m_ordine.Modo == 1) {
@@ -164,7 +177,6 @@ void TDGXGrid::DblClickTitolo(int Colonna, bool Ctrl)
         m_ordine.Modo = 1;
         ScambiaStatoOrdinamento();
     }
-    const QString campo = f->fieldName().toUpper();
     TVoceOrdinamento voce{campo, nomeSQLOrdinamento(f), Colonna, 1};
     if (m_ordine.Modo == 1) {
         if (campo == m_ordine.Singolo.Campo.toUpper()) voce.Direzione = m_ordine.Singolo.Direzione == 1 ? 2 : 1;
@@ -179,7 +191,10 @@ void TDGXGrid::DblClickTitolo(int Colonna, bool Ctrl)
             }
         if (!trovata) m_ordine.Multi << voce;
     }
-    if (TipoTabella != 2 && !TabellaPiccola && !m_ricF5Sempre && !CampoInElenco(campo, CampiIndicizzati)) {
+    if (!ordinabile(campo)) {
+        m_ordineRifiutato = m_ordine;
+        m_campoRifiutato = campo;
+        m_ordine = inVigore;
         fw::ui::Messages::information(kNonIndicizzato);
         return;
     }
@@ -214,17 +229,25 @@ void TDGXGrid::coloraTitoliOrdinamento()
         if (TipoTabella != 2 && !CampiIndicizzati.isEmpty() && CampoInElenco(c.NomeCampo, CampiIndicizzati))
             c.ColoreTitolo = m_coloreIndic;
     }
+    coloraOrdinati();
+    applicaColonne();
+}
+
+// The sorted titles: of the order the rows are in now, a search's or the stored one.
+void TDGXGrid::coloraOrdinati()
+{
     auto colora = [this](const QString& campo, qint64 colore) {
         for (TColonnaGriglia& c : m_colonne)
             if (c.NomeCampo.compare(campo, Qt::CaseInsensitive) == 0) c.ColoreTitolo = colore;
     };
-    if (m_ordine.Modo == 2) {
+    if (m_query && !m_campoOrdineRicerca.isEmpty()) {
+        colora(m_campoOrdineRicerca, m_coloreOrd);
+    } else if (m_ordine.Modo == 2) {
         for (int k = 0; k < m_ordine.Multi.size(); ++k)
             colora(m_ordine.Multi[k].Campo, k == 0 ? m_coloreOrd : k == 1 ? kColoreSecondo : kColoreAltri);
     } else if (!m_ordine.Singolo.Campo.isEmpty()) {
         colora(m_ordine.Singolo.Campo, m_coloreOrd);
     }
-    applicaColonne();
 }
 
 // ---------------------------------------------------------------- stored appearance
@@ -330,8 +353,9 @@ void TDGXGrid::CaricaAspettoGriglia()
     if (!m_ordine.Singolo.Campo.isEmpty() && m_ordine.Modo != 2) {
         if (m_mem && m_mem->findField(m_ordine.Singolo.Campo))
             m_mem->SortByFields(m_ordine.Singolo.Campo, true, m_ordine.Singolo.Direzione == 2);
-        for (TColonnaGriglia& c : m_colonne)
-            if (c.NomeCampo.compare(m_ordine.Singolo.Campo, Qt::CaseInsensitive) == 0) c.ColoreTitolo = m_coloreOrd;
+        if (!m_query || m_campoOrdineRicerca.isEmpty())
+            for (TColonnaGriglia& c : m_colonne)
+                if (c.NomeCampo.compare(m_ordine.Singolo.Campo, Qt::CaseInsensitive) == 0) c.ColoreTitolo = m_coloreOrd;
     }
     if (m_table) {
         leggiIndici();
@@ -519,6 +543,7 @@ void TDGXGrid::AspettoBase()
         a.conferma();
     }
     m_colonne.clear();   // the default layout comes back with the fields
+    m_ordineRifiutato.reset();
     if (m_query) {
         m_condizione.clear();
         riapriQuery(SQLIniziale);

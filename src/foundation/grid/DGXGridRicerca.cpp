@@ -202,8 +202,9 @@ void TDGXGrid::cambiaRicercaTuttiICampi()
     }
 }
 
-void TDGXGrid::riapriQuery(const QStringList& Testo)
+void TDGXGrid::riapriQuery(const QStringList& Testo, const QString& CampoOrdine)
 {
+    m_campoOrdineRicerca = CampoOrdine;
     m_query->close();
     m_query->sql().setLines(Testo);
     m_ordineAggiunto.clear();
@@ -250,7 +251,8 @@ void TDGXGrid::EseguiRicerca()
         if (!esito.Esegui) return;
         m_tipoRicerca = esito.TipoRicerca;
         m_condizione = esito.Condizione;
-        riapriQuery(esito.Righe);
+        const bool ordinaRicerca = m_tipoOrdinamento == 1 || m_tipoOrdinamento == 2;
+        riapriQuery(esito.Righe, ordinaRicerca ? m_campoRicerca : QString());
         return;
     }
     if (!m_ds->active()) return;

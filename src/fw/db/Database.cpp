@@ -1,4 +1,5 @@
 #include "fw/db/Database.h"
+#include "fw/db/Catalog.h"
 #include "fw/db/Credenziali.h"
 #include "fw/db/FbApi.h"
 #include "fw/db/Transaction.h"
@@ -129,6 +130,7 @@ void Database::executeImmediate(const QString& sql, Transaction* tr)
     if (!tr) tr = m_defaultTr;
     if (!m_att) connect();
     QByteArray text = toWin1252(sql);
+    if (tr && tr->hasReading()) tr->beforeWrite(writeTarget(sql), nullptr);
     fb::call([&] {
         fb::Status st;
         if (tr) {

@@ -1,4 +1,5 @@
 #include "fw/db/Query.h"
+#include "fw/db/Catalog.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Statement.h"
@@ -239,6 +240,7 @@ void Query::execSQL()
     }
     m_returned.clear();
     m_rowsPending = false;
+    if (tr->hasReading() && !st->isSelect()) tr->beforeWrite(writeTarget(m_positional), this);
     st->execute(boundValues(m_paramOrder), &m_returned);
     if (keepPrepared) {
         // A statement run once per row: its count is asked for only when wanted.
@@ -277,6 +279,7 @@ void Query::runUpdate(const SqlText& text, const Record* rec, const Record* old)
     prepareConnection(tr);
     Statement st(m_db->handle(), tr->handle());
     st.prepare(positional, m_db->sqlDialect);
+    if (tr->hasReading() && !st.isSelect()) tr->beforeWrite(writeTarget(positional), this);
     st.execute(vals);
 }
 

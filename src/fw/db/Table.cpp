@@ -1,9 +1,11 @@
 #include "fw/db/Table.h"
+#include "fw/db/Catalog.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Statement.h"
 #include "fw/db/Transaction.h"
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace fw {
 
@@ -19,6 +21,7 @@ void Table::setTableName(const QString& n)
 {
     close();
     m_name = n;
+    m_kindResolved = false;
 }
 
 Transaction* Table::transaction() const
@@ -31,6 +34,43 @@ void Table::transactionGone(Transaction* t)
 {
     if (m_tr == t) m_tr = nullptr;
     if (m_boundTr == t) m_boundTr = nullptr;
+}
+
+bool Table::showsAnyOf(const QSet<QString>& relations)
+{
+    if (!m_shownResolved) {
+        try {
+            m_shown = relationsReadBy(m_db, m_boundTr ? m_boundTr : ready(), m_name);
+        } catch (const DbError&) {
+            return true;   // not known what it shows: it may be anything
+        }
+        m_shownResolved = true;
+    }
+    return m_shown.intersects(relations);
+}
+
+void Table::resolveKind()
+{
+    if (m_kindResolved) return;
+    Transaction* tr = ready();
+    m_view = isView(m_db, tr, m_name);
+    m_key = m_view ? rowKey(m_db, tr, m_name) : QStringList();
+    m_kindResolved = true;
+}
+
+// The database key of the view row whose key columns hold keyValues; null
+// when not exactly one row has them.
+QVariant Table::keyOfRow(const QVariantList& keyValues)
+{
+    QStringList where;
+    for (const QString& k : m_key) where << quoteName(k) + QStringLiteral(" = ?");
+    Transaction* tr = ready();
+    Statement st(m_db->handle(), tr->handle());
+    st.prepare(QStringLiteral("SELECT RDB$DB_KEY FROM %1 WHERE %2").arg(quoteName(m_name), where.join(QStringLiteral(" AND "))),
+               m_db->sqlDialect);
+    QVariantList found;
+    st.openAndFetch(keyValues, [&](QVector<QVariant>&& r) { found << r.value(0); });
+    return found.size() == 1 ? found.first() : QVariant();
 }
 
 QString Table::quoteName(const QString& n)
@@ -74,6 +114,7 @@ Transaction* Table::ready() { return readyTransaction(m_db, m_tr); }
 void Table::run(const QString& sql, const QVariantList& vals, QVector<QVariant>* out)
 {
     Transaction* tr = ready();
+    tr->beforeWrite(m_name, this);
     Statement st(m_db->handle(), tr->handle());
     st.prepare(sql, m_db->sqlDialect);
     st.execute(vals, out);
@@ -156,13 +197,24 @@ void Table::internalOpen()
     st->openCursor({});
     m_cursor = std::move(st);
     m_written.clear();
+    m_shownResolved = false;
     m_fetchedAll = false;
-    fetchRecords(kRowsAtOpen);
     if (m_boundTr != tr) {
-        if (m_boundTr) m_boundTr->unregisterDataSet(this);
+        if (m_boundTr) {
+            m_boundTr->removeReading(this);
+            m_boundTr->unregisterDataSet(this);
+        }
         m_boundTr = tr;
     }
     tr->registerDataSet(this);
+    fetchRecords(kRowsAtOpen);
+    if (m_cursor) tr->addReading(this);
+}
+
+void Table::stopReading()
+{
+    m_written.clear();
+    if (m_boundTr) m_boundTr->removeReading(this);
 }
 
 void Table::fetchRecords(int count)
@@ -173,7 +225,7 @@ void Table::fetchRecords(int count)
     do {
         fetchKept(m_cursor, m_fetchedAll, count, [&](QVector<QVariant>&& row) {
             QVariant key = row.takeFirst();
-            if (!m_written.isEmpty() && m_written.contains(key.toByteArray())) return;
+            if (!m_written.isEmpty() && !key.isNull() && m_written.contains(key.toByteArray())) return;
             Record r;
             r.id = nextRecordId();
             r.key = std::move(key);
@@ -182,13 +234,13 @@ void Table::fetchRecords(int count)
             m_records.push_back(std::move(r));
         });
     } while (m_records.size() == before && m_cursor);
-    if (!m_cursor) m_written.clear();
+    if (!m_cursor) stopReading();
 }
 
 void Table::internalClose()
 {
     m_cursor.reset();
-    m_written.clear();
+    stopReading();
 }
 
 void Table::internalPost(Record& rec, bool inserting, const Record* old)
@@ -207,28 +259,59 @@ void Table::internalPost(Record& rec, bool inserting, const Record* old)
     }
     QVector<QVariant> out;
     if (inserting) {
+        // Through a view the insert may run in a trigger, which gives no
+        // database key back: the new row is then found by the view's key.
+        resolveKind();
+        QString returning = QStringLiteral("RDB$DB_KEY");
+        if (m_view) {
+            bool known = !m_key.isEmpty();
+            for (const QString& k : m_key) {
+                returning += QStringLiteral(", ") + quoteName(k);
+                Field* f = findField(k);
+                if (!f || rec.values.value(f->index()).isNull()) known = false;
+            }
+            // A row that cannot be told apart would come twice from the
+            // cursor: the rest is read before it is written.
+            if (!known && m_cursor) fetchAll();
+        }
         for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
         QString sql = names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING RDB$DB_KEY").arg(quoteName(m_name))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING RDB$DB_KEY")
-                  .arg(quoteName(m_name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(quoteName(m_name), returning)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                  .arg(quoteName(m_name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), returning);
         run(sql, vals, &out);
-        if (!out.isEmpty()) rec.key = out[0];
-        if (m_cursor) m_written.insert(rec.key.toByteArray());
+        rec.key = out.value(0);
+        if (rec.key.isNull() && m_view && !m_key.isEmpty()) {
+            const QVariantList keyValues(out.begin() + 1, out.end());
+            const bool whole = keyValues.size() == m_key.size()
+                               && std::none_of(keyValues.begin(), keyValues.end(), [](const QVariant& v) { return v.isNull(); });
+            if (whole) rec.key = keyOfRow(keyValues);
+        }
+        if (m_cursor && !rec.key.isNull()) m_written.insert(rec.key.toByteArray());
     } else {
         rec.key = old->key;
         if (names.isEmpty()) return;
+        checkKey(rec);
         QStringList sets;
         for (const QString& n : names) sets << n + QStringLiteral(" = ?");
         vals << old->key;
         run(QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = ?").arg(quoteName(m_name), sets.join(QStringLiteral(", "))), vals);
         // an index-ordered cursor may meet the changed row again further on
-        if (m_cursor) m_written.insert(rec.key.toByteArray());
+        if (m_cursor && !rec.key.isNull()) m_written.insert(rec.key.toByteArray());
     }
+}
+
+// A row written through a view that neither gave its database key back nor
+// has a key to find it by cannot be written again: said, not silently skipped.
+void Table::checkKey(const Record& rec) const
+{
+    if (rec.key.isNull())
+        throw DbError(QStringLiteral("Row of %1 not identified: it was written through a view that gives no key").arg(m_name));
 }
 
 void Table::internalDelete(const Record& rec)
 {
+    checkKey(rec);
     run(QStringLiteral("DELETE FROM %1 WHERE RDB$DB_KEY = ?").arg(quoteName(m_name)), {rec.key});
 }
 

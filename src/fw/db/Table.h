@@ -1,8 +1,12 @@
 #pragma once
-// A dataset over a whole table ("SELECT * FROM"). Edits are written at once
-// as INSERT, UPDATE or DELETE on the row's database key. Like a query, open()
-// reads the first rows and keeps the cursor for the rest, which navigation
-// reads as it needs them (all of them for recordCount and last).
+// A dataset over a whole table or view ("SELECT * FROM"). Edits are written
+// at once as INSERT, UPDATE or DELETE on the row's database key. Like a
+// query, open() reads the first rows and keeps the cursor for the rest, which
+// navigation reads as it needs them (all of them for recordCount and last).
+// What it shows is the table as it was when opened plus its own changes, as
+// if it had read everything at open: its own rows are told apart when the
+// cursor meets them, and a write of another statement on the same
+// transaction that may reach the table makes it read the rest first.
 #include "fw/data/DataSet.h"
 #include <QSet>
 #include <memory>
@@ -21,7 +25,12 @@ public:
     QString tableName() const { return m_name; }
     void setTableName(const QString& n);
     Database* database() const { return m_db; }
-    void setDatabase(Database* db) { close(); m_db = db; }
+    void setDatabase(Database* db)
+    {
+        close();
+        m_db = db;
+        m_kindResolved = false;
+    }
     Transaction* transaction() const;
     void setTransaction(Transaction* tr) { close(); m_tr = tr; }
     QString orderBy;                   // optional "A, B" for the opening select
@@ -36,6 +45,8 @@ public:
     static QString sqlType(const FieldDef& d);
 
     void transactionGone(Transaction* t) override;
+    // Whether a write reaching these relations may change what it shows.
+    bool showsAnyOf(const QSet<QString>& relations);
 
 protected:
     void internalOpen() override;
@@ -48,6 +59,15 @@ protected:
 private:
     Transaction* ready();
     void run(const QString& sql, const QVariantList& vals, QVector<QVariant>* out = nullptr);
+    void stopReading();
+    void checkKey(const Record& rec) const;
+    void resolveKind();
+    QVariant keyOfRow(const QVariantList& keyValues);
+    bool m_kindResolved = false;
+    bool m_view = false;
+    QStringList m_key;                     // a view's columns that pick one row (resolved with the kind)
+    bool m_shownResolved = false;
+    QSet<QString> m_shown;                 // the relations its rows come from
     Database* m_db = nullptr;
     Transaction* m_tr = nullptr;
     Transaction* m_boundTr = nullptr;
@@ -56,6 +76,8 @@ private:
     std::unique_ptr<Statement> m_cursor;   // while rows remain to be read
     // Database keys of the rows this table wrote while its cursor was open:
     // the cursor may still come across them, and they are already here.
+    // (A row whose key is not known is never in it: through a view without
+    // a key the rest is read before the insert instead.)
     QSet<QByteArray> m_written;
 };
 

@@ -1,5 +1,8 @@
 #include "fw/db/Transaction.h"
+#include "fw/db/Catalog.h"
 #include "fw/db/Database.h"
+#include "fw/db/DbError.h"
+#include "fw/db/Table.h"
 #include "fw/db/FbApi.h"
 #include "fw/data/DataSet.h"
 
@@ -89,6 +92,7 @@ void Transaction::commit()
 {
     if (!m_tr) throw DbError(QStringLiteral("Transaction is not active"));
     closeDataSets();
+    m_reach.clear();
     fb::call([&] {
         fb::Status st;
         m_tr->commit(&st.wrapper);
@@ -100,6 +104,7 @@ void Transaction::rollback()
 {
     if (!m_tr) throw DbError(QStringLiteral("Transaction is not active"));
     closeDataSets();
+    m_reach.clear();
     fb::call([&] {
         fb::Status st;
         try {
@@ -120,6 +125,7 @@ void Transaction::commitRetaining()
         fb::Status st;
         m_tr->commitRetaining(&st.wrapper);
     });
+    m_reach.clear();
 }
 
 void Transaction::rollbackRetaining()
@@ -129,6 +135,7 @@ void Transaction::rollbackRetaining()
         fb::Status st;
         m_tr->rollbackRetaining(&st.wrapper);
     });
+    m_reach.clear();
 }
 
 void Transaction::setActive(bool on)
@@ -143,6 +150,37 @@ void Transaction::registerDataSet(DataSet* ds)
 }
 
 void Transaction::unregisterDataSet(DataSet* ds) { m_dataSets.removeAll(ds); }
+
+void Transaction::addReading(Table* t)
+{
+    if (!m_reading.contains(t)) m_reading.append(t);
+}
+
+void Transaction::removeReading(Table* t) { m_reading.removeAll(t); }
+
+void Transaction::beforeWrite(const QString& target, const DataSet* writer)
+{
+    if (m_reading.isEmpty() || !m_tr) return;
+    bool all = target.isEmpty();
+    if (all) m_reach.clear();   // a statement of any other kind may change the triggers
+    QSet<QString> reached;
+    if (!all) {
+        auto it = m_reach.constFind(target);
+        if (it == m_reach.constEnd()) {
+            try {
+                it = m_reach.insert(target, relationsWrittenThrough(m_db, this, target));
+            } catch (const DbError&) {
+                all = true;   // not known where it lands: everything reads on
+            }
+        }
+        if (!all) reached = *it;
+    }
+    const auto reading = m_reading;
+    for (Table* t : reading) {
+        if (t == writer || !m_reading.contains(t)) continue;
+        if (all || t->showsAnyOf(reached)) t->fetchAll();
+    }
+}
 
 Transaction* readyTransaction(Database* db, Transaction* tr)
 {

@@ -5,7 +5,9 @@
 // variants keep them and keep the snapshot.
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <QList>
+#include <QSet>
 
 namespace Firebird { class ITransaction; }
 
@@ -13,6 +15,7 @@ namespace fw {
 
 class Database;
 class DataSet;
+class Table;
 
 class Transaction {
 public:
@@ -43,6 +46,18 @@ public:
     void registerDataSet(DataSet* ds);
     void unregisterDataSet(DataSet* ds);
 
+    // Tables on this transaction whose answer is still being read: their
+    // cursor goes on through the table as it is now. A row that another
+    // statement moves behind such a cursor would never be shown, so before a
+    // statement writes, each of them that shows what the write may reach
+    // reads its remaining rows (the writer itself keeps track of its own
+    // rows). target: the table or view written, empty when not known (then
+    // every one reads on).
+    void addReading(Table* t);
+    void removeReading(Table* t);
+    bool hasReading() const { return !m_reading.isEmpty(); }
+    void beforeWrite(const QString& target, const DataSet* writer);
+
 private:
     friend class Database;
     void closeDataSets();
@@ -52,6 +67,8 @@ private:
     QStringList m_params;
     Firebird::ITransaction* m_tr = nullptr;
     QList<DataSet*> m_dataSets;
+    QList<Table*> m_reading;
+    QHash<QString, QSet<QString>> m_reach;   // what a write to a relation reaches, asked once
 };
 
 // The transaction a dataset works in: tr, or db's default one; connects db

@@ -1,5 +1,6 @@
 #include "GridFixture.h"
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace gridtest;
@@ -238,6 +239,115 @@ TEST_F(GridOrdinamento, CommandsOnAClosedDatasetDoNothing)
     EXPECT_EQ(dialoghi, 0);
     EXPECT_FALSE(query->active());
     EXPECT_TRUE(messaggi->boxes.isEmpty());
+}
+
+// A title double-click the guard refuses (a column that is not indexed) is
+// neither stored nor applied later nor shown: F6, "Personalizza Griglia" and
+// a later Ctrl+double-click keep the sort in force.
+TEST_F(GridOrdinamento, RefusedTitleSortIsNeitherStoredNorAppliedNorShown)
+{
+    const Qt::KeyboardModifiers modi[] = {Qt::NoModifier, Qt::ControlModifier};
+    for (Qt::KeyboardModifiers modo : modi) {
+        SCOPED_TRACE(modo == Qt::NoModifier ? "double-click" : "Ctrl+double-click");
+        griglia.reset();
+        query.reset();
+        esegui("DELETE FROM STOASP1");
+        messaggi->boxes.clear();
+        TDGXGrid& g = grigliaQuery();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+        QHeaderView* h = g.horizontalHeader();
+        auto doppioClic = [&](const char* campo, Qt::KeyboardModifiers m) {
+            const int l = h->logicalIndex(colonnaDi(campo));
+            QTest::mouseDClick(h->viewport(), Qt::LeftButton, m,
+                               QPoint(h->sectionViewportPosition(l) + h->sectionSize(l) / 2, h->height() / 2));
+        };
+        auto soloCodice = [&](const char* dove) {
+            SCOPED_TRACE(dove);
+            const auto o = ordinamenti();
+            EXPECT_EQ(o.value("CODICE"), QVariant(1));
+            EXPECT_TRUE(o.value("NOME").isNull());
+            EXPECT_EQ(testoQuery().last(), "ORDER BY GRIGLIA.CODICE");
+            EXPECT_EQ(valori("CODICE"), QStringList({"001", "002", "003", "004"}));
+            EXPECT_EQ(g.ColoreTitolo(colonnaDi("CODICE")), g.ColoreCampoOrd());
+            EXPECT_NE(g.ColoreTitolo(colonnaDi("NOME")), g.ColoreCampoOrd());
+        };
+        doppioClic("CODICE", Qt::NoModifier);
+        soloCodice("sorted by an indexed column");
+
+        doppioClic("NOME", modo);
+        ASSERT_EQ(messaggi->boxes.size(), 1);
+        EXPECT_TRUE(messaggi->boxes[0].text.startsWith(QString::fromUtf8("Attenzione: Non è possibile eseguire la ricerca")));
+        soloCodice("refused");
+
+        QTest::keyClick(&g, Qt::Key_F6);
+        soloCodice("F6");
+
+        int editor = 0;
+        TDGXGrid::SetEsecuzioneDialogo([&](QDialog& d) { editor += dynamic_cast<TPDGXGridForm*>(&d) != nullptr; });
+        g.Voci()[5]->trigger();
+        EXPECT_EQ(editor, 1);
+        soloCodice("Personalizza Griglia");
+
+        // A column collected afterwards joins the sort in force, without the refused one.
+        doppioClic("DITTA", Qt::ControlModifier);
+        const auto o = ordinamenti();
+        EXPECT_EQ(o.value("CODICE"), QVariant(10));
+        EXPECT_EQ(o.value("DITTA"), QVariant(20));
+        EXPECT_TRUE(o.value("NOME").isNull());
+        EXPECT_EQ(testoQuery().mid(1), QStringList({"ORDER BY GRIGLIA.CODICE", ",GRIGLIA.DITTA"}));
+        EXPECT_EQ(g.ColoreTitolo(colonnaDi("NOME")), -1);
+        EXPECT_EQ(messaggi->boxes.size(), 1);
+    }
+}
+
+// A search that orders the rows by its own field ("Cresc.", "Decres.") shows
+// that field's title as the sorted one while its order holds; the stored
+// sort's column is not marked; F6 brings the stored sort and its title back.
+TEST_F(GridOrdinamento, SearchOrderMarksItsOwnTitle)
+{
+    struct Caso {
+        const char* nome;
+        int ordine;                     // the dialog's "Tipo ordinamento"
+        const char* campo;
+        const char* testo;
+        QStringList codici;             // rows in the order shown
+        const char* marcato;            // the title shown as sorted
+    };
+    const Caso casi[] = {
+        {"date, Cresc.", 1, "DATA", "01022024", {"003", "001", "002"}, "DATA"},
+        {"date, Decres.", 2, "DATA", "01022024", {"002", "001", "003"}, "DATA"},
+        {"text, Cresc.", 1, "NOME", "", {"001", "004", "003", "002"}, "NOME"},
+        {"date, stored order", 0, "DATA", "01022024", {"001", "002", "003"}, "CODICE"},
+    };
+    TDGXGrid& g = grigliaQuery();
+    g.CampiIndicizzati = QStringLiteral("DITTA;CODICE;DATA;NOME");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    g.DblClickTitolo(colonnaDi("CODICE"), false);
+    ASSERT_EQ(g.ColoreTitolo(colonnaDi("CODICE")), g.ColoreCampoOrd());
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        TDGXGrid::SetEsecuzioneDialogo([&](QDialog& d) {
+            auto& r = dynamic_cast<TRDGXGridForm&>(d);
+            r.EditOrdinamento->SetItemIndex(c.ordine);
+            r.EditUpper->setChecked(true);
+            QLineEdit* e = QString::fromLatin1(c.campo) == "DATA" ? static_cast<QLineEdit*>(r.EditData1) : r.EditStringa;
+            e->selectAll();
+            QTest::keyClick(e, Qt::Key_Delete);
+            QTest::keyClicks(e, c.testo);
+            QTest::keyClick(e, Qt::Key_Return);
+        });
+        g.SetColonnaCorrente(colonnaDi(c.campo));
+        QTest::keyClick(&g, Qt::Key_F5);
+        EXPECT_EQ(valori("CODICE"), c.codici);
+        for (const char* campo : {"CODICE", "DATA", "NOME"})
+            EXPECT_EQ(g.ColoreTitolo(colonnaDi(campo)) == g.ColoreCampoOrd(), QString::fromLatin1(campo) == c.marcato) << campo;
+        EXPECT_EQ(ordinamenti().value("CODICE"), QVariant(1)) << "a search stores no order";
+
+        QTest::keyClick(&g, Qt::Key_F6);
+        EXPECT_EQ(valori("CODICE"), QStringList({"001", "002", "003", "004"}));
+        EXPECT_EQ(g.ColoreTitolo(colonnaDi("CODICE")), g.ColoreCampoOrd());
+        EXPECT_EQ(g.ColoreTitolo(colonnaDi(c.campo)) == g.ColoreCampoOrd(), QString::fromLatin1(c.campo) == "CODICE");
+    }
 }
 
 } // namespace
