@@ -3,7 +3,13 @@
 // large answer, as a person asks for them from the answer view, through the
 // real stand-in engines beside the program.
 //
-//   BENCH_RIGHE=600000 misura_stampe_lst avanzata|semplice|grafico
+//   BENCH_RIGHE=600000 misura_stampe_lst avanzata|semplice|grafico|finestra
+//
+// BENCH_MOTORE=nullo puts a list engine that does nothing in place of the
+// stand-in: what the query tool's own side of a list print costs.
+//
+// "finestra" (with a display) opens the query tool on that table, its answer
+// shown, for a person to print and chart by hand.
 //
 // Without a display (QT_QPA_PLATFORM=offscreen) the engines write their
 // output (the print's PDF, the chart's PNG): the seconds to the output
@@ -13,6 +19,7 @@
 // before the command. The answer is the query form's own, its first rows read
 // as the grid shows them.
 #include "BenchDb.h"
+#include "querytool/form/ApriQuery.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/print/Grafico.h"
 #include "querytool/print/StampaQuery.h"
@@ -20,7 +27,9 @@
 #include "fw/db/Database.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
+#include "fw/platform/Library.h"
 #include "fw/platform/Paths.h"
+#include "CM32L6/CM32L6.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -59,6 +68,51 @@ void collega(const QString& build, const QString& dir, const QString& nome)
     QFile::link(build + QLatin1Char('/') + nome, dir + QLatin1Char('/') + nome);
 }
 
+// A list engine that takes every call and prints nothing.
+extern "C" {
+int32_t nJob(int32_t) { return 1; }
+int32_t nZero1(int32_t) { return 0; }
+int32_t nOpzione(int32_t, int32_t, intptr_t) { return 0; }
+intptr_t nGetOpzione(int32_t, int32_t) { return 0; }
+int32_t nCallback(int32_t, CM32L6_CALLBACK) { return 0; }
+int32_t nDlg(uint32_t) { return 0; }
+int32_t nDefinisci(int32_t, const char*, const char*, int32_t, int32_t) { return 0; }
+int32_t nAvvio(int32_t, int32_t, const char*, int32_t, int32_t, intptr_t, const char*) { return 0; }
+int32_t nOpzioneStampa(int32_t, int32_t, int32_t) { return 0; }
+int32_t nDialogo(int32_t, intptr_t, const char*) { return 0; }
+int32_t nBox(int32_t, const char*, int32_t) { return 0; }
+int32_t nFine(int32_t, int32_t) { return 0; }
+int32_t nAnteprima(int32_t, const char*, const char*, intptr_t) { return 0; }
+int32_t nCancella(int32_t, const char*, const char*) { return 0; }
+}
+
+void motoreNullo()
+{
+    fw::platform::FakeLibrary l;
+    l.exports = {{"LlJobOpen", reinterpret_cast<void*>(&nJob)},
+                 {"LlJobClose", reinterpret_cast<void*>(&nZero1)},
+                 {"LlSetOption", reinterpret_cast<void*>(&nOpzione)},
+                 {"LlGetOption", reinterpret_cast<void*>(&nGetOpzione)},
+                 {"LlSetNotificationCallback", reinterpret_cast<void*>(&nCallback)},
+                 {"LlSetDlgboxMode", reinterpret_cast<void*>(&nDlg)},
+                 {"LlSetDebug", reinterpret_cast<void*>(&nZero1)},
+                 {"LlDefineVariableStart", reinterpret_cast<void*>(&nZero1)},
+                 {"LlDefineFieldStart", reinterpret_cast<void*>(&nZero1)},
+                 {"LlDefineVariableExt", reinterpret_cast<void*>(&nDefinisci)},
+                 {"LlDefineFieldExt", reinterpret_cast<void*>(&nDefinisci)},
+                 {"LlPrintWithBoxStart", reinterpret_cast<void*>(&nAvvio)},
+                 {"LlPrintSetOption", reinterpret_cast<void*>(&nOpzioneStampa)},
+                 {"LlPrintOptionsDialog", reinterpret_cast<void*>(&nDialogo)},
+                 {"LlPrint", reinterpret_cast<void*>(&nZero1)},
+                 {"LlPrintFields", reinterpret_cast<void*>(&nZero1)},
+                 {"LlPrintFieldsEnd", reinterpret_cast<void*>(&nZero1)},
+                 {"LlPrintSetBoxText", reinterpret_cast<void*>(&nBox)},
+                 {"LlPrintEnd", reinterpret_cast<void*>(&nFine)},
+                 {"LlPreviewDisplay", reinterpret_cast<void*>(&nAnteprima)},
+                 {"LlPreviewDeleteFiles", reinterpret_cast<void*>(&nCancella)}};
+    fw::platform::Library::registerFake(QStringLiteral("CM32L6.DLL"), l);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,6 +131,8 @@ int main(int argc, char** argv)
     for (const QFileInfo& f : QDir(build + QStringLiteral("/Report")).entryInfoList(QDir::Files))
         QFile::link(f.absoluteFilePath(), dir.filePath(QStringLiteral("Report/") + f.fileName()));
     fw::platform::setProgramFolder(dir.path());
+    const bool nullo = qEnvironmentVariable("BENCH_MOTORE") == QLatin1String("nullo");
+    if (nullo) motoreNullo();
 
     const QString path = CreaDatabaseBench(dir.path(),
         QStringLiteral("ID INTEGER, CODICE VARCHAR(10), NOME VARCHAR(40), IMPORTO DOUBLE PRECISION, "
@@ -90,6 +146,11 @@ int main(int argc, char** argv)
     fw::Table tabella(&db, &tr);
     tabella.setTableName(QStringLiteral("B"));
     tabella.open();
+    if (cosa == QLatin1String("finestra")) {
+        ApriInterrogazioneTabella(tabella, db, dir.path() + QLatin1Char('/'), dir.filePath(QStringLiteral("lavoro/")),
+                                  QStringLiteral("BENCH"), true, QString(), 0);
+        return 0;
+    }
     TIBLQueryForm form(nullptr, 0, &db, QStringLiteral("BENCH"), dir.path(), dir.path(), &tabella);
     form.DirBin = dir.path() + QLatin1Char('/');
     form.DirLavoro = dir.filePath(QStringLiteral("lavoro/"));
@@ -148,8 +209,9 @@ int main(int argc, char** argv)
     }
     const double fine = orologio.elapsed() / 1000.0;
     if (picco < 0) picco = memoria("VmHWM");
-    std::printf("%s: righe risposta %d, %s\n", qPrintable(cosa), righe, schermo ? "con schermo" : "senza schermo");
-    if (!schermo)
+    std::printf("%s: righe risposta %d, %s%s\n", qPrintable(cosa), righe, schermo ? "con schermo" : "senza schermo",
+                nullo ? ", motore nullo" : "");
+    if (!schermo && !nullo)
         std::printf("  %s scritto: %s (%lld byte)\n", qPrintable(QFileInfo(uscita).fileName()),
                     QFile::exists(uscita) ? "si" : "no", static_cast<long long>(QFileInfo(uscita).size()));
     std::printf("  comando finito        %8.2f s\n", fine);
