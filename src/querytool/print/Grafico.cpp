@@ -366,7 +366,7 @@ bool TGraficoForm::perOgniRiga(const std::function<bool(const fw::DataSet&)>& Fa
     return true;
 }
 
-bool TGraficoForm::preparaTabella(fw::ui::Avanzamento& Avanzamento, qint64& Passo, qint64 Righe)
+bool TGraficoForm::preparaTabella(fw::ui::Avanzamento& Avanzamento, qint64& Passo)
 {
     // The descriptions are kept whole: the text fields are made as wide as
     // the longest numbered description and the longest value field name.
@@ -382,7 +382,7 @@ bool TGraficoForm::preparaTabella(fw::ui::Avanzamento& Avanzamento, qint64& Pass
     });
     // Stopped before the table is touched: it stays as it was.
     if (!letta) return false;
-    m_cifre = std::max(2, int(QString::number(Righe >= 0 ? Righe : contate).size()));
+    m_cifre = std::max(2, int(QString::number(contate).size()));
     if (originale) larghezzaDescrizione += int(prefisso(1).size());
 
     TabGrafTmp.close();
@@ -461,7 +461,7 @@ void TGraficoForm::ButtonVisualizzaClick()
         fw::ui::Avanzamento avanzamento(QStringLiteral("Preparazione del grafico in corso..."),
                                         righe > 0 ? righe * letture : 0);
         qint64 passo = 0;
-        if (!preparaTabella(avanzamento, passo, righe) || !RiempiTabGrafTmp(avanzamento, passo)) return;
+        if (!preparaTabella(avanzamento, passo) || !RiempiTabGrafTmp(avanzamento, passo)) return;
     }
     const QString report = NomeReport(xyz, tipo, Orientamento->checkedId());
     TabGrafTmp.close();

@@ -76,10 +76,10 @@ private:
     // The chart table filled from the answer, each row a step of the
     // progress; false when the person stopped it (the table is then empty).
     bool RiempiTabGrafTmp(fw::ui::Avanzamento& Avanzamento, qint64& Passo);
-    // The widths read from the answer, then the table made or emptied; false
-    // when the person stopped it before the table was touched. Righe: the
-    // answer's rows, -1 when not known.
-    bool preparaTabella(fw::ui::Avanzamento& Avanzamento, qint64& Passo, qint64 Righe);
+    // The widths and the row count read from the answer, then the table
+    // made or emptied; false when the person stopped it before the table
+    // was touched.
+    bool preparaTabella(fw::ui::Avanzamento& Avanzamento, qint64& Passo);
     // Every row of the answer: in place when it is read whole (then back to
     // its row), else on a forward cursor of its own that neither moves nor
     // fills it. Fai reads the row from the dataset given; false stops.
