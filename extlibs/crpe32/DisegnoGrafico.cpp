@@ -13,6 +13,12 @@
 //                each pie's area by the series' total
 // A 3D report ("Rilievo=3D") is drawn flat.
 #include "DisegnoGrafico.h"
+#include "fw/db/Database.h"
+#include "fw/db/Query.h"
+#include "fw/db/Transaction.h"
+#include "fw/platform/Paths.h"
+#include "fw/platform/Win1252.h"
+#include "fw/ui/Avanzamento.h"
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -33,6 +39,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace crpe {
 
@@ -43,6 +50,100 @@ QString formula(const Formule& f, const char* nome)
     if (t.size() >= 2 && (t.front() == QLatin1Char('\'') || t.front() == QLatin1Char('"')) && t.back() == t.front())
         t = t.mid(1, t.size() - 2);
     return t.trimmed();
+}
+
+namespace {
+
+// The order of the table's text columns (no character set: the bytes of the
+// code page, the shorter text taken as padded with blanks).
+bool primaNellaTabella(const QByteArray& a, const QByteArray& b)
+{
+    const qsizetype n = std::max(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto ca = uchar(i < a.size() ? a[i] : ' '), cb = uchar(i < b.size() ? b[i] : ' ');
+        if (ca != cb) return ca < cb;
+    }
+    return false;
+}
+
+// Texts in the table's order, each with its place in Testi.
+QList<int> ordine(const QStringList& Testi)
+{
+    QList<QByteArray> chiavi;
+    for (const QString& t : Testi) chiavi << fw::toWin1252(t);
+    QList<int> o(Testi.size());
+    std::iota(o.begin(), o.end(), 0);
+    std::stable_sort(o.begin(), o.end(), [&](int x, int y) { return primaNellaTabella(chiavi[x], chiavi[y]); });
+    return o;
+}
+
+} // namespace
+
+bool raccogli(const QString& tabella, Dati& d)
+{
+    d = Dati();
+    fw::Database db(fw::platform::findCaseInsensitive(tabella));
+    fw::Transaction tr(&db);
+    db.setDefaultTransaction(&tr);
+    db.connect();
+    qint64 totale = 0;
+    {
+        fw::Query conta(&db, &tr);
+        conta.sql().setText(QStringLiteral("SELECT COUNT(*) FROM T"));
+        conta.open();
+        totale = conta.field(0)->asLargeInt();
+    }
+    // The rows as the table keeps them, summed as they come: no sort to wait
+    // for, and only the sums in memory.
+    QStringList categorie, serie;
+    QHash<QString, int> numeroCategoria, numeroSerie;
+    QHash<QPair<int, int>, double> somme;
+    bool annullato = false;
+    {
+        fw::ui::Avanzamento avanzamento(QStringLiteral("Preparazione del grafico in corso..."), totale);
+        fw::Query q(&db, &tr);
+        q.unidirectional = true;
+        q.sql().setText(QStringLiteral("SELECT \"Descrizione1\", \"Descrizione2\", \"Valore\" FROM T"));
+        q.open();
+        const fw::Field *d1 = q.field(0), *d2 = q.field(1), *v = q.field(2);
+        qint64 n = 0;
+        for (; !q.eof(); q.next()) {
+            if (!avanzamento.passo(++n)) {
+                annullato = true;
+                break;
+            }
+            const QString c = d1->asString(), s = d2->asString();
+            auto ic = numeroCategoria.constFind(c);
+            if (ic == numeroCategoria.constEnd()) {
+                ic = numeroCategoria.insert(c, int(categorie.size()));
+                categorie << c;
+            }
+            auto is = numeroSerie.constFind(s);
+            if (is == numeroSerie.constEnd()) {
+                is = numeroSerie.insert(s, int(serie.size()));
+                serie << s;
+            }
+            somme[{*ic, *is}] += v->asFloat();
+        }
+        q.close();
+    }
+    tr.commit();
+    db.disconnect();
+    if (annullato) return false;
+    // Descriptions in the table's order; series by name.
+    const QList<int> oc = ordine(categorie);
+    QList<int> posto(categorie.size());
+    for (int i = 0; i < oc.size(); ++i) {
+        posto[oc[i]] = i;
+        d.categorie << categorie[oc[i]];
+    }
+    d.serie = serie;
+    std::sort(d.serie.begin(), d.serie.end());
+    QList<int> postoSerie(serie.size());
+    for (int k = 0; k < serie.size(); ++k) postoSerie[k] = int(d.serie.indexOf(serie[k]));
+    for (auto it = somme.cbegin(); it != somme.cend(); ++it)
+        d.somme[{posto[it.key().first], postoSerie[it.key().second]}] = it.value();
+    return true;
 }
 
 namespace {

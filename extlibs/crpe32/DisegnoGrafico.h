@@ -20,6 +20,12 @@ struct Dati {
     }
 };
 
+// The chart table (Descrizione1, Descrizione2, Valore) of a scratch-table
+// file read forward once and summed per description and series, both in the
+// order the table's text columns sort in, with a progress box and "Annulla".
+// False when the person stopped it (d is left empty); throws fw::DbError.
+bool raccogli(const QString& tabella, Dati& d);
+
 // The text of a quoted report formula: 'text' gives text; blank when unset.
 QString formula(const Formule& f, const char* nome);
 

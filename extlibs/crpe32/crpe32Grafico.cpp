@@ -16,24 +16,6 @@ namespace crpe {
 
 namespace {
 
-Dati raccogli(const QString& tabella)
-{
-    const auto righe = leggiTabella(tabella, QStringLiteral("\"Descrizione1\", \"Descrizione2\", \"Valore\""),
-                                    QStringLiteral("\"Descrizione1\", \"Descrizione2\""));
-    Dati d;
-    QHash<QString, int> serie;
-    for (const QVariantList& r : righe) serie.insert(r[1].toString(), 0);
-    d.serie = serie.keys();
-    std::sort(d.serie.begin(), d.serie.end());
-    for (int k = 0; k < d.serie.size(); ++k) serie[d.serie[k]] = k;
-    for (const QVariantList& r : righe) {
-        // Rows come by description: a new one starts a new category.
-        if (d.categorie.isEmpty() || d.categorie.last() != r[0].toString()) d.categorie << r[0].toString();
-        d.somme[{int(d.categorie.size() - 1), serie.value(r[1].toString())}] += r[2].toDouble();
-    }
-    return d;
-}
-
 // What was drawn, as lines "description<TAB>series<TAB>sum", kept in the PNG.
 QString riassunto(const Dati& d)
 {
@@ -55,7 +37,8 @@ bool grafico(const Descrittore& report, const QString& tabella, const Formule& f
     }
     Dati d;
     try {
-        d = raccogli(tabella);
+        // Stopped by the person: no chart at all, and nothing to say.
+        if (!raccogli(tabella, d)) return false;
     } catch (const fw::DbError& e) {
         errore = QString::fromUtf8(e.what());
         return false;

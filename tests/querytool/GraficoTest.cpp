@@ -8,6 +8,7 @@
 #include "fw/platform/LocalTable.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
+#include "fw/ui/Avanzamento.h"
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -409,6 +410,88 @@ TEST_F(Grafico, StandInDisegnaIlGrafico)
     EXPECT_EQ(immagine.text(QStringLiteral("Valori")).split(QLatin1Char('\n')),
               (QStringList{"CENTRO\tIMPORTO\t5587.5", "CENTRO\tQTA\t3725", "NORD\tIMPORTO\t5737.5", "NORD\tQTA\t3825",
                            "SUD\tIMPORTO\t5662.5", "SUD\tQTA\t3775"}));
+}
+
+// An answer the grid has not read whole is read on a cursor of its own: the
+// chart table gets every row, numbered on the answer's size, and the grid's
+// answer is neither moved nor read any further.
+TEST_F(Grafico, RispostaNonLettaInteraResta)
+{
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    ASSERT_FALSE(form->TabRispTmp->allFetched());
+    const int riga = form->TabRispTmp->recNo();
+    fw::ui::ProgressRecorder avanzamento;
+    conDialogo([&](TGraficoForm& d) {
+        campi(d, QStringLiteral("LOCALITA"), QStringLiteral("QTA"));
+        aggiuntivi(d, {QStringLiteral("COSTO")});
+        d.TipoXYZ->button(2)->click();
+        d.Ordinamento->button(1)->click();
+        d.ButtonVisualizzaClick();
+    });
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+    EXPECT_FALSE(form->TabRispTmp->allFetched());
+    EXPECT_EQ(form->TabRispTmp->recNo(), riga);
+    EXPECT_FALSE(form->TabRispTmp->controlsDisabled());
+    const QList<QStringList> r = tabellaGrafico();
+    ASSERT_EQ(r.size(), 300);
+    EXPECT_EQ(r[0], (QStringList{"001.Sant'Angelo di Località n. 1", "QTA", "1"}));
+    EXPECT_EQ(r[149], (QStringList{"150.Sant'Angelo di Località n. 150", "QTA", "150"}));
+    EXPECT_EQ(r[299], (QStringList{"150.Sant'Angelo di Località n. 150", "COSTO", "37,5"}));
+    // One box over the widths and the two value fields: a step per row read.
+    EXPECT_EQ(avanzamento.testi, QStringList{QStringLiteral("Preparazione del grafico in corso...")});
+    EXPECT_EQ(avanzamento.ultimoPasso, 450);
+    EXPECT_EQ(avanzamento.aperti, 0);
+    EXPECT_EQ(visti(QStringLiteral("PEStartPrintJob")).size(), 1);
+}
+
+// "Annulla" while the answer is read: no chart is asked of the engine, the
+// chart table is left as it was (stopped before it was touched) or empty,
+// and the answer is where it was, silently.
+TEST_F(Grafico, AnnullaNonMostraIlGrafico)
+{
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    // A first chart leaves its table: 150 rows.
+    auto disegna = [&] {
+        conDialogo([&](TGraficoForm& d) {
+            campi(d, QStringLiteral("ZONA"), QStringLiteral("QTA"));
+            aggiuntivi(d, {QStringLiteral("IMPORTO")});
+            d.TipoXYZ->button(0)->click();
+            d.ButtonVisualizzaClick();
+        });
+    };
+    {
+        conDialogo([&](TGraficoForm& d) {
+            campi(d, QStringLiteral("ZONA"), QStringLiteral("QTA"));
+            d.TipoXY->button(0)->click();
+            d.ButtonVisualizzaClick();
+        });
+    }
+    ASSERT_EQ(tabellaGrafico().size(), 150);
+    struct Caso {
+        int passo;
+        int righeDopo;   // rows of the chart table afterwards
+    };
+    // 150 rows read three times: widths, QTA, IMPORTO.
+    for (const Caso& k : {Caso{1, 150}, Caso{150, 150}, Caso{151, 0}, Caso{300, 0}, Caso{301, 0}, Caso{450, 0}}) {
+        SCOPED_TRACE(k.passo);
+        fw::ui::ProgressRecorder avanzamento;
+        avanzamento.annullaAlPasso = k.passo;
+        chiamate.clear();
+        disegna();
+        EXPECT_EQ(avanzamento.ultimoPasso, k.passo);
+        EXPECT_EQ(avanzamento.aperti, 0);
+        EXPECT_TRUE(visti(QStringLiteral("PEOpenPrintJob")).isEmpty());
+        EXPECT_TRUE(visti(QStringLiteral("PEStartPrintJob")).isEmpty());
+        EXPECT_TRUE(messaggi->texts().isEmpty());
+        EXPECT_EQ(tabellaGrafico().size(), k.righeDopo);
+        EXPECT_FALSE(form->TabRispTmp->controlsDisabled());
+        EXPECT_EQ(form->TabRispTmp->recNo(), 1);
+    }
+    // Not stopped: the whole chart.
+    chiamate.clear();
+    disegna();
+    EXPECT_EQ(tabellaGrafico().size(), 300);
+    EXPECT_EQ(visti(QStringLiteral("PEStartPrintJob")).size(), 1);
 }
 
 TEST_F(Grafico, ComandoDellaRisposta)

@@ -14,6 +14,7 @@
 #include "fw/platform/Library.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
+#include "fw/ui/Avanzamento.h"
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -41,6 +42,14 @@ struct Motore {
     int fineTabella = 0;                  // LlPrintFieldsEnd answers -998 this many times
     CM32L6_CALLBACK callback = nullptr;
     std::function<void(const QString& File)> layout;   // what the designer does to the file
+    // "Annulla" in the engine's box: the n-th call (1-based) of this function
+    // answers CANCELLED, and so do LlPrint, LlPrintFields, LlPrintFieldsEnd
+    // and LlPreviewDisplay ever after.
+    QString annullaIn;
+    int annullaAllaChiamata = 0;
+    std::map<QString, int> chiamateDi;
+    bool annullato = false;
+    qsizetype indiceAnnullo = -1;          // in chiamate, the call that was stopped
 };
 Motore motore;
 
@@ -88,15 +97,31 @@ int32_t fOptionsDialog(int32_t, intptr_t w, const char* tx)
     reg(QStringLiteral("OptionsDialog %1;%2").arg(w).arg(t(tx)));
     return motore.opzioniStampa;
 }
-int32_t fPrint(int32_t) { reg(QStringLiteral("Print")); return 0; }
+// True when this call of the function finds the print stopped.
+bool annullata(const QString& funzione)
+{
+    if (++motore.chiamateDi[funzione] == motore.annullaAllaChiamata && funzione == motore.annullaIn &&
+        !motore.annullato) {
+        motore.annullato = true;
+        motore.indiceAnnullo = motore.chiamate.size() - 1;
+    }
+    return motore.annullato;
+}
+int32_t fPrint(int32_t)
+{
+    reg(QStringLiteral("Print"));
+    return annullata(QStringLiteral("Print")) ? cm32l6::CANCELLED : 0;
+}
 int32_t fFields(int32_t)
 {
     reg(QStringLiteral("Fields"));
+    if (annullata(QStringLiteral("Fields"))) return cm32l6::CANCELLED;
     return motore.pienaAlCampo.count(++motore.campi) ? cm32l6::PAGE_FULL : 0;
 }
 int32_t fFieldsEnd(int32_t)
 {
     reg(QStringLiteral("FieldsEnd"));
+    if (annullata(QStringLiteral("FieldsEnd"))) return cm32l6::CANCELLED;
     return motore.fineTabella-- > 0 ? cm32l6::PAGE_FULL : 0;
 }
 int32_t fBoxText(int32_t, const char* tx, int32_t p) { reg(QStringLiteral("Box %1;%2").arg(t(tx)).arg(p)); return 0; }
@@ -104,7 +129,7 @@ int32_t fEnd(int32_t, int32_t p) { reg(QStringLiteral("End %1").arg(p)); return 
 int32_t fPreview(int32_t, const char* f, const char* p, intptr_t w)
 {
     reg(QStringLiteral("Preview %1;%2;%3").arg(t(f), t(p)).arg(w));
-    return 0;
+    return motore.annullato ? cm32l6::CANCELLED : 0;
 }
 int32_t fPreviewDelete(int32_t, const char* f, const char* p)
 {
@@ -172,8 +197,9 @@ protected:
         QueryForm::TearDown();
         programma.reset();
     }
-    // The answer over PROVAL6 with these rows (values as SQL literals).
-    void risposta(const QStringList& righe)
+    // The answer over PROVAL6 with these rows (values as SQL literals), then
+    // Generate rows i, 'Nome i', i, NULL.
+    void risposta(const QStringList& righe, int Generate = 0)
     {
         // A fresh snapshot that sees the new table.
         form.reset();
@@ -182,6 +208,10 @@ protected:
         esegui(QStringLiteral("RECREATE TABLE PROVAL6 (CODICE INTEGER, NOME VARCHAR(20), IMPORTO DOUBLE PRECISION, "
                               "GIORNO DATE)"));
         for (const QString& r : righe) esegui(QStringLiteral("INSERT INTO PROVAL6 VALUES (") + r + QLatin1Char(')'));
+        if (Generate > 0)
+            esegui(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                  "INSERT INTO PROVAL6 VALUES (:I, 'Nome ' || :I, :I, NULL); I = I + 1; END END")
+                       .arg(Generate));
         apri(QStringLiteral("PROVAL6"));
         form->DirBin = bin;
         form->DirLavoro = bin + QStringLiteral("lavoro/");
@@ -612,7 +642,132 @@ TEST_F(L6, SimplePrintGoesPageByPage)
     EXPECT_TRUE(c.contains(QStringLiteral("Field Descrizione=Pagina N° 2:T")));
     EXPECT_TRUE(c.contains(QStringLiteral("Start 5;2;%1Report/DGXTemp.lst;512;2;0;Stampa in corso...").arg(bin)));
     EXPECT_EQ(c.filter(QStringLiteral("Box ")).last(), QStringLiteral("Box Stampa in corso...;100"));
-    EXPECT_EQ(c.filter(QStringLiteral("Box ")).size(), 32);   // every line for every page
+    EXPECT_EQ(c.filter(QStringLiteral("Box ")).size(), 16);   // the lines are walked once: one per line
+}
+
+// Each page gets its own lines, in order, right after its variables and its
+// LlPrint; every line once.
+TEST_F(L6, SimplePrintHandsEachPageItsLines)
+{
+    risposta({"1, 'Rossi', 10.5, NULL", "2, 'Bianchi', 1, NULL", "3, 'Verdi', 2, NULL"});
+    stato.MostraDialogo = [&](TTitStForm& d) {
+        d.setTipoStampa(1);
+        d.EditNumeroRigheStQuery->setText(QStringLiteral("8"));
+        d.OKBtnClick();
+    };
+    ButtonStampaClick(*form, stato);
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+    const QStringList& c = motore.chiamate;
+    const qsizetype inizio = c.indexOf(QStringLiteral("OptionsDialog 0;Configurazione parametri di stampa"));
+    ASSERT_GT(inizio, 0);
+    // Page by page: its variables, LlPrint, then 8 lines of that page numbered 1..8.
+    QStringList attese, viste;
+    for (int p = 1; p <= 3; ++p) {
+        attese << QStringLiteral("Var NumeroPagina=%1:N").arg(p) << QStringLiteral("Print");
+        for (int r = 1; r <= 8; ++r) attese << QStringLiteral("%1/%2").arg(p).arg(r) << QStringLiteral("Fields");
+    }
+    QString pagina;
+    for (qsizetype i = inizio + 1; i < c.size(); ++i) {
+        const QString& k = c[i];
+        if (k.startsWith(QLatin1String("Var ")) || k == QLatin1String("Print") || k == QLatin1String("Fields"))
+            viste << k;
+        else if (k.startsWith(QLatin1String("Field NumeroPagina=")))
+            pagina = k.mid(19).section(QLatin1Char(':'), 0, 0);
+        else if (k.startsWith(QLatin1String("Field NumeroRiga=")))
+            viste << pagina + QLatin1Char('/') + k.mid(17).section(QLatin1Char(':'), 0, 0);
+    }
+    EXPECT_EQ(viste, attese);
+}
+
+// "Annulla" of the text tables' preparation: the engine is never started.
+TEST_F(L6, SimplePrintStoppedWhileTheLinesAreMade)
+{
+    risposta({"1, 'Rossi', 10.5, NULL", "2, 'Bianchi', 1, NULL"});
+    stato.MostraDialogo = [&](TTitStForm& d) {
+        d.setTipoStampa(1);
+        d.OKBtnClick();
+    };
+    fw::ui::ProgressRecorder avanzamento;
+    avanzamento.annullaAlPasso = 2;
+    ButtonStampaClick(*form, stato);
+    EXPECT_EQ(avanzamento.aperti, 0);
+    EXPECT_TRUE(motore.chiamate.filter(QStringLiteral("Start")).isEmpty());
+    EXPECT_TRUE(motore.chiamate.filter(QStringLiteral("Print")).isEmpty());
+    EXPECT_TRUE(messaggi->texts().isEmpty());
+}
+
+// ---- The engine's "Annulla" ----
+
+// An answer the grid has not read whole is printed from a cursor of its own:
+// every record, in order, with its progress, and the grid's answer neither
+// moved nor read any further.
+TEST_F(L6, AdvancedPrintOfAnAnswerNotReadWhole)
+{
+    QStringList righe;
+    for (int i = 1; i <= 40; ++i) righe << QStringLiteral("%1, 'Nome %1', %1, NULL").arg(i);
+    risposta(righe);
+    ASSERT_FALSE(form->TabRispTmp->allFetched());
+    const int riga = form->TabRispTmp->recNo();
+    EXPECT_TRUE(stampa());
+    EXPECT_FALSE(form->TabRispTmp->allFetched());
+    EXPECT_EQ(form->TabRispTmp->recNo(), riga);
+    EXPECT_FALSE(form->TabRispTmp->controlsDisabled());
+    QStringList codici, attesi;
+    for (const QString& k : motore.chiamate)
+        if (k.startsWith(QLatin1String("Field CODICE="))) codici << k;
+    for (int i = 1; i <= 40; ++i) attesi << QStringLiteral("Field CODICE=%1:N").arg(i);
+    // The first record is defined once more before the print starts.
+    EXPECT_EQ(codici, QStringList{attesi[0]} + attesi);
+    const QStringList box = motore.chiamate.filter(QStringLiteral("Box "));
+    ASSERT_EQ(box.size(), 40);
+    EXPECT_EQ(box[0], QStringLiteral("Box Preparazione alla stampa in corso...;3"));
+    EXPECT_EQ(box[19], QStringLiteral("Box Preparazione alla stampa in corso...;50"));
+    EXPECT_EQ(box[39], QStringLiteral("Box Preparazione alla stampa in corso...;100"));
+}
+
+// The engine answers CANCELLED from the call the person stopped it at: the
+// loop hands over nothing more, ends the job and shows no preview; no message;
+// the answer is where it was.
+TEST_F(L6, AnnullaNelMotoreFermaLeDueStampe)
+{
+    struct Caso {
+        const char* funzione;
+        int chiamata;
+    };
+    const QList<Caso> casi{{"Print", 1},    // the first page
+                           {"Fields", 2},   // a line in the middle
+                           {"Print", 2},    // the page break
+                           {"FieldsEnd", 1}};
+    // More rows than the grid reads at a time: the answer stays not read whole.
+    for (bool semplice : {false, true})
+        for (const Caso& k : casi) {
+            SCOPED_TRACE(std::string(semplice ? "simple " : "advanced ") + k.funzione + " " +
+                         std::to_string(k.chiamata));
+            risposta({}, 600);
+            form->TabRispTmp->setRecNo(2);
+            ASSERT_FALSE(form->TabRispTmp->allFetched());
+            motore = Motore();
+            motore.pienaAlCampo = {3};
+            motore.annullaIn = QLatin1String(k.funzione);
+            motore.annullaAllaChiamata = k.chiamata;
+            messaggi->clear();
+            if (semplice) {
+                stato.MostraDialogo = [&](TTitStForm& d) {
+                    d.setTipoStampa(1);
+                    d.OKBtnClick();
+                };
+                ButtonStampaClick(*form, stato);
+            } else {
+                EXPECT_FALSE(stampa());
+            }
+            const QStringList& c = motore.chiamate;
+            ASSERT_TRUE(motore.annullato) << c.join('\n').toStdString();
+            EXPECT_EQ(c.mid(motore.indiceAnnullo + 1), QStringList{QStringLiteral("End 0")});
+            EXPECT_TRUE(c.filter(QStringLiteral("Preview")).isEmpty());
+            EXPECT_TRUE(messaggi->texts().isEmpty());
+            EXPECT_EQ(form->TabRispTmp->recNo(), 2);
+            EXPECT_FALSE(form->TabRispTmp->controlsDisabled());
+        }
 }
 
 } // namespace

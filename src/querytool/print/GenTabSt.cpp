@@ -2,6 +2,7 @@
 #include "querytool/print/GenTabSt.h"
 #include "querytool/engine/Definizione.h"
 #include "querytool/engine/IBFquer.h"
+#include "querytool/engine/LetturaInAvanti.h"
 #include "querytool/engine/TabelleAppoggio.h"
 #include "foundation/QyxClass.h"
 #include "foundation/Stampe.h"
@@ -78,31 +79,6 @@ std::unique_ptr<fw::Statement> prepara(fw::platform::LocalTable& Tabella, const 
     auto st = std::make_unique<fw::Statement>(Tabella.database().handle(), Tabella.transaction().handle());
     st->prepare(Sql);
     return st;
-}
-
-// A second cursor on a query's statement, read forward only: the rows passed
-// are dropped, and the query itself (the grid's answer) is neither moved nor
-// filled. Null when the answer is already read whole (it is walked where it
-// is) or is not a plain query whose rows its statement gives again as they are.
-std::unique_ptr<fw::Query> letturaInAvanti(fw::DataSet& Dati)
-{
-    auto* q = dynamic_cast<fw::Query*>(&Dati);
-    if (!q || !q->active() || q->allFetched() || q->filtered() || q->cachedUpdates ||
-        q->state() != fw::DataSetState::Browse)
-        return nullptr;
-    for (const fw::Field* f : q->fields())
-        if (f->fieldKind() != fw::FieldKind::Data) return nullptr;
-    auto c = std::make_unique<fw::Query>(q->database(), q->transaction());
-    c->paramCheck = q->paramCheck;
-    c->sql().setLines(q->sql().lines());
-    if (q->paramCheck)
-        for (const fw::Param& p : q->params()) c->paramByName(p.name()).setValue(p.value());
-    c->unidirectional = true;
-    c->open();
-    if (c->fieldCount() != q->fieldCount()) return nullptr;
-    for (int i = 0; i < c->fieldCount(); ++i)
-        if (c->field(i)->dataType() != q->field(i)->dataType()) return nullptr;
-    return c;
 }
 
 // Amounts: floating point, currency and the scaled NUMERIC/DECIMAL columns,
@@ -397,7 +373,7 @@ std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList
 
     // The values come from the forward cursor when there is one: same
     // fields, same order, so each column reads field Campo->index() of it.
-    const std::unique_ptr<fw::Query> avanti = letturaInAvanti(Dati);
+    const std::unique_ptr<fw::Query> avanti = LetturaInAvanti(Dati);
     fw::DataSet& fonte = avanti ? *avanti : Dati;
     std::vector<fw::Field*> valori;
     for (const Colonna& c : colonne) valori.push_back(fonte.field(c.Campo->index()));

@@ -3,6 +3,7 @@
 #include "querytool/form/IBLquery.h"
 #include "querytool/print/StampaCrystal.h"
 #include "querytool/engine/Definizione.h"
+#include "querytool/engine/LetturaInAvanti.h"
 #include "querytool/engine/TabelleAppoggio.h"
 #include "foundation/QyxClass.h"
 #include "fw/data/DataSet.h"
@@ -352,21 +353,37 @@ void TGraficoForm::CreaTabGrafTmp(int LarghezzaDescrizione, int LarghezzaSerie)
                             CampoDef("Valore", fw::FieldType::Float)});
 }
 
-void TGraficoForm::preparaTabella()
+bool TGraficoForm::perOgniRiga(const std::function<bool(const fw::DataSet&)>& Fai)
+{
+    if (const std::unique_ptr<fw::Query> avanti = LetturaInAvanti(*m_risposta)) {
+        for (; !avanti->eof(); avanti->next())
+            if (!Fai(*avanti)) return false;
+        return true;
+    }
+    PosizioneRisposta posizione(*m_risposta);
+    for (m_risposta->first(); !m_risposta->eof(); m_risposta->next())
+        if (!Fai(*m_risposta)) return false;
+    return true;
+}
+
+bool TGraficoForm::preparaTabella(fw::ui::Avanzamento& Avanzamento, qint64& Passo)
 {
     // The descriptions are kept whole: the text fields are made as wide as
     // the longest numbered description and the longest value field name.
-    const fw::Field* descrizione = m_risposta->fieldByName(EditDescrizione1->currentText());
+    const int descrizione = m_risposta->fieldByName(EditDescrizione1->currentText())->index();
     const bool originale = Ordinamento->checkedId() == 1;
-    m_cifre = std::max(2, int(QString::number(m_risposta->recordCount()).size()));
     int larghezzaDescrizione = LarghezzaMinima, larghezzaSerie = LarghezzaMinima;
     for (const fw::Field* f : campiValore()) larghezzaSerie = std::max(larghezzaSerie, int(f->fieldName().size()));
-    {
-        PosizioneRisposta posizione(*m_risposta);
-        for (m_risposta->first(); !m_risposta->eof(); m_risposta->next())
-            larghezzaDescrizione = std::max(larghezzaDescrizione, int(descrizione->asString().size()));
-        if (originale) larghezzaDescrizione += int(prefisso(1).size());
-    }
+    qint64 contate = 0;
+    const bool letta = perOgniRiga([&](const fw::DataSet& r) {
+        larghezzaDescrizione = std::max(larghezzaDescrizione, int(r.field(descrizione)->asString().size()));
+        ++contate;
+        return Avanzamento.passo(++Passo);
+    });
+    // Stopped before the table is touched: it stays as it was.
+    if (!letta) return false;
+    m_cifre = std::max(2, int(QString::number(contate).size()));
+    if (originale) larghezzaDescrizione += int(prefisso(1).size());
 
     TabGrafTmp.close();
     TabGrafTmp.setFilePath(CartellaTabella(m_dirLavoro) + QStringLiteral("/GRAFTMP.DB"));
@@ -388,29 +405,41 @@ void TGraficoForm::preparaTabella()
     TabGrafTmp.emptyTable();
     TabGrafTmp.table().close();
     TabellaUsata = true;
+    return true;
 }
 
-void TGraficoForm::RiempiTabGrafTmp()
+bool TGraficoForm::RiempiTabGrafTmp(fw::ui::Avanzamento& Avanzamento, qint64& Passo)
 {
-    const fw::Field* descrizione = m_risposta->fieldByName(EditDescrizione1->currentText());
+    const int descrizione = m_risposta->fieldByName(EditDescrizione1->currentText())->index();
     const bool originale = Ordinamento->checkedId() == 1;
     // The answer's values reach the table as parameters, never as SQL text.
     fw::Query inserisci(&TabGrafTmp.database(), &TabGrafTmp.transaction());
+    inserisci.keepPrepared = true;
     const QStringList colonne{QStringLiteral("Descrizione1"), QStringLiteral("Descrizione2"), QStringLiteral("Valore")};
     inserisci.sql().setText(IstruzioneInserimento(fw::platform::LocalTable::innerTableName(), colonne, colonne));
-    PosizioneRisposta posizione(*m_risposta);
+    fw::Param& d1 = inserisci.paramByName(QStringLiteral("Descrizione1"));
+    fw::Param& d2 = inserisci.paramByName(QStringLiteral("Descrizione2"));
+    fw::Param& v = inserisci.paramByName(QStringLiteral("Valore"));
+    bool pieno = true;
     for (const fw::Field* valore : campiValore()) {
+        const int indice = valore->index();
+        const QString serie = valore->fieldName();
         int numero = 0;
-        for (m_risposta->first(); !m_risposta->eof(); m_risposta->next()) {
-            QString testo = descrizione->asString();
+        pieno = perOgniRiga([&](const fw::DataSet& r) {
+            QString testo = r.field(descrizione)->asString();
             if (originale) testo = prefisso(++numero) + testo;
-            inserisci.paramByName(QStringLiteral("Descrizione1")).setValue(testo);
-            inserisci.paramByName(QStringLiteral("Descrizione2")).setValue(valore->fieldName());
-            inserisci.paramByName(QStringLiteral("Valore")).setValue(valore->asFloat());
+            d1.setValue(testo);
+            d2.setValue(serie);
+            v.setValue(r.field(indice)->asFloat());
             inserisci.execSQL();
-        }
+            return Avanzamento.passo(++Passo);
+        });
+        if (!pieno) break;
     }
-    TabGrafTmp.transaction().commitRetaining();
+    // Stopped: the rows written so far go, the table is left empty.
+    if (pieno) TabGrafTmp.transaction().commitRetaining();
+    else TabGrafTmp.transaction().rollbackRetaining();
+    return pieno;
 }
 
 void TGraficoForm::ButtonVisualizzaClick()
@@ -425,9 +454,15 @@ void TGraficoForm::ButtonVisualizzaClick()
         fw::ui::Messages::show(QStringLiteral("Selezionare il tipo grafico da visualizzare!"));
         return;
     }
-    fw::ui::CursoreAttesa attesa;
-    preparaTabella();
-    RiempiTabGrafTmp();
+    {
+        // The answer is read once for the widths, then once per value field.
+        const qint64 righe = ContaRighe(*m_risposta);
+        const qint64 letture = 1 + campiValore().size();
+        fw::ui::Avanzamento avanzamento(QStringLiteral("Preparazione del grafico in corso..."),
+                                        righe > 0 ? righe * letture : 0);
+        qint64 passo = 0;
+        if (!preparaTabella(avanzamento, passo) || !RiempiTabGrafTmp(avanzamento, passo)) return;
+    }
     const QString report = NomeReport(xyz, tipo, Orientamento->checkedId());
     TabGrafTmp.close();
     mostraGrafico(report);

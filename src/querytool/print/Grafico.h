@@ -19,6 +19,9 @@ class TIBLQueryForm;
 namespace fw {
 class DataSet;
 class Field;
+namespace ui {
+class Avanzamento;
+}
 }
 
 class TGraficoForm : public QDialog {
@@ -70,8 +73,17 @@ private:
     void SettaFormCampiValoriAggiuntivi();
     void SettaFormOriginaria();
     void CreaTabGrafTmp(int LarghezzaDescrizione, int LarghezzaSerie);
-    void RiempiTabGrafTmp();
-    void preparaTabella();
+    // The chart table filled from the answer, each row a step of the
+    // progress; false when the person stopped it (the table is then empty).
+    bool RiempiTabGrafTmp(fw::ui::Avanzamento& Avanzamento, qint64& Passo);
+    // The widths and the row count read from the answer, then the table
+    // made or emptied; false when the person stopped it before the table
+    // was touched.
+    bool preparaTabella(fw::ui::Avanzamento& Avanzamento, qint64& Passo);
+    // Every row of the answer: in place when it is read whole (then back to
+    // its row), else on a forward cursor of its own that neither moves nor
+    // fills it. Fai reads the row from the dataset given; false stops.
+    bool perOgniRiga(const std::function<bool(const fw::DataSet&)>& Fai);
     void eliminaAggiuntivi();
     void mostraGrafico(const QString& Report);
     QList<const fw::Field*> campiValore() const;   // the value field, then the extras in list order

@@ -1,6 +1,7 @@
 // Report variables and fields, the two print loops and the designer command.
 #include "querytool/print/L6Query.h"
 #include "querytool/print/GenTabSt.h"
+#include "querytool/engine/LetturaInAvanti.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/print/L6.h"
 #include "querytool/print/ProgettoLST.h"
@@ -20,6 +21,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -224,7 +227,7 @@ void TStampaLST::ReportDefineFieldsLSTAvanzata(TL6_& Sender, intptr_t, bool IsDe
         Sender.LlDefineFieldExt(QStringLiteral("Descrizione"), QStringLiteral("Riga di prova"), cm32l6::TYPE_TEXT);
         return;
     }
-    fw::DataSet* d = dati();
+    fw::DataSet* d = m_fonte ? m_fonte : dati();
     if (!d) return;
     for (int i = 0; i < d->fieldCount(); ++i) {
         int32_t tipo = cm32l6::TYPE_TEXT;
@@ -286,15 +289,34 @@ bool TStampaLST::avvia(TL6_& L6, const QString& File, int32_t Destinazione)
     return L6.LlPrintOptionsDialog(0, QStringLiteral("Configurazione parametri di stampa")) == 0;
 }
 
-void TStampaLST::chiudi(TL6_& L6, const QString& File, int32_t Destinazione)
+template <class Variabili>
+bool TStampaLST::consegna(TL6_& L6, Variabili&& variabili)
 {
-    while (L6.LlPrintFieldsEnd() == cm32l6::PAGE_FULL) {
+    for (;;) {
+        const int32_t r = L6.LlPrintFields();
+        if (r == cm32l6::CANCELLED) return false;
+        if (r != cm32l6::PAGE_FULL) return true;
+        variabili();
+        if (L6.LlPrint() == cm32l6::CANCELLED) return false;
+    }
+}
+
+bool TStampaLST::chiudi(TL6_& L6, const QString& File, int32_t Destinazione, bool Annullato)
+{
+    if (!Annullato) {
+        int32_t r;
+        while ((r = L6.LlPrintFieldsEnd()) == cm32l6::PAGE_FULL) {
+        }
+        Annullato = r == cm32l6::CANCELLED;
     }
     L6.LlPrintEnd(0);
+    // A print the person stopped is dropped whole, silently: no preview.
+    if (Annullato) return false;
     if (Destinazione == Anteprima) {
         L6.LlPreviewDisplay(File, QString(), 0);
         L6.LlPreviewDeleteFiles(File, QString());
     }
+    return true;
 }
 
 bool TStampaLST::StampaReportLstAvanzato(const QString& File, int32_t Destinazione)
@@ -307,37 +329,46 @@ bool TStampaLST::StampaReportLstAvanzato(const QString& File, int32_t Destinazio
         impostaComponente(l6);
         // A job that did not open has shown its box: nothing to print with.
         if (l6.Job() >= 0) {
-            PosizioneRicordata posizione(*d);
-            ControlliSospesi controlli(*d);
-            d->first();
+            // An answer not read whole is read again on a forward cursor of
+            // its own: the grid's dataset is neither moved nor filled, and
+            // only the record being handed over is in memory. One read whole
+            // is walked where it is and comes back to its record.
+            const std::unique_ptr<fw::Query> avanti = LetturaInAvanti(*d);
+            fw::DataSet& fonte = avanti ? static_cast<fw::DataSet&>(*avanti) : *d;
+            std::optional<PosizioneRicordata> posizione;
+            std::optional<ControlliSospesi> controlli;
+            if (!avanti) {
+                posizione.emplace(*d);
+                controlli.emplace(*d);
+                d->first();
+            }
+            m_fonte = &fonte;
+            struct Ripristina {
+                fw::DataSet*& f;
+                ~Ripristina() { f = nullptr; }
+            } ripristina{m_fonte};
             m_totali = totaliRichiesti();
             m_somme.fill(0);
             ReportDefineVariablesLSTAvanzata(l6, 0, false);
             ReportDefineFieldsLSTAvanzata(l6, 0, false);
             if (avvia(l6, File, Destinazione)) {
                 m_somme.fill(0);
-                l6.LlPrint();
-                const int record = d->recordCount();
-                int contatore = 1;
-                for (; !d->eof(); d->next()) {
+                auto variabili = [&] { ReportDefineVariablesLSTAvanzata(l6, 0, false); };
+                bool annullato = l6.LlPrint() == cm32l6::CANCELLED;
+                const double record = double(avanti ? ContaRighe(*d) : d->recordCount());
+                qint64 contatore = 1;
+                for (; !annullato && !fonte.eof(); fonte.next()) {
                     l6.LlPrintSetBoxText(QStringLiteral("Preparazione alla stampa in corso..."),
-                                         int(std::lround(100.0 * contatore / record)));
+                                         record > 0 ? int(std::lround(100.0 * double(contatore) / record)) : 0);
                     ++contatore;
                     ReportDefineFieldsLSTAvanzata(l6, 0, false);
-                    while (l6.LlPrintFields() == cm32l6::PAGE_FULL) {
-                        ReportDefineVariablesLSTAvanzata(l6, 0, false);
-                        l6.LlPrint();
-                    }
+                    annullato = !consegna(l6, variabili);
                 }
-                if (m_totali) {
+                if (!annullato && m_totali) {
                     ReportDefineFieldsLSTAvanzata(l6, 0, false);
-                    while (l6.LlPrintFields() == cm32l6::PAGE_FULL) {
-                        ReportDefineVariablesLSTAvanzata(l6, 0, false);
-                        l6.LlPrint();
-                    }
+                    annullato = !consegna(l6, variabili);
                 }
-                chiudi(l6, File, Destinazione);
-                stampato = true;
+                stampato = chiudi(l6, File, Destinazione, annullato);
             }
         }
     }
@@ -351,40 +382,56 @@ bool TStampaLST::StampaReportLSTStandard(const QString& File, int32_t Destinazio
     TL6_ l6;
     impostaComponente(l6);
     if (l6.Job() < 0) return false;
-    // The two tables in page and line order.
+    // The two tables in page and line order, each read forward once: the
+    // lines are written page after page, so one walk hands every page its
+    // own lines, and only the line being handed over is in memory.
+    const QString pagina = QStringLiteral("NumeroPagina");
+    fw::Query conta(&Tabelle.RigheT.database(), &Tabelle.RigheT.transaction());
+    conta.sql().setText(QStringLiteral("SELECT COUNT(*) FROM T"));
+    conta.open();
+    const double totale = conta.field(0)->asFloat();
+    conta.close();
     fw::Query testate(&Tabelle.TestatT.database(), &Tabelle.TestatT.transaction());
+    testate.unidirectional = true;
     testate.sql().setText(QStringLiteral("SELECT * FROM T ORDER BY \"NumeroPagina\""));
     testate.open();
     fw::Query righe(&Tabelle.RigheT.database(), &Tabelle.RigheT.transaction());
+    righe.unidirectional = true;
     righe.sql().setText(QStringLiteral("SELECT * FROM T ORDER BY \"NumeroPagina\", \"NumeroRiga\""));
     righe.open();
     ControlliSospesi controlli(righe);
-    testate.first();
-    righe.first();
     l6.LlDefineVariableStart();
     l6.LlDefineFieldStart();
     DefineVars1(l6, testate);
     DefineFields1(l6, righe);
     if (!avvia(l6, File, Destinazione)) return false;
 
-    const double totale = double(righe.recordCount()) * double(testate.recordCount());
-    const QString pagina = QStringLiteral("NumeroPagina");
-    int contatore = 1;
-    for (testate.first(); !testate.eof(); testate.next()) {
-        righe.first();
+    const fw::Field* paginaRiga = righe.fieldByName(pagina);
+    auto variabili = [] {};
+    bool annullato = false;
+    qint64 contatore = 1;
+    auto avanza = [&] {
+        l6.LlPrintSetBoxText(QStringLiteral("Stampa in corso..."),
+                             totale > 0 ? int(std::lround(100.0 * double(contatore) / totale)) : 0);
+        ++contatore;
+    };
+    for (; !annullato && !testate.eof(); testate.next()) {
+        const fw::Field* p = testate.fieldByName(pagina);
+        const int numeroPagina = p->asInteger();
+        // Lines of no page, or of a page that has no page row, are not printed.
+        while (!p->isNull() && !righe.eof() && (paginaRiga->isNull() || paginaRiga->asInteger() < numeroPagina)) {
+            avanza();
+            righe.next();
+        }
         DefineVars1(l6, testate);
-        l6.LlPrint();
-        const QString numeroPagina = testate.fieldByName(pagina)->asString();
-        for (; !righe.eof(); righe.next()) {
-            l6.LlPrintSetBoxText(QStringLiteral("Stampa in corso..."), int(std::lround(100.0 * contatore / totale)));
-            ++contatore;
-            if (righe.fieldByName(pagina)->asString() != numeroPagina) continue;
+        annullato = l6.LlPrint() == cm32l6::CANCELLED;
+        for (; !annullato && !righe.eof() && !p->isNull() && paginaRiga->asInteger() == numeroPagina; righe.next()) {
+            avanza();
             DefineFields1(l6, righe);
-            while (l6.LlPrintFields() == cm32l6::PAGE_FULL) l6.LlPrint();
+            annullato = !consegna(l6, variabili);
         }
     }
-    chiudi(l6, File, Destinazione);
-    return true;
+    return chiudi(l6, File, Destinazione, annullato);
 }
 
 // ---- Designer ----

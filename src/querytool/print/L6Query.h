@@ -73,7 +73,13 @@ private:
     void impostaComponente(TL6_& L6) const;
     // Start and the options dialog, with the messages; true when the print goes on.
     bool avvia(TL6_& L6, const QString& File, int32_t Destinazione);
-    void chiudi(TL6_& L6, const QString& File, int32_t Destinazione);
+    // Hands the line just defined to the engine, a new page (its variables
+    // defined again by Variabili) each time the page is full. False once the
+    // person stopped the print in the engine's box.
+    template <class Variabili> static bool consegna(TL6_& L6, Variabili&& variabili);
+    // The end of the table and of the print, then the preview; a stopped
+    // print (Annullato, or stopped at its end) shows nothing. True when shown.
+    static bool chiudi(TL6_& L6, const QString& File, int32_t Destinazione, bool Annullato);
     bool numeraPagine() const;
     // The projects' font: the dialog's font and colour, else the form's print font.
     LstFont fontStampa() const;
@@ -83,5 +89,8 @@ private:
     TTitStForm* m_dialogo;
     QString m_bin;
     bool m_totali = false;
+    // Where the advanced print's fields are read: the answer, or its forward
+    // cursor during a print (null: the answer).
+    fw::DataSet* m_fonte = nullptr;
     std::array<long double, 256> m_somme{};
 };

@@ -1,0 +1,22 @@
+#pragma once
+// Long work over a query's answer (prints, charts) that must neither move the
+// grid's dataset nor fill it: the answer read again on a cursor of its own,
+// forward only, and its size asked of the database.
+#include <QtGlobal>
+#include <memory>
+
+namespace fw {
+class DataSet;
+class Query;
+}
+
+// A second cursor on a query's statement, read forward only: the rows passed
+// are dropped, and the query itself (the grid's answer) is neither moved nor
+// filled. Null when the answer is already read whole (it is walked where it
+// is) or is not a plain query whose rows its statement gives again as they are.
+std::unique_ptr<fw::Query> LetturaInAvanti(fw::DataSet& Dati);
+
+// The rows of the answer: its own count when it is read whole, else counted
+// by the database on the query's statement, the dataset left as it is. -1
+// when the database cannot count it.
+qint64 ContaRighe(fw::DataSet& Dati);
