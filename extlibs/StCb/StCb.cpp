@@ -23,6 +23,10 @@
 //   - "AnteprimaDiretta", "StampaMultiOpzDiretta": shown with Qt's print
 //     preview / print dialog where a real display is present, else recorded;
 //   - "EditaReportDiretto": an editor of the layout file "NomeReport";
+//   The layout file "NomeReport" holds the order print's fixed texts (see
+//   testoLayout in StCb.h); it is written with the built-in texts when it
+//   does not exist yet and read at every print, so an edit shows in the
+//   next one.
 //   - "MailConPDFDiretta": the order's PDF at "FileExport" (".pdf" added when
 //     missing), or in "PercorsoTemporaneo" without it, handed with the
 //     recipients of "IndirizzoMail", "OggettoMail", "CorpoMail" and the files
@@ -193,16 +197,23 @@ bool esegui(int32_t utente, const char* testoC, Voce& v)
     }
     v.azione = azione(p);
     const bool archivia = p.flag(QStringLiteral("GeneraPDFStorico"));
+    // The order's layout file holds the print's fixed texts: written with
+    // the built-in ones on first use, read again at every print.
+    const QString layout = fileLocale(p.valore(QStringLiteral("NomeReport")));
+    const QString titolo = p.valore(QStringLiteral("TitoloStampa"));
     if (v.azione == QLatin1String("EditaReport")) {
-        v.file = fileLocale(p.valore(QStringLiteral("NomeReport")));
+        v.file = layout;
+        stcb::preparaLayout(layout, titolo);
         bool salvato = false;
-        return stcb::modificaReport(v.file, salvato, v.errore);
+        return stcb::modificaReport(v.file, stcb::testoLayout(titolo), salvato, v.errore);
     }
     const bool serveOrdine = archivia || !v.azione.isEmpty();
     if (!serveOrdine) return true;
 
     stcb::Ordine ordine;
-    ordine.titolo = p.valore(QStringLiteral("TitoloStampa"));
+    ordine.titolo = titolo;
+    stcb::preparaLayout(layout, titolo);
+    stcb::leggiLayout(layout, ordine);
     ordine.orizzontale = p.valore(QStringLiteral("OrientamentoStampa")) == QLatin1String("ORIZZONTALE");
     if (!stcb::leggiOrdine(utente, p.valore(QStringLiteral("TabellaTestate")), p.valore(QStringLiteral("TabellaRighe")),
                            ordine, v.errore))

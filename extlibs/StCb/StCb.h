@@ -19,13 +19,30 @@ Parametri analizza(const QString& testo);
 
 using Riga = QMap<QString, QString>;   // column name -> text of the value
 
-// What one print shows: the rows of the two print tables.
+// What one print shows: the rows of the two print tables, and the fixed
+// texts of its layout file.
 struct Ordine {
     QString titolo;
     bool orizzontale = false;
     QList<Riga> testate;   // one per page, by NPAGINA
     QList<Riga> righe;     // by NPAGINA, NRIGA
+    QMap<QString, QString> testi;   // layout key -> text, where the layout file has the key
 };
+
+// The order print's layout file (the text's "NomeReport"): the fixed texts of
+// the print (title, headings, column titles, totals' captions) as an INI
+// text, sections [Ordine], [Colonne], [Totali].
+// A fixed text: the layout's when it has the key, else the built-in one.
+QString testo(const Ordine& o, const QString& chiave);
+// The layout file's text with the built-in texts; titolo is the title the
+// program asks for (empty: the built-in one).
+QString testoLayout(const QString& titolo);
+// Writes the layout file with the built-in texts when it does not exist yet
+// (its folder made when missing). Only a full path of this system is written.
+void preparaLayout(const QString& file, const QString& titolo);
+// Takes the texts of the layout file into the order (the title included);
+// keys missing from the file keep the built-in texts.
+void leggiLayout(const QString& file, Ordine& o);
 
 // A column of the order's lines as the order shows them.
 struct Colonna {
@@ -39,7 +56,7 @@ QList<Colonna> colonne(const Ordine& o, const Riga& testata);
 // A line's value of a column, as stored ("__TAGLIE": the sizes with a quantity).
 QString valore(const Riga& r, const QString& campo);
 // The order's totals the header carries: caption and stored value.
-QList<QPair<QString, QString>> totali(const Riga& testata);
+QList<QPair<QString, QString>> totali(const Ordine& o, const Riga& testata);
 
 // The folder this library was loaded from: the program's folder.
 QString cartellaLibreria();
@@ -55,9 +72,10 @@ bool scriviPdf(const QString& file, const Ordine& ordine, int& pagine, QString& 
 bool stampaSuStampante(const QString& nome, const Ordine& ordine, int& pagine, QString& errore);
 // Writes the order as a spreadsheet (.xlsx), replacing the file.
 bool scriviXlsx(const QString& file, const Ordine& ordine, QString& errore);
-// The editor of a report layout file: its text, saved whole on OK. False
-// with errore set when it cannot be shown; salvato tells whether OK saved.
-bool modificaReport(const QString& file, bool& salvato, QString& errore);
+// The editor of a report layout file: its text (nuovo when the file does
+// not exist), saved whole on OK. False with errore set when it cannot be
+// shown; salvato tells whether OK saved.
+bool modificaReport(const QString& file, const QString& nuovo, bool& salvato, QString& errore);
 // Interactive preview and print dialog, only where a real display is present.
 bool schermoReale();
 void anteprima(const Ordine& ordine);

@@ -1,5 +1,6 @@
-// Report editing: a plain-text editor of the order's layout file. OK saves
-// the text whole (side file renamed into place), Annulla leaves the file.
+// Report editing: a plain-text editor of the order's layout file, the file
+// the order print takes its fixed texts from. OK saves the text whole (side
+// file renamed into place), Annulla leaves the file.
 #include "StCb.h"
 #include "fw/platform/TestoWindows.h"
 #include "fw/ui/Messages.h"
@@ -20,7 +21,7 @@ namespace {
 
 class EditorReport : public QDialog {
 public:
-    explicit EditorReport(const QString& file) : m_file(file), m_testo(new QPlainTextEdit)
+    EditorReport(const QString& file, const QString& nuovo) : m_file(file), m_testo(new QPlainTextEdit)
     {
         setWindowTitle(QStringLiteral("Edita Report - ") + QFileInfo(file).fileName());
         auto* percorso = new QLabel(QDir::toNativeSeparators(file));
@@ -28,7 +29,7 @@ public:
         m_testo->setObjectName(QStringLiteral("Report"));
         m_testo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         m_testo->setLineWrapMode(QPlainTextEdit::NoWrap);
-        m_testo->setPlainText(fw::platform::readWindowsText(file));
+        m_testo->setPlainText(QFileInfo::exists(file) ? fw::platform::readWindowsText(file) : nuovo);
         auto* pulsanti = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         pulsanti->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
         pulsanti->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
@@ -60,7 +61,7 @@ private:
 
 } // namespace
 
-bool modificaReport(const QString& file, bool& salvato, QString& errore)
+bool modificaReport(const QString& file, const QString& nuovo, bool& salvato, QString& errore)
 {
     salvato = false;
     if (file.isEmpty()) {
@@ -71,7 +72,7 @@ bool modificaReport(const QString& file, bool& salvato, QString& errore)
         errore = QStringLiteral("nessuna applicazione grafica attiva");
         return false;
     }
-    EditorReport editor(file);
+    EditorReport editor(file, nuovo);
     salvato = editor.exec() == QDialog::Accepted;
     return true;
 }

@@ -1,10 +1,14 @@
-// Parameter text parsing and the reading of the print tables.
+// Parameter text parsing, the order's layout file and the reading of the
+// print tables.
 #include "fw/platform/Library.h"
 #include "StCb.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
+#include "fw/platform/IniFile.h"
 #include "fw/platform/Paths.h"
+#include "fw/platform/TestoWindows.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <exception>
@@ -45,6 +49,91 @@ Parametri analizza(const QString& testo)
     }
     p.valido = true;
     return p;
+}
+
+namespace {
+
+struct VoceLayout {
+    const char* sezione;
+    const char* chiave;
+    const char* testo;   // built-in text, UTF-8
+};
+
+const QString ChiaveTitolo = QStringLiteral("Titolo");
+const QString TitoloPredefinito = QStringLiteral("Ordine cliente");
+
+// Every fixed text of the order print, in the order the file lists them.
+const VoceLayout VociLayout[] = {
+    {"Ordine", "Titolo", "Ordine cliente"},
+    {"Ordine", "NumeroOrdine", "Ordine n."},
+    {"Ordine", "Data", "del"},
+    {"Ordine", "Pagina", "Pagina"},
+    {"Ordine", "Cliente", "Cliente"},
+    {"Ordine", "IntestatarioFattura", "Intestatario fattura"},
+    {"Ordine", "Destinazione", "Destinazione"},
+    {"Colonne", "Codice", "Codice"},
+    {"Colonne", "Descrizione", "Descrizione"},
+    {"Colonne", "Taglia", "Taglia"},
+    {"Colonne", "QuantitaPerTaglia", "Quantità per taglia"},
+    {"Colonne", "TotalePezzi", "Totale"},
+    {"Colonne", "UdM", "UdM"},
+    {"Colonne", "Quantita", "Quantità"},
+    {"Colonne", "Prezzo", "Prezzo"},
+    {"Colonne", "Importo", "Importo"},
+    {"Colonne", "Ubicazione", "Ubicazione"},
+    {"Totali", "SpeseTrasporto", "Spese di trasporto"},
+    {"Totali", "SpeseImballo", "Spese di imballo"},
+    {"Totali", "TotaleImponibile", "Totale imponibile"},
+};
+
+} // namespace
+
+QString testo(const Ordine& o, const QString& chiave)
+{
+    const auto trovato = o.testi.constFind(chiave);
+    if (trovato != o.testi.constEnd()) return trovato.value();
+    if (chiave == ChiaveTitolo) return o.titolo.isEmpty() ? TitoloPredefinito : o.titolo;
+    for (const VoceLayout& v : VociLayout)
+        if (chiave == QLatin1String(v.chiave)) return QString::fromUtf8(v.testo);
+    return QString();
+}
+
+QString testoLayout(const QString& titolo)
+{
+    QStringList righe = {
+        QStringLiteral("; Stampa ordine cliente: i testi fissi della stampa."),
+        QStringLiteral("; Ogni riga Chiave=testo; una chiave tolta torna al testo predefinito."),
+    };
+    QString sezione;
+    for (const VoceLayout& v : VociLayout) {
+        if (sezione != QLatin1String(v.sezione)) {
+            sezione = QString::fromLatin1(v.sezione);
+            righe << QString() << QLatin1Char('[') + sezione + QLatin1Char(']');
+        }
+        const QString chiave = QString::fromLatin1(v.chiave);
+        const QString t = chiave == ChiaveTitolo && !titolo.isEmpty() ? titolo : QString::fromUtf8(v.testo);
+        righe << chiave + QLatin1Char('=') + t;
+    }
+    return righe.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void preparaLayout(const QString& file, const QString& titolo)
+{
+    if (file.isEmpty() || !QDir::isAbsolutePath(file) || QFileInfo::exists(file)) return;
+    QString errore;
+    // A file that cannot be written leaves the print with the built-in texts.
+    fw::platform::writeWindowsText(file, testoLayout(titolo), errore);
+}
+
+void leggiLayout(const QString& file, Ordine& o)
+{
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+    const fw::platform::IniFile ini(file);
+    for (const VoceLayout& v : VociLayout) {
+        const QString sezione = QString::fromLatin1(v.sezione), chiave = QString::fromLatin1(v.chiave);
+        if (ini.valueExists(sezione, chiave)) o.testi.insert(chiave, ini.readString(sezione, chiave));
+    }
+    if (o.testi.contains(ChiaveTitolo)) o.titolo = o.testi.value(ChiaveTitolo);
 }
 
 QString cartellaLibreria()

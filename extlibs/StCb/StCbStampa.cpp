@@ -67,11 +67,13 @@ int disegna(QPainter& p, QPagedPaintDevice& dev, const Ordine& o)
             p.drawText(QRect(area.left(), y, area.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, testo);
             y += fm.height() + fm.height() / 4;
         };
-        riga(titolo, o.titolo.isEmpty() ? QStringLiteral("Ordine cliente") : o.titolo);
-        riga(grassetto, QStringLiteral("Ordine n. ") + t.value(QStringLiteral("NDOCUMENTO")) + QStringLiteral(" del ")
-                            + t.value(QStringLiteral("DATADOCUMENTO")) + QStringLiteral("    Pagina ")
-                            + t.value(QStringLiteral("NPAGINA")));
-        riga(normale, QStringLiteral("Cliente: ")
+        auto didascalia = [&o](const char* chiave) { return testo(o, QLatin1String(chiave)) + QStringLiteral(": "); };
+        riga(titolo, testo(o, QStringLiteral("Titolo")));
+        riga(grassetto, testo(o, QStringLiteral("NumeroOrdine")) + QLatin1Char(' ') + t.value(QStringLiteral("NDOCUMENTO"))
+                            + QLatin1Char(' ') + testo(o, QStringLiteral("Data")) + QLatin1Char(' ')
+                            + t.value(QStringLiteral("DATADOCUMENTO")) + QStringLiteral("    ") + testo(o, QStringLiteral("Pagina"))
+                            + QLatin1Char(' ') + t.value(QStringLiteral("NPAGINA")));
+        riga(normale, didascalia("Cliente")
                           + unisci({t.value(QStringLiteral("CODICECLIENTE")), t.value(QStringLiteral("RAGSOC"))}, QStringLiteral(" - ")));
         riga(normale, unisci({t.value(QStringLiteral("INDIRIZZO")), t.value(QStringLiteral("CAP")) + QLatin1Char(' ') + t.value(QStringLiteral("CITTA")),
                               t.value(QStringLiteral("PROVINCIA"))},
@@ -87,10 +89,10 @@ int disegna(QPainter& p, QPagedPaintDevice& dev, const Ordine& o)
         const bool conMerce = t.contains(QStringLiteral("RAGSOCDESTMERCE"));
         if (conMerce) {
             const QString intestatario = indirizzo(QString());
-            if (!intestatario.isEmpty()) riga(normale, QStringLiteral("Intestatario fattura: ") + intestatario);
+            if (!intestatario.isEmpty()) riga(normale, didascalia("IntestatarioFattura") + intestatario);
         }
         const QString dest = indirizzo(conMerce ? QStringLiteral("MERCE") : QString());
-        if (!dest.isEmpty()) riga(normale, QStringLiteral("Destinazione: ") + dest);
+        if (!dest.isEmpty()) riga(normale, didascalia("Destinazione") + dest);
         y += QFontMetrics(normale, &dev).height();
 
         const QList<Colonna> cols = colonne(o, t);
@@ -126,7 +128,7 @@ int disegna(QPainter& p, QPagedPaintDevice& dev, const Ordine& o)
         }
         if (&t != &testate.last()) continue;
         // The order's totals, once, below its last line.
-        const QList<QPair<QString, QString>> tot = totali(t);
+        const QList<QPair<QString, QString>> tot = totali(o, t);
         if (tot.isEmpty()) continue;
         if (y + h * (int(tot.size()) + 1) > area.bottom()) {
             dev.newPage();
@@ -166,23 +168,24 @@ bool graficaDisponibile(QString& errore)
 QList<Colonna> colonne(const Ordine& o, const Riga& testata)
 {
     QList<Colonna> c;
-    c << Colonna{QStringLiteral("CODICEARTICOLO"), QStringLiteral("Codice"), 14};
-    c << Colonna{QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"), 34};
+    auto t = [&o](const char* chiave) { return testo(o, QLatin1String(chiave)); };
+    c << Colonna{QStringLiteral("CODICEARTICOLO"), t("Codice"), 14};
+    c << Colonna{QStringLiteral("DESCRIZIONE"), t("Descrizione"), 34};
     if (haCampo(o, QStringLiteral("TAGLIA"))) {
         // Size grid: the sizes with a quantity, then the total.
-        c << Colonna{QStringLiteral("TAGLIA"), QStringLiteral("Taglia"), 8};
-        c << Colonna{QStringLiteral("__TAGLIE"), QStringLiteral("Quantità per taglia"), 34};
-        c << Colonna{QStringLiteral("TOTALEPEZZI"), QStringLiteral("Totale"), 10, true};
+        c << Colonna{QStringLiteral("TAGLIA"), t("Taglia"), 8};
+        c << Colonna{QStringLiteral("__TAGLIE"), t("QuantitaPerTaglia"), 34};
+        c << Colonna{QStringLiteral("TOTALEPEZZI"), t("TotalePezzi"), 10, true};
         return c;
     }
-    c << Colonna{QStringLiteral("UDM"), QStringLiteral("UdM"), 6};
-    c << Colonna{QStringLiteral("QUANTITAINCIFRE"), QStringLiteral("Quantità"), 10, true};
+    c << Colonna{QStringLiteral("UDM"), t("UdM"), 6};
+    c << Colonna{QStringLiteral("QUANTITAINCIFRE"), t("Quantita"), 10, true};
     if (testata.value(QStringLiteral("METTIPREZZI")) == QLatin1String("1")) {
-        c << Colonna{QStringLiteral("PREZZOUNITARIO"), QStringLiteral("Prezzo"), 12, true, 2};
-        c << Colonna{QStringLiteral("IMPORTO"), QStringLiteral("Importo"), 12, true, 2};
+        c << Colonna{QStringLiteral("PREZZOUNITARIO"), t("Prezzo"), 12, true, 2};
+        c << Colonna{QStringLiteral("IMPORTO"), t("Importo"), 12, true, 2};
     }
     if (testata.value(QStringLiteral("METTIUBICAZIONI")) == QLatin1String("1"))
-        c << Colonna{QStringLiteral("UBICAZIONE"), QStringLiteral("Ubicazione"), 12};
+        c << Colonna{QStringLiteral("UBICAZIONE"), t("Ubicazione"), 12};
     return c;
 }
 
@@ -200,18 +203,18 @@ QString valore(const Riga& r, const QString& campo)
 
 // The totals the header carries, with their stored values: only where the
 // order shows its prices; the charges only when there are any.
-QList<QPair<QString, QString>> totali(const Riga& testata)
+QList<QPair<QString, QString>> totali(const Ordine& o, const Riga& testata)
 {
     QList<QPair<QString, QString>> t;
     if (testata.value(QStringLiteral("METTIPREZZI")) != QLatin1String("1")) return t;
     auto zero = [](const QString& v) { return QString(v).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() == 0; };
-    for (const auto& [campo, etichetta] : {std::pair{"SPESETRASPORTO", "Spese di trasporto"}, {"SPESEIMBALLO", "Spese di imballo"}}) {
+    for (const auto& [campo, chiave] : {std::pair{"SPESETRASPORTO", "SpeseTrasporto"}, {"SPESEIMBALLO", "SpeseImballo"}}) {
         const QString v = testata.value(QLatin1String(campo));
-        if (!zero(v)) t << qMakePair(QString::fromUtf8(etichetta), v);
+        if (!zero(v)) t << qMakePair(testo(o, QLatin1String(chiave)), v);
     }
     if (testata.contains(QStringLiteral("TOTALEIMPONIBILE"))) {
         const QString v = testata.value(QStringLiteral("TOTALEIMPONIBILE"));
-        t << qMakePair(QStringLiteral("Totale imponibile"), v.isEmpty() ? QStringLiteral("0") : v);
+        t << qMakePair(testo(o, QStringLiteral("TotaleImponibile")), v.isEmpty() ? QStringLiteral("0") : v);
     }
     return t;
 }
@@ -227,7 +230,7 @@ bool scriviPdf(const QString& file, const Ordine& ordine, int& pagine, QString& 
     {
         QPdfWriter pdf(file);
         pdf.setCreator(QStringLiteral("StCb"));
-        pdf.setTitle(ordine.titolo);
+        pdf.setTitle(testo(ordine, QStringLiteral("Titolo")));
         pdf.setResolution(300);
         pdf.setPageLayout(impaginazione(ordine));
         QPainter p;
@@ -277,7 +280,7 @@ void anteprima(const Ordine& ordine)
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(impaginazione(ordine));
     QPrintPreviewDialog dlg(&printer);
-    dlg.setWindowTitle(ordine.titolo);
+    dlg.setWindowTitle(testo(ordine, QStringLiteral("Titolo")));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&ordine](QPrinter* pr) {
         QPainter p(pr);
         disegna(p, *pr, ordine);

@@ -41,31 +41,31 @@ bool scriviXlsx(const QString& file, const Ordine& ordine, QString& errore)
     format_set_num_format(totale, "#,##0.00");
     format_set_bold(totale);
 
-    auto testo = [&](int r, int c, const QString& v, lxw_format* f = nullptr) {
+    auto scrivi = [&](int r, int c, const QString& v, lxw_format* f = nullptr) {
         worksheet_write_string(foglio, lxw_row_t(r), lxw_col_t(c), v.toUtf8().constData(), f);
     };
     auto cella = [&](int r, int c, const QString& v, bool numerica, lxw_format* f) {
         bool ok = false;
         const double n = numerica ? numero(v, ok) : 0;
         if (ok) worksheet_write_number(foglio, lxw_row_t(r), lxw_col_t(c), n, f);
-        else if (!v.isEmpty()) testo(r, c, v);
+        else if (!v.isEmpty()) scrivi(r, c, v);
     };
 
     const Riga testata = ordine.testate.isEmpty() ? Riga() : ordine.testate.first();
     int r = 0;
-    testo(r++, 0, ordine.titolo.isEmpty() ? QStringLiteral("Ordine cliente") : ordine.titolo, grassetto);
-    testo(r, 0, QStringLiteral("Ordine n."));
-    testo(r, 1, testata.value(QStringLiteral("NDOCUMENTO")));
-    testo(r, 2, QStringLiteral("del"));
-    testo(r++, 3, testata.value(QStringLiteral("DATADOCUMENTO")));
-    testo(r, 0, QStringLiteral("Cliente"));
-    testo(r, 1, testata.value(QStringLiteral("CODICECLIENTE")));
-    testo(r++, 2, testata.value(QStringLiteral("RAGSOC")));
+    scrivi(r++, 0, stcb::testo(ordine, QStringLiteral("Titolo")), grassetto);
+    scrivi(r, 0, stcb::testo(ordine, QStringLiteral("NumeroOrdine")));
+    scrivi(r, 1, testata.value(QStringLiteral("NDOCUMENTO")));
+    scrivi(r, 2, stcb::testo(ordine, QStringLiteral("Data")));
+    scrivi(r++, 3, testata.value(QStringLiteral("DATADOCUMENTO")));
+    scrivi(r, 0, stcb::testo(ordine, QStringLiteral("Cliente")));
+    scrivi(r, 1, testata.value(QStringLiteral("CODICECLIENTE")));
+    scrivi(r++, 2, testata.value(QStringLiteral("RAGSOC")));
     ++r;
 
     const QList<Colonna> cols = colonne(ordine, testata);
     for (int c = 0; c < cols.size(); ++c) {
-        testo(r, c, cols[c].titolo, grassetto);
+        scrivi(r, c, cols[c].titolo, grassetto);
         worksheet_set_column(foglio, lxw_col_t(c), lxw_col_t(c), cols[c].peso, nullptr);
     }
     ++r;
@@ -78,8 +78,8 @@ bool scriviXlsx(const QString& file, const Ordine& ordine, QString& errore)
     int colonnaTotali = std::max(1, int(cols.size()) - 1);
     for (int c = 1; c < cols.size(); ++c)
         if (cols[c].campo == QLatin1String("IMPORTO")) colonnaTotali = c;
-    for (const auto& [etichetta, valoreTotale] : totali(testata)) {
-        testo(r, colonnaTotali - 1, etichetta, grassetto);
+    for (const auto& [etichetta, valoreTotale] : totali(ordine, testata)) {
+        scrivi(r, colonnaTotali - 1, etichetta, grassetto);
         cella(r++, colonnaTotali, valoreTotale, true, totale);
     }
 

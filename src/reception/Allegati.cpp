@@ -36,6 +36,7 @@ const QString MsgFuoriPercorsiBase = QStringLiteral(
     "Il percorso scelto non appartiene ai percorsi base, inseriscilo nei percorsi base oppure verifica la "
     "correttezza del percorso. ");
 const QString MsgFileInesistente = QStringLiteral("Attenzione: Il file non esiste");
+const QString MsgFileNonApribile = QStringLiteral("Attenzione: Non è possibile aprire il file");
 const QString MsgConfermaCancellazione = QStringLiteral("Vuoi cancellare il record selezionato?");
 const QString OrdinePredefinito = QStringLiteral("ORDER BY NRIGA");
 
@@ -265,13 +266,24 @@ void TAllegatiForm::DBEditNRigaChange()
         if (file.isEmpty()) file = TableAllegati.fieldByName(QStringLiteral("FILE"))->asString();
     }
     EditFile = PercorsoLocale(file);
-    // The edit page's line number follows the current line.
-    const QString riga = NRigaCorrente();
-    if (riga != EditNRiga) {
-        EditNRiga = riga;
-        EditNRigaChange();
+    // The edit page's line number follows the current line while the list
+    // is browsed; an open edit page keeps the line "Nuovo" or "Edita" gave it
+    // (and what was typed), wherever the list moves.
+    if (Pagina == TPagina::Consultazione) {
+        const QString riga = NRigaCorrente();
+        if (riga != EditNRiga) {
+            EditNRiga = riga;
+            EditNRigaChange();
+        }
     }
     if (m_view) m_view->aggiorna();
+}
+
+void TAllegatiForm::TornaAllaConsultazione()
+{
+    Pagina = TPagina::Consultazione;
+    GrigliaAbilitata = true;
+    DBEditNRigaChange();
 }
 
 void TAllegatiForm::EditNRigaChange()
@@ -283,6 +295,9 @@ void TAllegatiForm::ButtonNuovoClick()
 {
     GrigliaAbilitata = false;
     Modo = Inserimento;
+    // The edit page holds its line from here on: the list reopened below
+    // does not move it.
+    Pagina = TPagina::Inserimento;
     EditNRiga = QString::number(GeneraNRiga());
     m_rigaNuova = EditNRiga;
     EditNRigaChange();
@@ -299,20 +314,24 @@ void TAllegatiForm::ButtonNuovoClick()
     const QString riga = EditNRiga;
     RiapriLista(riga.toInt());
     if (NRigaCorrente() != riga && !TableAllegati.isEmpty()) TableAllegati.last();
-    Pagina = TPagina::Inserimento;
 }
 
 void TAllegatiForm::ButtonEditaClick()
 {
     Modo = Editazione;
     GrigliaAbilitata = false;
+    // The line edited is the current one (the page already follows it).
+    const QString riga = NRigaCorrente();
+    if (riga != EditNRiga) {
+        EditNRiga = riga;
+        EditNRigaChange();
+    }
     Pagina = TPagina::Inserimento;
 }
 
 void TAllegatiForm::ButtonAnnullaClick()
 {
-    // Only the placeholder that "Nuovo" wrote goes: after a refused save the
-    // grid is enabled again and the current line may be another one.
+    // Only the placeholder that "Nuovo" wrote goes, whatever line the list shows.
     if (Modo == Inserimento && !m_rigaNuova.isEmpty()) {
         QueryAux1.close();
         QueryAux1.sql().clear();
@@ -327,8 +346,7 @@ void TAllegatiForm::ButtonAnnullaClick()
         // What was typed and not saved is dropped: the page shows the stored line again.
         Decodifica();
     }
-    GrigliaAbilitata = true;
-    Pagina = TPagina::Consultazione;
+    TornaAllaConsultazione();
 }
 
 void TAllegatiForm::ButtonEliminaClick()
@@ -486,14 +504,16 @@ void TAllegatiForm::ButtonMemorizzaClick()
     }
 
     if (ok) {
-        Pagina = TPagina::Consultazione;
         Transazione2.commitRetaining();
         m_rigaNuova.clear();   // saved: no longer a placeholder
+        TornaAllaConsultazione();
+        ButtonAggiornaClick();
     } else {
+        // Refused: the edit page stays open on its line with what was typed,
+        // the list stays locked until it is saved or cancelled.
         Transazione2.rollbackRetaining();
+        ButtonAggiornaClick();
     }
-    ButtonAggiornaClick();
-    GrigliaAbilitata = true;
 }
 
 void TAllegatiForm::ButtonApriClick()
@@ -508,7 +528,9 @@ void TAllegatiForm::ButtonApriClick()
     // file, the desktop's program for the file's type.
     QString programma;
     if (file.toUpper().contains(QLatin1String(".PDF"))) programma = PTabX->GetV(QStringLiteral("VisualizzatorePDF"));
-    fw::platform::Shell::open(locale, programma);
+    // No program for the file, or one that does not start: the person is told which file.
+    if (!fw::platform::Shell::open(locale, programma))
+        avviso(MsgFileNonApribile + QStringLiteral("\r\n") + QDir::toNativeSeparators(locale));
 }
 
 void TAllegatiForm::SpeedButton4Click()

@@ -129,6 +129,8 @@ private:
     QString NRigaCorrente() const;
     QString Utente() const;
     bool EseguiScrittura(fw::Query& q, const QString& Messaggio);
+    // Browse page shown, list enabled, the edit line following the list again.
+    void TornaAllaConsultazione();
     QString m_rigaNuova;    // line of the placeholder "Nuovo" wrote, until saved or cancelled
     std::unique_ptr<TAllegatiView> m_view;
 };

@@ -128,25 +128,56 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
         if (!p.isEmpty()) parti << p;
     const QString cartella = parti.join(QLatin1Char('\\'));
 
-    // The file's row: same base folder, folder and name. Two customers'
-    // orders with the same year and number are two files.
-    QString idDocumento;
+    // The file this order is already linked to under this base folder and
+    // name is the one printed again, wherever its row says it lies: rows
+    // written with the partial folder alone (or none), and rows of an order
+    // whose customer code changed since, are moved to the folder the file is
+    // now written in. A row that other records link to as well stays where
+    // it is for them; this order's link moves to the file's own row.
+    QString idDocumento, idCollegamento;
+    bool daSpostare = false;
     QueryAux1.sql().clear();
-    QueryAux1.sql().add(QStringLiteral("SELECT ID"));
-    QueryAux1.sql().add(QStringLiteral("FROM DOCESTERNI"));
-    QueryAux1.sql().add(QStringLiteral("WHERE PERCORSOBASE=") + Letterale(IDPercorsoPDF));
-    QueryAux1.sql().add(QStringLiteral("AND COALESCE(PERCORSOPARZIALE,'')=") + Letterale(cartella));
-    QueryAux1.sql().add(QStringLiteral("AND NOMEFILE=") + Letterale(nomeFile));
+    QueryAux1.sql().add(QStringLiteral("SELECT A.ID,B.ID AS IDCOLLEGAMENTO,"));
+    QueryAux1.sql().add(QStringLiteral("(SELECT COUNT(*) FROM DOCESTERNICOLL C WHERE C.IDDOCESTERNO=A.ID"));
+    QueryAux1.sql().add(QStringLiteral("AND NOT (C.TIPOCOLLEGAMENTO='OrdC' AND C.RIFCOLLEGAMENTO=B.RIFCOLLEGAMENTO)) AS ALTRI"));
+    QueryAux1.sql().add(QStringLiteral("FROM DOCESTERNICOLL B JOIN DOCESTERNI A ON (A.ID=B.IDDOCESTERNO)"));
+    QueryAux1.sql().add(QStringLiteral("WHERE B.TIPOCOLLEGAMENTO='OrdC' AND B.RIFCOLLEGAMENTO=") + Letterale(IDOrdine));
+    QueryAux1.sql().add(QStringLiteral("AND A.PERCORSOBASE=") + Letterale(IDPercorsoPDF) + QStringLiteral(" AND A.NOMEFILE=")
+                        + Letterale(nomeFile));
+    QueryAux1.sql().add(QStringLiteral("ORDER BY IIF(COALESCE(A.PERCORSOPARZIALE,'')=") + Letterale(cartella)
+                        + QStringLiteral(",0,1),A.ID"));
     QueryAux1.open();
-    const bool esiste = !QueryAux1.isEmpty();
-    if (esiste) idDocumento = QueryAux1.field(0)->asString();
+    if (!QueryAux1.isEmpty()) {
+        if (QueryAux1.fieldByName(QStringLiteral("ALTRI"))->asInteger() == 0)
+            idDocumento = QueryAux1.field(0)->asString();
+        else
+            idCollegamento = QueryAux1.fieldByName(QStringLiteral("IDCOLLEGAMENTO"))->asString();
+    }
     QueryAux1.close();
+
+    // Otherwise the file's row: same base folder, folder and name. Two
+    // customers' orders with the same year and number are two files.
+    if (idDocumento.isEmpty()) {
+        QueryAux1.sql().clear();
+        QueryAux1.sql().add(QStringLiteral("SELECT ID"));
+        QueryAux1.sql().add(QStringLiteral("FROM DOCESTERNI"));
+        QueryAux1.sql().add(QStringLiteral("WHERE PERCORSOBASE=") + Letterale(IDPercorsoPDF));
+        QueryAux1.sql().add(QStringLiteral("AND COALESCE(PERCORSOPARZIALE,'')=") + Letterale(cartella));
+        QueryAux1.sql().add(QStringLiteral("AND NOMEFILE=") + Letterale(nomeFile));
+        QueryAux1.open();
+        if (!QueryAux1.isEmpty()) idDocumento = QueryAux1.field(0)->asString();
+        QueryAux1.close();
+    } else {
+        daSpostare = true;
+    }
+    const bool esiste = !idDocumento.isEmpty();
     if (!esiste) idDocumento = PTabX->ValoreGeneratore(QStringLiteral("IDDOCESTERNICOUNTER"));
     const QString utente = QString::number(PTabX->GetNumUser());
 
     QueryAux1.sql().clear();
     if (esiste) {
         QueryAux1.sql().add(QStringLiteral("UPDATE DOCESTERNI SET"));
+        if (daSpostare) QueryAux1.sql().add(QStringLiteral("PERCORSOPARZIALE=") + Letterale(cartella) + QLatin1Char(','));
         QueryAux1.sql().add(QStringLiteral("DATAORAULTIMOAGGIORNAMENTO='") + adesso() + QStringLiteral("',"));
         QueryAux1.sql().add(QStringLiteral("OPERATOREAGGIORNAMENTO='") + utente + QLatin1Char('\''));
         QueryAux1.sql().add(QStringLiteral("WHERE ID='") + idDocumento + QLatin1Char('\''));
@@ -168,6 +199,19 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
     } catch (const std::exception&) {
         erroreArchivio(QueryAux1);
         return false;
+    }
+
+    // This order's link to a row shared with other records goes to the file's own row.
+    if (!idCollegamento.isEmpty()) {
+        QueryAux1.sql().clear();
+        QueryAux1.sql().add(QStringLiteral("UPDATE DOCESTERNICOLL SET IDDOCESTERNO='") + idDocumento + QLatin1Char('\''));
+        QueryAux1.sql().add(QStringLiteral("WHERE ID='") + idCollegamento + QLatin1Char('\''));
+        try {
+            QueryAux1.execSQL();
+        } catch (const std::exception&) {
+            erroreArchivio(QueryAux1);
+            return false;
+        }
     }
 
     // The link of the file to this order, once.

@@ -208,3 +208,35 @@ TEST(ShellTest, MailAlProgrammaDiPosta)
     ASSERT_EQ(registrate.size(), 1);
     EXPECT_EQ(registrate[0].attachments, mail.attachments);
 }
+
+// Opening a file with the desktop's program: xdg-open's own answer decides,
+// so a file that no program takes is reported as not opened.
+TEST(ShellTest, AperturaRiportaIlFallimento)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("disegno.xyz"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QByteArray path = qgetenv("PATH");
+    struct Caso {
+        const char* nome;
+        int uscita;      // xdg-open's exit status
+        bool aperto;
+    };
+    for (const Caso& c : {Caso{"aperto", 0, true}, Caso{"nessun_programma", 3, false}, Caso{"programma_fallito", 4, false}}) {
+        SCOPED_TRACE(c.nome);
+        const QString cartella = dir.filePath(QString::fromLatin1(c.nome));
+        QDir().mkpath(cartella);
+        const QString argomenti = cartella + QStringLiteral("/argomenti.txt");
+        QFile script(cartella + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(argomenti) + "\"\nexit "
+                     + QByteArray::number(c.uscita) + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(cartella) + ':' + path);
+        const bool aperto = Shell::open(file);
+        qputenv("PATH", path);
+        EXPECT_EQ(aperto, c.aperto);
+        EXPECT_EQ(readAll(argomenti), QFile::encodeName(file) + '\n');
+    }
+}

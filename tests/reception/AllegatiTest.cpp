@@ -207,7 +207,10 @@ TEST_F(AllegatiFixture, PercorsoFuoriDaiPercorsiBase)
         modifica(*f, fuori, QStringLiteral("altra nota"));
         EXPECT_EQ(boxes->texts(), QStringList{FuoriPercorsi});
         EXPECT_EQ(f->Pagina, TAllegatiForm::TPagina::Inserimento);
-        EXPECT_TRUE(f->GrigliaAbilitata);
+        // The edit page stays open: the list stays locked, what was typed stays.
+        EXPECT_FALSE(f->GrigliaAbilitata);
+        EXPECT_EQ(f->EditNomeFile, fuori);
+        EXPECT_EQ(f->MemoNote, QStringLiteral("altra nota"));
         EXPECT_EQ(documenti(), QStringList{QStringLiteral("2|Schede|scheda.pdf|1|1")});
         EXPECT_EQ(collegamenti(), prima);
         f->ButtonAnnullaClick();
@@ -360,6 +363,43 @@ TEST_F(AllegatiFixture, ApriFile)
     fw::platform::Shell::setOpener({});
 }
 
+// A file that exists but that nothing can open (no program for its kind, or
+// the configured viewer and the desktop both failing): the person is told
+// which file, as for a file that does not exist.
+TEST_F(AllegatiFixture, ApriFileSenzaProgramma)
+{
+    const QString base = tmp.path() + QStringLiteral("/Allegati");
+    QDir().mkpath(base + QStringLiteral("/Sub"));
+    for (const char* n : {"disegno.xyz", "Scheda.pdf"}) {
+        QFile file(base + QStringLiteral("/Sub/") + QString::fromLatin1(n));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    scrivi(QStringLiteral("INSERT INTO PERCORSIBASE (ID, PERCORSO) VALUES (4, '%1')").arg(base));
+    auto f = creaAllegati();
+    aggiungi(*f, base + QStringLiteral("\\Sub\\disegno.xyz"));
+    aggiungi(*f, base + QStringLiteral("\\Sub\\Scheda.pdf"));
+    ASSERT_TRUE(boxes->texts().isEmpty());
+    cache(QStringLiteral("VisualizzatorePDF"), QStringLiteral("visualizzatore-che-non-esiste"));
+    QStringList tentati;
+    fw::platform::Shell::setOpener([&](const QString& file, const QString&) {
+        tentati << file;
+        return false;
+    });
+    for (const char* nome : {"disegno.xyz", "Scheda.pdf"}) {
+        SCOPED_TRACE(nome);
+        const QString file = base + QStringLiteral("/Sub/") + QString::fromLatin1(nome);
+        boxes->clear();
+        tentati.clear();
+        vaiARiga(*f, nome[0] == 'd' ? 1 : 2);
+        f->ButtonApriClick();
+        EXPECT_EQ(tentati, QStringList{file});
+        ASSERT_EQ(boxes->boxes.size(), 1);
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Attenzione: Non è possibile aprire il file\r\n") + file});
+        EXPECT_EQ(boxes->boxes[0].icon, fw::ui::Icon::Warning);
+    }
+    fw::platform::Shell::setOpener({});
+}
+
 // The file dialog starts at the current line's file; its choice goes into
 // the edit page, a cancelled dialog changes nothing.
 TEST_F(AllegatiFixture, DialogoFile)
@@ -426,8 +466,8 @@ TEST(AllegatiNomi, NomeVisualizzato)
 }
 
 // "Annulla" removes the placeholder that "Nuovo" wrote, whatever line is
-// current: after a refused save the grid is enabled again and a person may
-// click another line before cancelling.
+// current: after a refused save the list stays locked, and should it move
+// all the same, the edit page keeps its own line.
 TEST_F(AllegatiFixture, AnnullaTogliSoloLaRigaNuova)
 {
     auto f = creaAllegati();
@@ -439,9 +479,9 @@ TEST_F(AllegatiFixture, AnnullaTogliSoloLaRigaNuova)
     f->EditNomeFile = QStringLiteral("E:\\Altro\\x.pdf");
     f->ButtonMemorizzaClick();
     EXPECT_EQ(boxes->texts(), QStringList{FuoriPercorsi});
-    ASSERT_TRUE(f->GrigliaAbilitata);
+    EXPECT_FALSE(f->GrigliaAbilitata);
     vaiARiga(*f, 1);
-    EXPECT_EQ(f->EditNRiga, QStringLiteral("1"));
+    EXPECT_EQ(f->EditNRiga, QStringLiteral("3"));
     f->ButtonAnnullaClick();
     EXPECT_EQ(collegamenti(), salvati);
     EXPECT_EQ(lista(*f).size(), 2);

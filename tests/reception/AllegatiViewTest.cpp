@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTest>
 
 using namespace allegati;
 
@@ -120,4 +121,81 @@ TEST_F(AllegatiFixture, FinestraPosizione)
     auto f = creaAllegati();
     f->Show();
     EXPECT_EQ(f->View()->size(), QSize(700, 500));
+}
+
+// An order with one line, its archived PDF. "Nuovo", a path outside the base
+// folders and a note, "Memorizza": refused. The edit page stays on the new
+// line with what was typed, the list stays locked (a click on line 1 does
+// nothing), and the list moving under it does not change the line edited.
+// A valid path saved then goes to the new line; line 1 keeps its PDF.
+TEST_F(AllegatiFixture, PercorsoRifiutatoNonToccaUnAltraRiga)
+{
+    scrivi(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) "
+                          "VALUES (50, 2, 'Ordini\\C002', 'OrdC2026_0001_W.pdf', 2)"));
+    collega(60, 50, 1, QStringLiteral("ORDC"), 1, QStringLiteral("Ordine 0001/W"), QStringLiteral("C002"));
+    const QString pdf = QStringLiteral("1|OrdC2026_0001_W.pdf|ORDC|C002|<NULL>|1|Ordine 0001/W|<NULL>");
+    ASSERT_EQ(collegamenti(), QStringList{pdf});
+    auto f = creaAllegati();
+    f->Show();
+    TAllegatiView* v = f->View();
+    TDGXGrid* g = v->DGXGrid1;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
+
+    QTest::mouseClick(v->ButtonNuovo, Qt::LeftButton);
+    ASSERT_EQ(v->Notebook1->currentWidget(), v->PaginaInserimento);
+    EXPECT_EQ(v->EditNRiga->text(), QStringLiteral("2"));
+    QTest::keyClicks(v->EditNomeFile, QStringLiteral("E:\\Altro\\x.pdf"));
+    QTest::keyClicks(v->MemoNote, QStringLiteral("Disegno aggiornato"));
+    QTest::mouseClick(v->ButtonMemorizza, Qt::LeftButton);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Il percorso scelto non appartiene ai percorsi base, inseriscilo nei "
+                                                         "percorsi base oppure verifica la correttezza del percorso. ")});
+    auto paginaIntatta = [&](const char* passo) {
+        SCOPED_TRACE(passo);
+        EXPECT_EQ(v->Notebook1->currentWidget(), v->PaginaInserimento);
+        EXPECT_EQ(v->EditNRiga->text(), QStringLiteral("2"));
+        EXPECT_EQ(v->EditNomeFile->text(), QStringLiteral("E:\\Altro\\x.pdf"));
+        EXPECT_EQ(v->MemoNote->toPlainText(), QStringLiteral("Disegno aggiornato"));
+        EXPECT_FALSE(g->isEnabled());
+    };
+    paginaIntatta("rifiutato");
+
+    // A click on line 1 of the list.
+    const QModelIndex riga1 = g->Modello()->index(0, 0);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(riga1).center());
+    paginaIntatta("clic sulla riga 1");
+    // The list moved to line 1 all the same.
+    g->setCurrentIndex(riga1);
+    ASSERT_EQ(f->TableAllegati.fieldByName(QStringLiteral("NRIGA"))->asInteger(), 1);
+    paginaIntatta("lista sulla riga 1");
+
+    v->EditNomeFile->clear();
+    QTest::keyClicks(v->EditNomeFile, QStringLiteral("D:\\Doc\\Schede\\nuova.pdf"));
+    QTest::mouseClick(v->ButtonMemorizza, Qt::LeftButton);
+    EXPECT_EQ(boxes->texts().size(), 1) << boxes->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(v->Notebook1->currentWidget(), v->PaginaConsultazione);
+    EXPECT_TRUE(g->isEnabled());
+    EXPECT_EQ(collegamenti(),
+              (QStringList{pdf, QStringLiteral("2|nuova.pdf|ORDC|C002|<NULL>|1|Ordine 0001/W|Disegno aggiornato")}));
+}
+
+// "Edita" edits the line current when it is pressed, and only that one.
+TEST_F(AllegatiFixture, EditaTieneLaSuaRiga)
+{
+    dueAllegati(*this);
+    auto f = creaAllegati();
+    f->Show();
+    TAllegatiView* v = f->View();
+    TDGXGrid* g = v->DGXGrid1;
+    g->setCurrentIndex(g->Modello()->index(1, 0));
+    QTest::mouseClick(v->ButtonEdita, Qt::LeftButton);
+    EXPECT_EQ(v->EditNRiga->text(), QStringLiteral("2"));
+    EXPECT_EQ(v->EditNomeFile->text(), QStringLiteral("D:/Doc/Schede/scheda.pdf"));
+    EXPECT_EQ(v->MemoNote->toPlainText(), QStringLiteral("Da stampare"));
+    EXPECT_FALSE(g->isEnabled());
+    g->setCurrentIndex(g->Modello()->index(0, 0));
+    v->MemoNote->setPlainText(QStringLiteral("Stampata"));
+    QTest::mouseClick(v->ButtonMemorizza, Qt::LeftButton);
+    EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(collegamenti(), (QStringList{QStringLiteral("1|disegno.dwg|ORDC|C002|<NULL>|1|Ordine 0001/W|Ultima revisione"),
+                                           QStringLiteral("2|scheda.pdf|ORDC|C002|<NULL>|1|Ordine 0001/W|Stampata")}));
 }

@@ -84,7 +84,9 @@ TEST_F(StOrdCArchivio, CartellaParzialeVuota)
     ASSERT_TRUE(senzaCliente->AbilitaGeneraPDF(percorso));
     EXPECT_EQ(percorso, base + QStringLiteral("\\\\OrdC2026_0001_W.pdf"));
     tabX->IBTransaction1->commitRetaining();
-    EXPECT_EQ(docEsterni().value(1).section(QLatin1Char('|'), 2, 3), QStringLiteral("|OrdC2026_0001_W.pdf"));
+    // The order's own row, moved to where the file now lies.
+    ASSERT_EQ(docEsterni().size(), 1);
+    EXPECT_EQ(docEsterni().value(0).section(QLatin1Char('|'), 2, 3), QStringLiteral("|OrdC2026_0001_W.pdf"));
     senzaCliente->EliminaTabelle();
 }
 
@@ -284,5 +286,101 @@ TEST_F(StOrdCArchivio, NessunaRigaSenzaChiamata)
     EXPECT_TRUE(registro().testi.isEmpty());
     EXPECT_TRUE(docEsterni().isEmpty());
     EXPECT_EQ(stampato(), QStringLiteral("1"));
+    form->EliminaTabelle();
+}
+
+namespace {
+
+// How the order's PDF was registered before the print under test.
+struct CasoRistampa {
+    const char* nome;
+    const char* cartella;    // PERCORSOPARZIALE of a row written beforehand; nullptr: NULL
+    const char* clientePrima; // customer of a first print by the form; nullptr: none
+};
+inline void PrintTo(const CasoRistampa& c, std::ostream* os) { *os << c.nome; }
+
+} // namespace
+
+struct StOrdCRistampa : StOrdCArchivio, ::testing::WithParamInterface<CasoRistampa> {};
+
+// A print of an order already linked to its PDF finds that row whatever
+// folder it names (the partial folder alone, as the existing system and the
+// earlier build wrote it; none; the folder of the customer the order had
+// then) and moves it to where the file now lies: one row, one link.
+TEST_P(StOrdCRistampa, UnaRigaUnCollegamento)
+{
+    const CasoRistampa c = GetParam();
+    libreriaFinta();
+    if (c.clientePrima) {
+        exec(QStringLiteral("UPDATE ORDC SET CODICECLIENTE='%1' WHERE ID=1").arg(QLatin1String(c.clientePrima)));
+        auto prima = creaForm();
+        ASSERT_TRUE(prima->EseguiAzione(A::Stampa));
+        prima->EliminaTabelle();
+        exec(QStringLiteral("UPDATE ORDC SET CODICECLIENTE='C002' WHERE ID=1"));
+    } else {
+        exec(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, DATAORAINSERIMENTO, "
+                            "OPERATOREINSERIMENTO, TIPO) VALUES (GEN_ID(IDDOCESTERNICOUNTER,1), 1, %1, 'OrdC2026_0001_W.pdf', "
+                            "'2026-03-02 09:00:00', '1', 2)")
+                 .arg(c.cartella ? QStringLiteral("'%1'").arg(QString::fromUtf8(c.cartella)) : QStringLiteral("NULL")));
+        exec(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, CODICECLIENTE, RIFCOLLEGAMENTO, "
+                            "DESCRIZIONE) VALUES (GEN_ID(IDDOCESTERNICOLLCOUNTER,1), GEN_ID(IDDOCESTERNICOUNTER,0), 1, 'OrdC', "
+                            "'C002', 1, 'Data doc.: 02/03/2026 Num. doc.: 0001/W')"));
+    }
+    tabX->IBTransaction1->commitRetaining();
+    const QStringList prima = docEsterni();
+    ASSERT_EQ(prima.size(), 1);
+    const QString id = prima.first().section(QLatin1Char('|'), 0, 0);
+
+    adesso(DataOrdine, QTime(11, 15, 30));
+    auto form = creaForm();
+    ASSERT_TRUE(form->EseguiAzione(A::Stampa));
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QString::fromLatin1(registro().testi.value(registro().testi.size() - 1))
+                    .contains(QStringLiteral("<FilePDFStorico>") + percorsoAtteso() + QStringLiteral("</FilePDFStorico>")));
+    // The same row, in the folder the file lies in, its update time written.
+    const QStringList dopo = docEsterni();
+    ASSERT_EQ(dopo.size(), 1) << dopo.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dopo.first().section(QLatin1Char('|'), 0, 3), id + QStringLiteral("|1|Ordini\\C002|OrdC2026_0001_W.pdf"));
+    EXPECT_EQ(dopo.first().section(QLatin1Char('|'), 4, 5), prima.first().section(QLatin1Char('|'), 4, 5));
+    EXPECT_EQ(dopo.first().section(QLatin1Char('|'), 6, 8), QStringLiteral("02/03/2026 11:15:30|1|2"));
+    const QStringList link = collegamenti();
+    ASSERT_EQ(link.size(), 1) << link.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(link.first().section(QLatin1Char('|'), 0, 2), id + QStringLiteral("|1|OrdC"));
+    form->EliminaTabelle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabella, StOrdCRistampa,
+                         ::testing::Values(CasoRistampa{"cartella_parziale_sola", "Ordini", nullptr},
+                                           CasoRistampa{"cartella_nulla", nullptr, nullptr},
+                                           CasoRistampa{"cliente_cambiato", nullptr, "C001"},
+                                           CasoRistampa{"seconda_stampa", nullptr, "C002"}),
+                         [](const ::testing::TestParamInfo<CasoRistampa>& i) { return std::string(i.param.nome); });
+
+// A row found by file name alone once served two customers' orders with the
+// same year and number: a print of one moves only its own link, to a row of
+// its own in its customer's folder; the other order's link stays as it was.
+TEST_F(StOrdCArchivio, RigaCondivisaResta)
+{
+    exec(QStringLiteral("INSERT INTO ORDC (ID, LINEA, DATADOCUMENTO, NDOCUMENTO, CODICECLIENTE) VALUES (2, 'WEB', '2026-03-02', '0001/W', 'C001')"));
+    exec(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) VALUES (50, 1, 'Ordini', "
+                        "'OrdC2026_0001_W.pdf', 2)"));
+    exec(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, CODICECLIENTE, RIFCOLLEGAMENTO) "
+                        "VALUES (60, 50, 1, 'OrdC', 'C002', 1)"));
+    exec(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, CODICECLIENTE, RIFCOLLEGAMENTO) "
+                        "VALUES (61, 50, 2, 'OrdC', 'C001', 2)"));
+    tabX->IBTransaction1->commitRetaining();
+    libreriaFinta();
+    auto form = creaForm();
+    ASSERT_TRUE(form->EseguiAzione(A::Stampa));
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->texts().join(QLatin1Char('\n')).toStdString();
+    QStringList doc;
+    for (const QString& d : docEsterni()) doc << d.section(QLatin1Char('|'), 0, 3);
+    ASSERT_EQ(doc.size(), 2);
+    doc.removeOne(QStringLiteral("50|1|Ordini|OrdC2026_0001_W.pdf"));
+    ASSERT_EQ(doc.size(), 1) << "the shared row changed";
+    const QString nuovo = doc[0].section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(doc[0], nuovo + QStringLiteral("|1|Ordini\\C002|OrdC2026_0001_W.pdf"));
+    EXPECT_EQ(committed(QStringLiteral("SELECT ID,IDDOCESTERNO,NRIGA,RIFCOLLEGAMENTO FROM DOCESTERNICOLL ORDER BY ID")),
+              (QStringList{QStringLiteral("60|") + nuovo + QStringLiteral("|1|1"), QStringLiteral("61|50|2|2")}));
     form->EliminaTabelle();
 }

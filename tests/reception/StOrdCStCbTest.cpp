@@ -457,3 +457,103 @@ TEST_F(StOrdCStCb, DestinazioneDellaMerceEIntestatarioFattura)
     EXPECT_TRUE(testo.contains(QStringLiteral("Destinazione: Deposito Nord, Via Po 1, 10100 Torino"))) << testo.toStdString();
     EXPECT_TRUE(testo.contains(QStringLiteral("Intestatario fattura: ") + intestatario)) << testo.toStdString();
 }
+
+// The order print takes its fixed texts from its layout file ("Edita
+// Report" edits that file): the first print writes it with the texts the
+// print always had and prints as before; a text edited in it shows in the
+// next print.
+TEST_F(StOrdCStCb, LayoutDellaStampaOrdine)
+{
+    archivioAttivo();
+    exec(QStringLiteral("UPDATE ORDC SET TOTALEIMPONIBILE=1234.5, SPESETRASPORTO=12 WHERE ID=1"));
+    tabX->IBTransaction1->commitRetaining();
+    const QString layout = tmp.file(QStringLiteral("Report/ORDC.LST"));
+    auto leggi = [&] {
+        QFile f(layout);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto stampa = [&](const QString& nomeReport) {
+        cache(QStringLiteral("LST"), QStringLiteral("StOrdCLST"), nomeReport);
+        auto form = creaForm();
+        EXPECT_TRUE(form->EseguiAzione(A::Anteprima));
+        EXPECT_TRUE(form->EliminaTabelle());
+        return testsupport::pagineTestoPdf(fileArchivio());
+    };
+
+    // Without a layout file to read: the texts the print always had.
+    const QList<QStringList> senzaLayout = stampa(QString());
+    ASSERT_FALSE(senzaLayout.isEmpty());
+    const QStringList pagina = senzaLayout.first();
+    ASSERT_GE(pagina.size(), 5);
+    EXPECT_EQ(pagina[0], QStringLiteral("Stampa ordine cliente"));
+    EXPECT_EQ(pagina[1], QStringLiteral("Ordine n. 0001/W del 02/03/2026 Pagina 1"));
+    EXPECT_TRUE(pagina[2].startsWith(QStringLiteral("Cliente: C002 - "))) << pagina[2].toStdString();
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Codice Descrizione UdM Quantità Prezzo Importo")));
+    EXPECT_EQ(senzaLayout.last().mid(senzaLayout.last().size() - 2),
+              (QStringList{QStringLiteral("Spese di trasporto 12,00"), QStringLiteral("Totale imponibile 1.234,50")}));
+    EXPECT_FALSE(QFileInfo::exists(layout));
+
+    // First use: the file written with those texts, the print the same.
+    const QString nomeReport = binDir + QStringLiteral("Report\\ORDC.LST");
+    EXPECT_EQ(stampa(nomeReport), senzaLayout);
+    const QByteArray scritto = leggi();
+    EXPECT_EQ(scritto, QByteArray("; Stampa ordine cliente: i testi fissi della stampa.\r\n"
+                                  "; Ogni riga Chiave=testo; una chiave tolta torna al testo predefinito.\r\n"
+                                  "\r\n[Ordine]\r\nTitolo=Stampa ordine cliente\r\nNumeroOrdine=Ordine n.\r\nData=del\r\n"
+                                  "Pagina=Pagina\r\nCliente=Cliente\r\nIntestatarioFattura=Intestatario fattura\r\n"
+                                  "Destinazione=Destinazione\r\n"
+                                  "\r\n[Colonne]\r\nCodice=Codice\r\nDescrizione=Descrizione\r\nTaglia=Taglia\r\n"
+                                  "QuantitaPerTaglia=Quantit\xE0 per taglia\r\nTotalePezzi=Totale\r\nUdM=UdM\r\n"
+                                  "Quantita=Quantit\xE0\r\nPrezzo=Prezzo\r\nImporto=Importo\r\nUbicazione=Ubicazione\r\n"
+                                  "\r\n[Totali]\r\nSpeseTrasporto=Spese di trasporto\r\nSpeseImballo=Spese di imballo\r\n"
+                                  "TotaleImponibile=Totale imponibile\r\n"));
+    // Read again at the next print: the same.
+    EXPECT_EQ(stampa(nomeReport), senzaLayout);
+    EXPECT_EQ(leggi(), scritto);
+
+    // "Edita Report" shows the file; texts changed there show in the next print.
+    QString letto;
+    QString nuovo = fw::fromWin1252(scritto);
+    nuovo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    nuovo.replace(QStringLiteral("Titolo=Stampa ordine cliente"), QStringLiteral("Titolo=Conferma d'ordine"));
+    nuovo.replace(QStringLiteral("Codice=Codice"), QStringLiteral("Codice=Articolo"));
+    nuovo.replace(QStringLiteral("Quantita=Quantità"), QStringLiteral("Quantita=Q.tà"));
+    nuovo.replace(QStringLiteral("Cliente=Cliente"), QStringLiteral("Cliente=Spett.le"));
+    nuovo.replace(QStringLiteral("Data=del"), QStringLiteral("Data=in data"));
+    nuovo.replace(QStringLiteral("TotaleImponibile=Totale imponibile\n"), QString());   // back to the built-in text
+    nuovo.replace(QStringLiteral("SpeseTrasporto=Spese di trasporto"), QStringLiteral("SpeseTrasporto=Trasporto"));
+    rispondiEditore(true, &letto, nuovo);
+    {
+        auto form = creaForm();
+        ASSERT_TRUE(form->EseguiAzione(A::EditaReport));
+        EXPECT_TRUE(form->EliminaTabelle());
+    }
+    EXPECT_EQ(letto, QStringLiteral("Edita Report - ORDC.LST\n") + fw::fromWin1252(scritto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const QList<QStringList> modificata = stampa(nomeReport);
+    ASSERT_FALSE(modificata.isEmpty());
+    const QStringList prima = modificata.first();
+    ASSERT_GE(prima.size(), 5);
+    EXPECT_EQ(prima[0], QStringLiteral("Conferma d'ordine"));
+    EXPECT_EQ(prima[1], QStringLiteral("Ordine n. 0001/W in data 02/03/2026 Pagina 1"));
+    EXPECT_TRUE(prima[2].startsWith(QStringLiteral("Spett.le: C002 - "))) << prima[2].toStdString();
+    EXPECT_TRUE(prima.contains(QStringLiteral("Articolo Descrizione UdM Q.tà Prezzo Importo"))) << prima.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(modificata.last().mid(modificata.last().size() - 2),
+              (QStringList{QStringLiteral("Trasporto 12,00"), QStringLiteral("Totale imponibile 1.234,50")}));
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// "Edita Report" on an order whose layout file does not exist yet opens it
+// with the texts the print uses, written on that first use.
+TEST_F(StOrdCStCb, EditaReportScriveIlLayoutAlPrimoUso)
+{
+    const QString layout = tmp.file(QStringLiteral("Report/ORDC.LST"));
+    ASSERT_FALSE(QFileInfo::exists(layout));
+    auto form = creaForm();
+    QString letto;
+    rispondiEditore(false, &letto);
+    ASSERT_TRUE(form->EseguiAzione(A::EditaReport));
+    EXPECT_TRUE(QFileInfo::exists(layout));
+    EXPECT_TRUE(letto.startsWith(QStringLiteral("Edita Report - ORDC.LST\n; Stampa ordine cliente"))) << letto.toStdString();
+    EXPECT_TRUE(letto.contains(QStringLiteral("\n[Colonne]\nCodice=Codice\n"))) << letto.toStdString();
+    EXPECT_TRUE(form->EliminaTabelle());
+}

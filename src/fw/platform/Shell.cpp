@@ -46,6 +46,12 @@ bool Shell::email(const Mail& mail)
     return QProcess::startDetached(programma, c);
 }
 
+// xdg-open answers at once when it finds no program for the file (or the
+// program does not start); with a program it may stay until the program
+// ends. Waited for this long: an answer by then is its verdict, no answer
+// means the program is running.
+static constexpr int AttesaXdgOpen = 2000;
+
 bool Shell::open(const QString& file, const QString& program)
 {
     if (opener()) return opener()(file, program);
@@ -54,7 +60,26 @@ bool Shell::open(const QString& file, const QString& program)
         QString prog = toLocalPath(program);
         if (QProcess::startDetached(prog, {f})) return true;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(f));
+    // Started by Qt, xdg-open would count as opened even when it finds
+    // nothing to open the file with: its own answer is waited for instead.
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(f));
+    auto* p = new QProcess;
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->start(xdgOpen, {f});
+    if (!p->waitForStarted()) {
+        delete p;
+        return false;
+    }
+    if (p->waitForFinished(AttesaXdgOpen)) {
+        const bool aperto = p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+        delete p;
+        return aperto;
+    }
+    // Still running with the program it started: left to end on its own.
+    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+    return true;
 }
 
 } // namespace fw::platform

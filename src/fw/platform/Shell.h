@@ -10,7 +10,9 @@ namespace fw::platform {
 
 class Shell {
 public:
-    // Opens file (with program when given). True when it could be started.
+    // Opens file (with program when given, else the desktop's program for
+    // it). False when the program could not be started or the desktop has
+    // none for the file.
     static bool open(const QString& file, const QString& program = QString());
     using Opener = std::function<bool(const QString& file, const QString& program)>;
     static void setOpener(Opener o);   // empty restores the desktop opener
