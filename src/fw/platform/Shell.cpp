@@ -1,6 +1,8 @@
 #include "fw/platform/Shell.h"
 #include "fw/platform/Paths.h"
 #include <QDesktopServices>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -72,7 +74,13 @@ bool Shell::open(const QString& file, const QString& program)
         delete p;
         return false;
     }
-    if (p->waitForFinished(AttesaXdgOpen)) {
+    // Waited in short steps, the windows repainting between them (no input
+    // taken meanwhile).
+    QElapsedTimer atteso;
+    atteso.start();
+    while (!p->waitForFinished(50) && p->state() != QProcess::NotRunning && atteso.elapsed() < AttesaXdgOpen)
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (p->state() == QProcess::NotRunning) {
         const bool aperto = p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
         delete p;
         return aperto;
