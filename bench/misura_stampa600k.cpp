@@ -8,6 +8,7 @@
 //   misura_stampa600k [rows [0|1|2]]  (600,000 rows when not given; 0: the tables
 //                                      only; 2: the preview stays open for a person)
 #include "BenchDb.h"
+#include "Memoria.h"
 #include "querytool/print/GenTabSt.h"
 #include "querytool/print/StampaCrystal.h"
 #include "fw/db/Database.h"
@@ -25,21 +26,8 @@
 
 namespace {
 
-// "VmRSS" or "VmHWM" of this process, in MB.
-double memoria(const char* voce)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& r : f.readAll().split('\n'))
-        if (r.startsWith(voce)) return r.mid(int(qstrlen(voce)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-void azzeraPicco()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
+using misura::azzeraPicco;
+using misura::memoria;
 
 } // namespace
 

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include "Memoria.h"
 #include <QWidget>
 #include <cstdio>
 
@@ -34,20 +35,8 @@ using namespace cm32l6;
 
 namespace {
 
-double memoria(const char* voce)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& r : f.readAll().split('\n'))
-        if (r.startsWith(voce)) return r.mid(int(qstrlen(voce)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-void azzeraPicco()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
+using misura::azzeraPicco;
+using misura::memoria;
 
 const char* intestazione =
     "[List description]\r\n[Description]\r\n Text=Report\r\n FileVersion=3\r\n Units=SCM-Units\r\n"

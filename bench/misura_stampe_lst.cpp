@@ -19,6 +19,7 @@
 // before the command. The answer is the query form's own, its first rows read
 // as the grid shows them.
 #include "BenchDb.h"
+#include "Memoria.h"
 #include "querytool/form/ApriQuery.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/print/Grafico.h"
@@ -47,21 +48,8 @@
 
 namespace {
 
-// "VmRSS" or "VmHWM" of this process, in MB.
-double memoria(const char* voce)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& r : f.readAll().split('\n'))
-        if (r.startsWith(voce)) return r.mid(int(qstrlen(voce)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-void azzeraPicco()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
+using misura::azzeraPicco;
+using misura::memoria;
 
 void collega(const QString& build, const QString& dir, const QString& nome)
 {
