@@ -1,4 +1,5 @@
 #include "FinestraAnteprima.h"
+#include "FineStampa.h"
 #include "VistaPagine.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,7 +70,7 @@ void FinestraAnteprima::completa(const QString& avviso)
     m_stato->setText(avviso.isEmpty() ? QStringLiteral("Stampa come da progetto") : avviso);
 }
 
-// Every page to the chosen printer, read back one at a time; "Annulla" abandons the job.
+// Every page to the chosen printer, read back one at a time; "Annulla" stops the job.
 void FinestraAnteprima::stampa()
 {
     QPrinter stampante(QPrinter::HighResolution);
@@ -85,19 +86,17 @@ void FinestraAnteprima::stampa()
     QPainter p;
     if (!p.begin(&stampante)) return;
     const double scala = stampante.logicalDpiX() / 25400.0;
-    for (int i = 0; i < m_pagine.pagine(); ++i) {
+    bool annullata = false;
+    for (int i = 0; i < m_pagine.pagine() && !annullata; ++i) {
         if (i > 0) stampante.newPage();
         p.save();
         p.scale(scala, scala);
         disegnaPagina(p, m_pagine.pagina(i));
         p.restore();
         avanzamento.setValue(i + 1);
-        if (avanzamento.wasCanceled()) {
-            stampante.abort();   // nothing of a stopped job reaches the printer
-            return;
-        }
+        annullata = avanzamento.wasCanceled();
     }
-    p.end();
+    fineStampa(p, stampante, annullata);
 }
 
 } // namespace cm32l6

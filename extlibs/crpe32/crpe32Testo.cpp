@@ -10,6 +10,7 @@
 #include "fw/db/Transaction.h"
 #include "fw/platform/Paths.h"
 #include "fw/ui/Traduzione.h"
+#include "FineStampa.h"
 #include "VistaPagine.h"
 #include <QApplication>
 #include <QFile>
@@ -220,7 +221,7 @@ int disegnaTutto(QPainter& p, QPagedPaintDevice& device, TestoReport& report,
     return n;
 }
 
-// Prints every page, with a progress dialog whose "Annulla" abandons the job.
+// Prints every page, with a progress dialog whose "Annulla" stops the job.
 void stampa(QWidget* padre, TestoReport& report)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -234,13 +235,13 @@ void stampa(QWidget* padre, TestoReport& report)
     avanzamento.setMinimumDuration(500);
     QPainter p;
     if (!p.begin(&printer)) return;
+    bool annullata = false;
     disegnaTutto(p, printer, report, [&](int n) {
         avanzamento.setValue(n);
-        if (!avanzamento.wasCanceled()) return true;
-        printer.abort();   // nothing of a stopped job reaches the printer
-        return false;
+        annullata = avanzamento.wasCanceled();
+        return !annullata;
     });
-    if (printer.printerState() != QPrinter::Aborted) p.end();
+    fineStampa(p, printer, annullata);
 }
 
 } // namespace
