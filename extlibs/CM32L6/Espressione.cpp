@@ -17,9 +17,17 @@ Valore Valore::definito(const QString& valore, int32_t tipo)
     Valore v = diTesto(valore);
     if (tipo == TYPE_NUMBER) {
         v.tipo = Tipo::Numero;
-        // Shown as the program shows numbers: decimal comma, no grouping.
-        if (fw::FormatSettings::current().strToFloat(valore.trimmed(), v.numero))
-            v.testo = fw::FormatSettings::current().floatToStr(v.numero);
+        // Shown as the program shows numbers: decimal comma, no grouping,
+        // and the decimals the value was given with ("317.80" stays 317,80,
+        // as the answer shows an amount of two decimals).
+        const QString t = valore.trimmed();
+        if (fw::FormatSettings::current().strToFloat(t, v.numero)) {
+            const qsizetype punto = t.lastIndexOf(QLatin1Char('.'));
+            const bool esponente = t.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+            const int decimali = punto < 0 || esponente ? 0 : int(t.size() - punto - 1);
+            v.testo = decimali > 0 ? fw::FormatSettings::current().formatFixed(v.numero, decimali)
+                                   : fw::FormatSettings::current().floatToStr(v.numero);
+        }
     } else if (tipo == TYPE_DATE) {
         v.tipo = Tipo::Data;
         v.testo.clear();

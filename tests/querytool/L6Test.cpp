@@ -972,4 +972,26 @@ TEST_F(L6Reale, AdvancedPrintFollowsHiddenAndMovedColumns)
     }
 }
 
+// Amounts of two decimals in the answer's default display print as the view
+// shows them, values and total, in the advanced print.
+TEST_F(L6Reale, AdvancedPrintShowsScaledAmountsAsTheView)
+{
+    esegui(QStringLiteral("RECREATE TABLE RIORDINO (CODICE VARCHAR(6), IMPORTO NUMERIC(15,2))"));
+    esegui(QStringLiteral("INSERT INTO RIORDINO VALUES ('A1', 317.80)"));
+    esegui(QStringLiteral("INSERT INTO RIORDINO VALUES ('B2', 2)"));
+    esegui(QStringLiteral("INSERT INTO RIORDINO VALUES ('C3', 1000.25)"));
+    apri(QStringLiteral("RIORDINO"));
+    form->DirBin = bin;
+    form->DirLavoro = bin + QStringLiteral("lavoro/");
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    form->Motore->Raggruppa[1] = 10;   // IMPORTO: as stored, with its total
+    stato.Titolo = QStringLiteral("Titolo");
+
+    const auto pagine = stampaTipo(0, QStringLiteral("DGXTemp.pdf"));
+    ASSERT_EQ(pagine.size(), 1);
+    const QStringList& p = pagine[0];
+    for (const char* atteso : {"A1 317,80", "B2 2,00", "C3 1000,25", "1320,05"})
+        EXPECT_TRUE(p.contains(QString::fromUtf8(atteso))) << atteso << "\n" << p.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // Report variables and fields, the two print loops and the designer command.
 #include "querytool/print/L6Query.h"
+#include "fw/data/Decimal.h"
 #include "querytool/print/GenTabSt.h"
 #include "querytool/engine/LetturaInAvanti.h"
 #include "querytool/form/IBLquery.h"
@@ -195,7 +196,11 @@ QString TStampaLST::ValoreCampo(const fw::Field& f, bool BcdTesto, int32_t& Tipo
     case fw::FieldType::Integer:
     case fw::FieldType::Float:
         Tipo = cm32l6::TYPE_NUMBER;
-        return f.isNull() ? QString() : numero(f.asFloat());
+        if (f.isNull()) return QString();
+        // A scaled number goes with all its decimals, so that it prints as
+        // the answer shows it ("317.80", not "317.8").
+        if (const QVariant v = f.asVariant(); fw::isDecimal(v)) return v.value<fw::Decimal>().toText(QLatin1Char('.'));
+        return numero(f.asFloat());
     case fw::FieldType::Date: {
         Tipo = cm32l6::TYPE_DATE;
         QDate g;
@@ -241,8 +246,11 @@ void TStampaLST::ReportDefineFieldsLSTAvanzata(TL6_& Sender, intptr_t, bool IsDe
             if (!sommabile(i)) continue;
             const fw::Field* f = d->field(i);
             if (!d->eof() && !f->isNull()) m_somme[size_t(i)] += f->asFloat();
-            Sender.LlDefineFieldExt(QStringLiteral("Totale.") + f->fieldName(), numero(m_somme[size_t(i)]),
-                                    cm32l6::TYPE_NUMBER);
+            // The total of a scaled number keeps its scale, as its values do.
+            const bool scalato = f->dataType() == fw::FieldType::BCD && f->size() > 0;
+            const QString somma = scalato ? QString::number(double(m_somme[size_t(i)]), 'f', f->size())
+                                          : numero(m_somme[size_t(i)]);
+            Sender.LlDefineFieldExt(QStringLiteral("Totale.") + f->fieldName(), somma, cm32l6::TYPE_NUMBER);
         }
     if (IsDesignMode)
         for (int i = 0; i < d->fieldCount(); ++i) {
