@@ -9,6 +9,7 @@
 //                                      only; 2: the preview stays open for a person)
 #include "BenchDb.h"
 #include "Memoria.h"
+#include "fw/ui/Traduzione.h"
 #include "querytool/print/GenTabSt.h"
 #include "querytool/print/StampaCrystal.h"
 #include "fw/db/Database.h"
@@ -34,6 +35,7 @@ using misura::memoria;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    fw::ui::installaTraduzioneItaliana();   // as the program: Qt's own dialogs in Italian
     const int righe = argc > 1 ? std::atoi(argv[1]) : 600000;
     const int modo = argc > 2 ? std::atoi(argv[2]) : 1;
     const bool anteprima = modo != 0, resta = modo == 2;

@@ -20,6 +20,7 @@
 // as the grid shows them.
 #include "BenchDb.h"
 #include "Memoria.h"
+#include "fw/ui/Traduzione.h"
 #include "querytool/form/ApriQuery.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/print/Grafico.h"
@@ -106,6 +107,7 @@ void motoreNullo()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    fw::ui::installaTraduzioneItaliana();   // as the program: Qt's own dialogs in Italian
     const QString cosa = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("semplice");
     const int righe = qEnvironmentVariableIsSet("BENCH_RIGHE") ? qEnvironmentVariableIntValue("BENCH_RIGHE") : 600000;
     const bool schermo = QGuiApplication::platformName() != QLatin1String("offscreen") &&
