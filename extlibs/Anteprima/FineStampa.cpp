@@ -1,7 +1,9 @@
 #include "FineStampa.h"
 #include <QFile>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 
 void fineStampa(QPainter& p, QPrinter& stampante, bool annullata)
 {
@@ -13,4 +15,24 @@ void fineStampa(QPainter& p, QPrinter& stampante, bool annullata)
     stampante.abort();
     if (p.isActive()) p.end();
     if (!file.isEmpty()) QFile::remove(file);
+}
+
+void stampaPagine(QWidget* padre, QPrinter& stampante, int pagine,
+                  const std::function<void(QPainter&, const Avanti& avanti)>& disegna)
+{
+    QPrintDialog scelta(&stampante, padre);
+    scelta.setWindowTitle(QStringLiteral("Stampa"));
+    if (scelta.exec() != QDialog::Accepted) return;
+    QProgressDialog avanzamento(QStringLiteral("Stampa in corso..."), QStringLiteral("Annulla"), 0, pagine, padre);
+    avanzamento.setWindowModality(Qt::WindowModal);
+    avanzamento.setMinimumDuration(500);
+    QPainter p;
+    if (!p.begin(&stampante)) return;
+    bool annullata = false;
+    disegna(p, [&](int n) {
+        avanzamento.setValue(n);
+        annullata = avanzamento.wasCanceled();
+        return !annullata;
+    });
+    fineStampa(p, stampante, annullata);
 }

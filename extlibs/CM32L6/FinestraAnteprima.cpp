@@ -3,9 +3,7 @@
 #include "VistaPagine.h"
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -77,26 +75,17 @@ void FinestraAnteprima::stampa()
     stampante.setFullPage(true);
     stampante.setPageLayout(m_foglio);
     stampante.setDocName(windowTitle());
-    QPrintDialog scelta(&stampante, this);
-    scelta.setWindowTitle(QStringLiteral("Stampa"));
-    if (scelta.exec() != QDialog::Accepted) return;
-    QProgressDialog avanzamento(QStringLiteral("Stampa in corso..."), QStringLiteral("Annulla"), 0, m_pagine.pagine(), this);
-    avanzamento.setWindowModality(Qt::WindowModal);
-    avanzamento.setMinimumDuration(500);
-    QPainter p;
-    if (!p.begin(&stampante)) return;
-    const double scala = stampante.logicalDpiX() / 25400.0;
-    bool annullata = false;
-    for (int i = 0; i < m_pagine.pagine() && !annullata; ++i) {
-        if (i > 0) stampante.newPage();
-        p.save();
-        p.scale(scala, scala);
-        disegnaPagina(p, m_pagine.pagina(i));
-        p.restore();
-        avanzamento.setValue(i + 1);
-        annullata = avanzamento.wasCanceled();
-    }
-    fineStampa(p, stampante, annullata);
+    stampaPagine(this, stampante, m_pagine.pagine(), [this, &stampante](QPainter& p, const Avanti& avanti) {
+        const double scala = stampante.logicalDpiX() / 25400.0;
+        for (int i = 0; i < m_pagine.pagine(); ++i) {
+            if (i > 0) stampante.newPage();
+            p.save();
+            p.scale(scala, scala);
+            disegnaPagina(p, m_pagine.pagina(i));
+            p.restore();
+            if (!avanti(i + 1)) return;
+        }
+    });
 }
 
 } // namespace cm32l6

@@ -103,6 +103,20 @@ void stringi(Elemento& e)
     if (misurato(e.carattere).larghezza(e.testo) > e.area.width()) e.spezza = true;
 }
 
+// Where a line of that width starts in the element's room, by its alignment.
+double sinistra(const Elemento& e, double larghezza)
+{
+    return e.allineamento == 2   ? e.area.right() - larghezza
+           : e.allineamento == 1 ? e.area.left() + (e.area.width() - larghezza) / 2
+                                 : e.area.left();
+}
+
+// The smaller of two reduced sizes, 0 standing for none.
+double minore(double ridotto, double altro)
+{
+    return ridotto > 0 && altro > 0 ? std::min(ridotto, altro) : std::max(ridotto, altro);
+}
+
 bool visibile(const Progetto& p, const Oggetto& o, int pagina, const Cerca& cerca)
 {
     return p.livelloVisibile(o.livello, pagina, cerca) && (o.condizione.vuota() || o.condizione.valuta(pagina, cerca).vero());
@@ -135,7 +149,7 @@ QString Impaginazione::avviso() const
 
 void Impaginazione::conta(double ridotto, int spezzati)
 {
-    if (ridotto > 0) m_ridotto = m_ridotto > 0 ? std::min(m_ridotto, ridotto) : ridotto;
+    m_ridotto = minore(m_ridotto, ridotto);
     m_spezzati += spezzati;
 }
 
@@ -203,8 +217,7 @@ Impaginazione::Composta Impaginazione::componi(const RigaTabella& r, const Tabel
         if (!c.adatta) {
             const double prima = e.carattere.punti;
             stringi(e);
-            if (e.carattere.punti < prima)
-                out.ridotto = out.ridotto > 0 ? std::min(out.ridotto, e.carattere.punti) : e.carattere.punti;
+            if (e.carattere.punti < prima) out.ridotto = minore(out.ridotto, e.carattere.punti);
             if (e.spezza) ++out.spezzati;
         }
         altezze.last() = std::max(altezze.last(), altezzaTesto(e) + c.spazio.top() + c.spazio.bottom());
@@ -273,10 +286,7 @@ QList<RigaPosta> righePoste(const Elemento& e)
     if (!e.spezza && !e.testo.contains(QLatin1Char('\t')) && !e.testo.contains(QLatin1Char('\n'))) {
         const double larghezza = m.larghezza(e.testo);
         if (larghezza <= e.area.width()) {
-            const double x = e.allineamento == 2   ? e.area.right() - larghezza
-                             : e.allineamento == 1 ? e.area.left() + (e.area.width() - larghezza) / 2
-                                                   : e.area.left();
-            return {RigaPosta{e.testo, QPointF(x, e.area.top() + m.metriche.ascent()), larghezza}};
+            return {RigaPosta{e.testo, QPointF(sinistra(e, larghezza), e.area.top() + m.metriche.ascent()), larghezza}};
         }
     }
     QTextOption opzione;
@@ -295,10 +305,7 @@ QList<RigaPosta> righePoste(const Elemento& e)
         y += l.height();
         const QString r = testo.mid(l.textStart(), l.textLength()).remove(QChar::LineSeparator);
         const double larghezza = l.naturalTextWidth();
-        const double x = e.allineamento == 2   ? e.area.right() - larghezza
-                         : e.allineamento == 1 ? e.area.left() + (e.area.width() - larghezza) / 2
-                                               : e.area.left();
-        out << RigaPosta{r, QPointF(x, e.area.top() + l.y() + l.ascent()), larghezza};
+        out << RigaPosta{r, QPointF(sinistra(e, larghezza), e.area.top() + l.y() + l.ascent()), larghezza};
     }
     layout.endLayout();
     return out;

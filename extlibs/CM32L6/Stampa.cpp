@@ -74,11 +74,8 @@ void Stampa::chiusa(const Pagina& pagina, int)
         m_anteprima->aggiorna();
         return;
     }
-    if (!m_schermo) return;
     // Page 1 is there: the person may look at it while the rest is laid out.
-    m_anteprima = new FinestraAnteprima(titoloAnteprima(QFileInfo(m_impaginazione.progetto().file).completeBaseName()),
-                                        impaginazione(m_impaginazione.progetto()), *m_raccolta, m_finestra);
-    m_anteprima->setWindowModality(Qt::ApplicationModal);
+    creaAnteprima();
     if (m_box) {
         // The box stays above the preview and answers while the preview is the modal window.
         const bool visibile = m_box->isVisible();
@@ -95,6 +92,14 @@ void Stampa::chiusa(const Pagina& pagina, int)
     }
 }
 
+void Stampa::creaAnteprima()
+{
+    const Progetto& p = m_impaginazione.progetto();
+    m_anteprima = new FinestraAnteprima(titoloAnteprima(QFileInfo(p.file).completeBaseName()), impaginazione(p), *m_raccolta,
+                                        m_finestra);
+    m_anteprima->setWindowModality(Qt::ApplicationModal);
+}
+
 bool Stampa::vivo()
 {
     if (m_annullata) return false;
@@ -102,9 +107,14 @@ bool Stampa::vivo()
         QCoreApplication::processEvents();
         m_orologio.restart();
     }
-    const bool chiusaAnteprima = m_anteprima.isNull() ? false : !m_anteprima->isVisible();
+    const bool chiusaAnteprima = m_anteprima && !m_anteprima->isVisible();
     if ((m_box && m_box->annullata()) || chiusaAnteprima) annulla();
     return !m_annullata;
+}
+
+int32_t Stampa::fermata() const
+{
+    return m_annullata ? CANCELLED : m_finita ? BAD_JOB : 0;
 }
 
 void Stampa::annulla()
@@ -119,14 +129,14 @@ void Stampa::annulla()
 
 int32_t Stampa::pagina(const Cerca& variabili)
 {
-    if (m_annullata || m_finita) return m_annullata ? CANCELLED : BAD_JOB;
+    if (const int32_t fermo = fermata()) return fermo;
     m_impaginazione.nuovaPagina(variabili);
     return vivo() ? 0 : CANCELLED;
 }
 
 int32_t Stampa::righe(const Cerca& campi)
 {
-    if (m_annullata || m_finita) return m_annullata ? CANCELLED : BAD_JOB;
+    if (const int32_t fermo = fermata()) return fermo;
     const bool dentro = m_impaginazione.righe(campi);
     if (!vivo()) return CANCELLED;
     return dentro ? 0 : PAGE_FULL;
@@ -134,7 +144,7 @@ int32_t Stampa::righe(const Cerca& campi)
 
 int32_t Stampa::fineTabella()
 {
-    if (m_annullata || m_finita) return m_annullata ? CANCELLED : BAD_JOB;
+    if (const int32_t fermo = fermata()) return fermo;
     // The table has no closing lines: its end always fits.
     return vivo() ? 0 : CANCELLED;
 }
@@ -160,9 +170,7 @@ int32_t Stampa::fine()
     if (m_schermo) {
         if (!m_anteprima) {
             // Nothing was printed: the preview shows the empty print as it is.
-            m_anteprima = new FinestraAnteprima(titoloAnteprima(QFileInfo(m_impaginazione.progetto().file).completeBaseName()),
-                                                impaginazione(m_impaginazione.progetto()), *m_raccolta, m_finestra);
-            m_anteprima->setWindowModality(Qt::ApplicationModal);
+            creaAnteprima();
             m_anteprima->show();
         }
         m_anteprima->completa(m_impaginazione.avviso());

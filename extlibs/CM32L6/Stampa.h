@@ -48,9 +48,13 @@ public:
 
 private:
     void chiusa(const Pagina& pagina, int numero);
+    // The preview window over the spool, not shown yet.
+    void creaAnteprima();
     // Lets the windows repaint and notes "Annulla"; true when the print goes on.
     bool vivo();
     void annulla();
+    // CANCELLED after "Annulla", BAD_JOB once ended, else 0: the print takes more.
+    int32_t fermata() const;
 
     Impaginazione m_impaginazione;
     const bool m_schermo;

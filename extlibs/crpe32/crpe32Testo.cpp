@@ -23,8 +23,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -227,21 +225,8 @@ void stampa(QWidget* padre, TestoReport& report)
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(impaginazione());
     printer.setDocName(QStringLiteral("STAMPA QUERY"));
-    QPrintDialog scelta(&printer, padre);
-    scelta.setWindowTitle(QStringLiteral("Stampa"));
-    if (scelta.exec() != QDialog::Accepted) return;
-    QProgressDialog avanzamento(QStringLiteral("Stampa in corso..."), QStringLiteral("Annulla"), 0, report.pagine(), padre);
-    avanzamento.setWindowModality(Qt::WindowModal);
-    avanzamento.setMinimumDuration(500);
-    QPainter p;
-    if (!p.begin(&printer)) return;
-    bool annullata = false;
-    disegnaTutto(p, printer, report, [&](int n) {
-        avanzamento.setValue(n);
-        annullata = avanzamento.wasCanceled();
-        return !annullata;
-    });
-    fineStampa(p, printer, annullata);
+    stampaPagine(padre, printer, report.pagine(),
+                 [&printer, &report](QPainter& p, const Avanti& avanti) { disegnaTutto(p, printer, report, avanti); });
 }
 
 } // namespace
