@@ -113,6 +113,15 @@ protected:
             d.ListBox2->item(i)->setSelected(nomi.contains(d.ListBox2->item(i)->text()));
         d.ButtonOKClick();
     }
+    // QTA by LOCALITA with COSTO, stacked, the descriptions numbered in the
+    // answer's order.
+    static void quantitaECostoPerLocalita(TGraficoForm& d)
+    {
+        campi(d, QStringLiteral("LOCALITA"), QStringLiteral("QTA"));
+        aggiuntivi(d, {QStringLiteral("COSTO")});
+        d.TipoXYZ->button(2)->click();
+        d.Ordinamento->button(1)->click();
+    }
     static QStringList voci(const QComboBox* c)
     {
         QStringList v;
@@ -326,10 +335,7 @@ TEST_F(Grafico, TabellaDelGrafico)
 
     // The table left by that chart is too narrow for these descriptions: made again.
     conDialogo([&](TGraficoForm& d) {
-        campi(d, QStringLiteral("LOCALITA"), QStringLiteral("QTA"));
-        aggiuntivi(d, {QStringLiteral("COSTO")});
-        d.TipoXYZ->button(2)->click();
-        d.Ordinamento->button(1)->click();
+        quantitaECostoPerLocalita(d);
         d.ButtonVisualizzaClick();
         EXPECT_TRUE(messaggi->texts().isEmpty());
         EXPECT_TRUE(d.TabellaUsata);
@@ -422,10 +428,7 @@ TEST_F(Grafico, RispostaNonLettaInteraResta)
     const int riga = form->TabRispTmp->recNo();
     fw::ui::ProgressRecorder avanzamento;
     conDialogo([&](TGraficoForm& d) {
-        campi(d, QStringLiteral("LOCALITA"), QStringLiteral("QTA"));
-        aggiuntivi(d, {QStringLiteral("COSTO")});
-        d.TipoXYZ->button(2)->click();
-        d.Ordinamento->button(1)->click();
+        quantitaECostoPerLocalita(d);
         d.ButtonVisualizzaClick();
     });
     EXPECT_TRUE(messaggi->texts().isEmpty());

@@ -243,6 +243,15 @@ protected:
         }
         return {};
     }
+    // The print dialog answered with the simple list print at 8 lines a page.
+    void sempliceAOttoRighe()
+    {
+        stato.MostraDialogo = [](TTitStForm& d) {
+            d.setTipoStampa(1);
+            d.EditNumeroRigheStQuery->setText(QStringLiteral("8"));
+            d.OKBtnClick();
+        };
+    }
     TStatoStampa stato;
     QString vecchia, bin;
     std::unique_ptr<testsupport::TempFolder> programma;
@@ -624,11 +633,7 @@ TEST_F(L6, SimplePrintGoesPageByPage)
     fw::platform::IniFile(TIBLQueryForm::FileQuindal())
         .writeString(QStringLiteral("DEMO"), QStringLiteral("RigheStampaQuery"), QStringLiteral("8"));
     motore.pienaAlCampo = {3};
-    stato.MostraDialogo = [&](TTitStForm& d) {
-        d.setTipoStampa(1);
-        d.EditNumeroRigheStQuery->setText(QStringLiteral("8"));
-        d.OKBtnClick();
-    };
+    sempliceAOttoRighe();
     ButtonStampaClick(*form, stato);
     EXPECT_TRUE(messaggi->texts().isEmpty());
     const QStringList& c = motore.chiamate;
@@ -650,11 +655,7 @@ TEST_F(L6, SimplePrintGoesPageByPage)
 TEST_F(L6, SimplePrintHandsEachPageItsLines)
 {
     risposta({"1, 'Rossi', 10.5, NULL", "2, 'Bianchi', 1, NULL", "3, 'Verdi', 2, NULL"});
-    stato.MostraDialogo = [&](TTitStForm& d) {
-        d.setTipoStampa(1);
-        d.EditNumeroRigheStQuery->setText(QStringLiteral("8"));
-        d.OKBtnClick();
-    };
+    sempliceAOttoRighe();
     ButtonStampaClick(*form, stato);
     EXPECT_TRUE(messaggi->texts().isEmpty());
     const QStringList& c = motore.chiamate;

@@ -272,10 +272,6 @@ TEST_F(TestoStampa, AnnullaLasciaLeTabelleVuote)
     EXPECT_EQ(righeT(*tab, pagine).size(), 50);
 }
 
-} // namespace
-
-namespace {
-
 // A number column of two records with its total: the printed values are the
 // figures the answer view shows; the total keeps the decimals it has, and a
 // whole total (or the whole display mode) prints as a whole number.

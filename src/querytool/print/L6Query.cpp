@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -351,10 +352,7 @@ bool TStampaLST::StampaReportLstAvanzato(const QString& File, int32_t Destinazio
                 d->first();
             }
             m_fonte = &fonte;
-            struct Ripristina {
-                fw::DataSet*& f;
-                ~Ripristina() { f = nullptr; }
-            } ripristina{m_fonte};
+            const auto ripristina = qScopeGuard([this] { m_fonte = nullptr; });
             m_totali = totaliRichiesti();
             m_somme.fill(0);
             ReportDefineVariablesLSTAvanzata(l6, 0, false);
@@ -414,6 +412,7 @@ bool TStampaLST::StampaReportLSTStandard(const QString& File, int32_t Destinazio
     DefineFields1(l6, righe);
     if (!avvia(l6, File, Destinazione)) return false;
 
+    const fw::Field* p = testate.fieldByName(pagina);
     const fw::Field* paginaRiga = righe.fieldByName(pagina);
     auto variabili = [] {};
     bool annullato = false;
@@ -424,7 +423,6 @@ bool TStampaLST::StampaReportLSTStandard(const QString& File, int32_t Destinazio
         ++contatore;
     };
     for (; !annullato && !testate.eof(); testate.next()) {
-        const fw::Field* p = testate.fieldByName(pagina);
         const int numeroPagina = p->asInteger();
         // Lines of no page, or of a page that has no page row, are not printed.
         while (!p->isNull() && !righe.eof() && (paginaRiga->isNull() || paginaRiga->asInteger() < numeroPagina)) {
