@@ -269,14 +269,17 @@ void TAllegatiForm::DBEditNRigaChange()
     // The edit page's line number follows the current line while the list
     // is browsed; an open edit page keeps the line "Nuovo" or "Edita" gave it
     // (and what was typed), wherever the list moves.
-    if (Pagina == TPagina::Consultazione) {
-        const QString riga = NRigaCorrente();
-        if (riga != EditNRiga) {
-            EditNRiga = riga;
-            EditNRigaChange();
-        }
-    }
+    if (Pagina == TPagina::Consultazione) SeguiRigaCorrente();
     if (m_view) m_view->aggiorna();
+}
+
+void TAllegatiForm::SeguiRigaCorrente()
+{
+    const QString riga = NRigaCorrente();
+    if (riga != EditNRiga) {
+        EditNRiga = riga;
+        EditNRigaChange();
+    }
 }
 
 void TAllegatiForm::TornaAllaConsultazione()
@@ -321,11 +324,7 @@ void TAllegatiForm::ButtonEditaClick()
     Modo = Editazione;
     GrigliaAbilitata = false;
     // The line edited is the current one (the page already follows it).
-    const QString riga = NRigaCorrente();
-    if (riga != EditNRiga) {
-        EditNRiga = riga;
-        EditNRigaChange();
-    }
+    SeguiRigaCorrente();
     Pagina = TPagina::Inserimento;
 }
 

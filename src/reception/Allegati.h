@@ -131,6 +131,8 @@ private:
     bool EseguiScrittura(fw::Query& q, const QString& Messaggio);
     // Browse page shown, list enabled, the edit line following the list again.
     void TornaAllaConsultazione();
+    // The edit page's line number and fields: the current line's.
+    void SeguiRigaCorrente();
     QString m_rigaNuova;    // line of the placeholder "Nuovo" wrote, until saved or cancelled
     std::unique_ptr<TAllegatiView> m_view;
 };

@@ -70,8 +70,9 @@ QStringList keyOf(Database* db, Transaction* tr, const QString& relation, int de
                                            " I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"),
                             {relation});
         QStringList key;
+        const QString index = r.isEmpty() ? QString() : name(r.first().value(0));
         for (const auto& x : r) {
-            if (name(x.value(0)) != name(r.first().value(0))) break;
+            if (name(x.value(0)) != index) break;
             key << name(x.value(1));
         }
         return key;

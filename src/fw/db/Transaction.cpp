@@ -5,6 +5,7 @@
 #include "fw/db/Table.h"
 #include "fw/db/FbApi.h"
 #include "fw/data/DataSet.h"
+#include <algorithm>
 
 using namespace Firebird;
 
@@ -160,7 +161,10 @@ void Transaction::removeReading(Table* t) { m_reading.removeAll(t); }
 
 void Transaction::beforeWrite(const QString& target, const DataSet* writer)
 {
-    if (m_reading.isEmpty() || !m_tr) return;
+    // The writer keeps track of its own rows: when it is the only one
+    // reading, the catalogue is not asked where the write lands.
+    if (!m_tr || std::none_of(m_reading.cbegin(), m_reading.cend(), [writer](const Table* t) { return t != writer; }))
+        return;
     bool all = target.isEmpty();
     if (all) m_reach.clear();   // a statement of any other kind may change the triggers
     QSet<QString> reached;
