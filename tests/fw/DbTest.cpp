@@ -251,6 +251,42 @@ TEST_F(DbFixture, TablePostsInsertEditDelete)
     EXPECT_TRUE(n.isEmpty());
 }
 
+// Names the server reads as its own words ("POSITION", "VALUE", "DATE") work
+// as table, column and index names: created, written, edited and deleted.
+TEST_F(DbFixture, TableWithReservedWordNames)
+{
+    EXPECT_EQ(Table::quoteName(QStringLiteral("NOME")), QStringLiteral("NOME"));
+    EXPECT_EQ(Table::quoteName(QStringLiteral("POSITION")), QStringLiteral("\"POSITION\""));
+    EXPECT_EQ(Table::quoteName(QStringLiteral("Misto")), QStringLiteral("\"Misto\""));
+
+    Transaction tr(db.get());
+    Table n(db.get(), &tr);
+    n.setTableName(QStringLiteral("ORDER"));
+    n.fieldDefs() = {{QStringLiteral("POSITION"), FieldType::Integer, 0, 0, true},
+                     {QStringLiteral("VALUE"), FieldType::String, 20},
+                     {QStringLiteral("DATE"), FieldType::Date}};
+    n.indexDefs().push_back({QStringLiteral("PK"), QStringLiteral("POSITION"), true, false, false});
+    n.indexDefs().push_back({QStringLiteral("USER"), QStringLiteral("VALUE"), false, true, false});
+    n.createTable();
+    n.open();
+    n.appendRecord({1, QStringLiteral("a"), QDate(2026, 1, 2)});
+    n.appendRecord({2, QStringLiteral("b"), QVariant()});
+    ASSERT_TRUE(n.locate(QStringLiteral("POSITION"), 2));
+    n.edit();
+    n.fieldByName(QStringLiteral("VALUE"))->setAsString(QStringLiteral("B"));
+    n.post();
+    ASSERT_TRUE(n.locate(QStringLiteral("POSITION"), 1));
+    n.deleteRecord();
+    tr.commit();
+
+    Query q(db.get(), &tr);
+    q.sql().add(QStringLiteral("SELECT \"POSITION\", \"VALUE\" FROM \"ORDER\""));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("POSITION"))->asInteger(), 2);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("VALUE"))->asString(), QStringLiteral("B"));
+}
+
 TEST_F(DbFixture, UpdateObjectWritesQueryEdits)
 {
     Transaction tr(db.get());

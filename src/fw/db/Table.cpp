@@ -2,6 +2,7 @@
 #include "fw/db/Catalog.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
+#include "fw/db/Identifier.h"
 #include "fw/db/Statement.h"
 #include "fw/db/Transaction.h"
 #include <QRegularExpression>
@@ -75,11 +76,7 @@ QVariant Table::keyOfRow(const QVariantList& keyValues)
 
 QString Table::quoteName(const QString& n)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-    if (plain.match(n).hasMatch()) return n;
-    QString q = n;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    return quoteIdentifier(n);
 }
 
 QString Table::sqlType(const FieldDef& d)

@@ -41,7 +41,7 @@ public:
     void deleteTable();
     void emptyTable();
 
-    static QString quoteName(const QString& n);  // plain upper-case names stay bare
+    static QString quoteName(const QString& n);  // plain upper-case names stay bare, reserved words are quoted
     static QString sqlType(const FieldDef& d);
 
     void transactionGone(Transaction* t) override;
