@@ -2,6 +2,7 @@
 #include "fw/data/DataSet.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
+#include "fw/db/Transaction.h"
 
 namespace {
 
@@ -16,14 +17,22 @@ std::unique_ptr<fw::Query> stessaIstruzione(fw::Query& q, const QStringList& Rig
     return c;
 }
 
+// The answer's statement whose rows may be read again as they are: an open
+// query in browse mode, unfiltered, with no edits kept in memory.
+fw::Query* rileggibile(fw::DataSet& Dati)
+{
+    auto* q = dynamic_cast<fw::Query*>(&Dati);
+    if (!q || !q->active() || q->filtered() || q->cachedUpdates || q->state() != fw::DataSetState::Browse)
+        return nullptr;
+    return q;
+}
+
 } // namespace
 
 std::unique_ptr<fw::Query> LetturaInAvanti(fw::DataSet& Dati)
 {
-    auto* q = dynamic_cast<fw::Query*>(&Dati);
-    if (!q || !q->active() || q->allFetched() || q->filtered() || q->cachedUpdates ||
-        q->state() != fw::DataSetState::Browse)
-        return nullptr;
+    fw::Query* q = rileggibile(Dati);
+    if (!q || q->allFetched()) return nullptr;
     for (const fw::Field* f : q->fields())
         if (f->fieldKind() != fw::FieldKind::Data) return nullptr;
     auto c = stessaIstruzione(*q, q->sql().lines());
@@ -37,19 +46,43 @@ std::unique_ptr<fw::Query> LetturaInAvanti(fw::DataSet& Dati)
 
 qint64 ContaRighe(fw::DataSet& Dati)
 {
-    auto* q = dynamic_cast<fw::Query*>(&Dati);
-    if (!q || !q->active() || Dati.allFetched() || q->filtered() || q->cachedUpdates) return Dati.recordCount();
-    // The answer's statement as a derived table: the database counts it
-    // without handing a row over.
+    fw::Query* q = rileggibile(Dati);
+    if (!q || Dati.allFetched()) return Dati.recordCount();
+    // The statement as a derived table whose columns are named here: the
+    // answer's own names may repeat (A.CODICE and B.CODICE are both CODICE)
+    // or be missing (a formula without AS). The database counts its rows
+    // without handing one over.
+    QStringList colonne;
+    for (const fw::Field* f : q->fields())
+        if (f->fieldKind() == fw::FieldKind::Data) colonne << QStringLiteral("C%1").arg(colonne.size() + 1);
     QStringList righe{QStringLiteral("SELECT COUNT(*) FROM (")};
-    righe << q->sql().lines() << QStringLiteral(") CONTEGGIO");
+    righe << q->sql().lines() << QStringLiteral(") CONTEGGIO (") + colonne.join(QLatin1Char(',')) + QLatin1Char(')');
     try {
         auto c = stessaIstruzione(*q, righe);
         c->open();
-        const qint64 n = c->eof() ? -1 : c->field(0)->asLargeInt();
-        c->close();
+        if (!c->eof()) return c->field(0)->asLargeInt();
+    } catch (const fw::DbError&) {
+    }
+    // A statement the database will not take as a derived table: its own
+    // rows counted on a forward cursor, none of them kept.
+    try {
+        auto c = stessaIstruzione(*q, q->sql().lines());
+        c->unidirectional = true;
+        c->open();
+        qint64 n = 0;
+        for (; !c->eof(); c->next()) ++n;
         return n;
     } catch (const fw::DbError&) {
         return -1;
     }
+}
+
+void ImpostaIstantanea(fw::Transaction& Tr)
+{
+    Tr.params() = {QStringLiteral("concurrency"), QStringLiteral("read"), QStringLiteral("nowait")};
+}
+
+void NuovaIstantanea(fw::Transaction& Tr)
+{
+    if (Tr.active()) Tr.commit();
 }

@@ -50,7 +50,11 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
     }
     // Unquoted in the insert, the name means its upper-case spelling: the table gets that one too.
     const QString nome = NomeTabella.toUpper();
-    fw::Transaction* tr = Form.Transazione.get();
+    // The answer's snapshot only reads: the table is made and filled in a
+    // transaction of its own, committed at the end.
+    fw::Transaction scrittura(Form.Database);
+    scrittura.params() << QStringLiteral("read_committed") << QStringLiteral("rec_version") << QStringLiteral("nowait");
+    fw::Transaction* tr = &scrittura;
 
     fw::Table tabella(Form.Database, tr);
     tabella.setTableName(nome);
@@ -119,7 +123,7 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
     tabella.close();
     if (risposta->bookmarkValid(posizione)) risposta->gotoBookmark(posizione);
     risposta->enableControls();
-    tr->commitRetaining();
+    tr->commit();
     return ok;
 }
 

@@ -1,12 +1,15 @@
 #include "EsportaTesto.h"
+#include "querytool/engine/LetturaInAvanti.h"
 #include "foundation/QyxClass.h"
 #include "foundation/Stampe.h"
 #include "fw/data/DataSet.h"
 #include "fw/data/Field.h"
+#include "fw/db/Query.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
 #include "fw/ui/Avanzamento.h"
 #include <QSaveFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -145,51 +148,55 @@ bool EsportaRispostaTesto(fw::DataSet& risposta, const QString& nomeFile, const 
         righe += cella(campi[c]->fieldName().left(larghezze[c]), larghezze[c]) + o.separatore;
     righe += QStringLiteral("\r\n");
 
-    risposta.disableControls();
-    bool ok = true;
-    try {
-        fw::ui::Avanzamento avanzamento(QStringLiteral("Esportazione in corso..."), risposta.recordCount());
-        qint64 fatti = 0;
-        for (risposta.first(); !risposta.eof(); risposta.next()) {
-            if (!avanzamento.passo(fatti++)) {
-                // Stopped: the file is left as it was.
-                file.cancelWriting();
-                risposta.first();
-                risposta.enableControls();
-                if (annullata) *annullata = true;
-                return false;
-            }
-            for (qsizetype c = 0; c < campi.size(); ++c) {
-                const fw::Field* f = campi[c];
-                const int w = larghezze[c];
-                const int gruppo = o.raggruppamento ? o.raggruppamento(f->index()) : 0;
-                QString testo;
-                if (fw::isFloatType(f->dataType()) && gruppo == 1) {
-                    testo = AllineaDestra(FormattaImporto(f->asFloat()), w);
-                } else if (fw::isFloatType(f->dataType()) && gruppo == 2) {
-                    testo = AllineaDestra(FormattaIntero(f->asFloat()), w);
-                } else if (f->isBlob() && o.memoEstesi) {
-                    testo = o.rtfInChiaro ? EsportaRTFInChiaro(f->asString()) : f->asString();
-                    testo.replace(QLatin1Char(';'), QLatin1Char(','));
-                } else {
-                    testo = SostituisciACapo(f->asString().left(w));
-                }
-                righe += cella(testo, w) + o.separatore;
-            }
-            righe += QStringLiteral("\r\n");
-            if (righe.size() > (1 << 20)) {
-                const QByteArray b = fw::toWin1252(righe);
-                ok = file.write(b) == b.size();
-                righe.clear();
-                if (!ok) break;
-            }
-        }
+    // An answer not read whole is read again forward on a cursor of its own:
+    // the grid's dataset is neither moved nor filled, and only the row being
+    // written is in memory. One read whole is walked where it is.
+    fw::ui::Avanzamento avanzamento(QStringLiteral("Esportazione in corso..."), std::max<qint64>(ContaRighe(risposta), 0));
+    const std::unique_ptr<fw::Query> avanti = LetturaInAvanti(risposta);
+    fw::DataSet& fonte = avanti ? static_cast<fw::DataSet&>(*avanti) : risposta;
+    QList<const fw::Field*> valori;
+    for (const fw::Field* f : campi) valori << fonte.field(f->index());
+    if (!avanti) risposta.disableControls();
+    const auto ripristina = qScopeGuard([&] {
+        if (avanti) return;
         risposta.first();
-    } catch (...) {
         risposta.enableControls();
-        throw;
+    });
+    bool ok = true;
+    qint64 fatti = 0;
+    for (fonte.first(); !fonte.eof(); fonte.next()) {
+        if (!avanzamento.passo(fatti++)) {
+            // Stopped: the file is left as it was.
+            file.cancelWriting();
+            if (annullata) *annullata = true;
+            return false;
+        }
+        for (qsizetype c = 0; c < campi.size(); ++c) {
+            const fw::Field* f = campi[c];
+            const fw::Field* v = valori[c];
+            const int w = larghezze[c];
+            const int gruppo = o.raggruppamento ? o.raggruppamento(f->index()) : 0;
+            QString testo;
+            if (fw::isFloatType(f->dataType()) && gruppo == 1) {
+                testo = AllineaDestra(FormattaImporto(v->asFloat()), w);
+            } else if (fw::isFloatType(f->dataType()) && gruppo == 2) {
+                testo = AllineaDestra(FormattaIntero(v->asFloat()), w);
+            } else if (f->isBlob() && o.memoEstesi) {
+                testo = o.rtfInChiaro ? EsportaRTFInChiaro(v->asString()) : v->asString();
+                testo.replace(QLatin1Char(';'), QLatin1Char(','));
+            } else {
+                testo = SostituisciACapo(v->asString().left(w));
+            }
+            righe += cella(testo, w) + o.separatore;
+        }
+        righe += QStringLiteral("\r\n");
+        if (righe.size() > (1 << 20)) {
+            const QByteArray b = fw::toWin1252(righe);
+            ok = file.write(b) == b.size();
+            righe.clear();
+            if (!ok) break;
+        }
     }
-    risposta.enableControls();
     const QByteArray b = fw::toWin1252(righe);
     ok = ok && file.write(b) == b.size() && file.commit();
     if (!ok && errore) *errore = file.errorString();

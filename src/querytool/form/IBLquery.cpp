@@ -1,6 +1,7 @@
 // The query form: creation, activation, closing and its settings.
 #include "querytool/form/IBLquery.h"
 #include "querytool/form/Catene.h"
+#include "querytool/engine/LetturaInAvanti.h"
 #include "querytool/engine/TabelleAppoggio.h"
 #include "querytool/print/StampaQuery.h"
 #include "querytool/export/EsportaQuery.h"
@@ -47,8 +48,7 @@ TIBLQueryForm::TIBLQueryForm(QObject*, int Utente_, fw::Database* Database_, con
     NomeTestaT = lavoro + QStringLiteral("/STAMPE/TEXT/TESTATT");
 
     Transazione = std::make_unique<fw::Transaction>(Database);
-    Transazione->params() << QStringLiteral("read_committed") << QStringLiteral("rec_version")
-                          << QStringLiteral("nowait");
+    ImpostaIstantanea(*Transazione);
     TabRispTmp = std::make_unique<fw::Query>(Database, Transazione.get());
 
     TabIntTmp = std::make_unique<TMemoryData>();
@@ -242,6 +242,8 @@ QString TIBLQueryForm::CaricaParametro(const QString& Nome)
 bool TIBLQueryForm::EseguiQuery()
 {
     Colonne.clear();
+    // Each run sees the database as it is now, and keeps seeing it so until the next.
+    if (!Motore->Clipboard) NuovaIstantanea(*Transazione);
     const bool ok = Motore->EseguiInterrogazione(LivelloCatena, *TabIntTmp, NomeTabellaPrincipale, *TabRispTmp, Union);
     if (ok && !Motore->Clipboard && TabRispTmp->active() && Colonne.isEmpty()) colonneBase();
     return ok;

@@ -71,7 +71,7 @@ public:
 
     // ---- Components ----
     std::unique_ptr<TMemoryData> TabIntTmp;     // definition rows
-    std::unique_ptr<fw::Transaction> Transazione;  // answer and history
+    std::unique_ptr<fw::Transaction> Transazione;  // the answer's snapshot, read only
     std::unique_ptr<fw::Query> TabRispTmp;      // the answer
     std::unique_ptr<TMemoryData> TabRecTmp;     // one-row view: NomeCampo, Dato
     std::unique_ptr<TMemoryData> TabAspRTmp;    // appearance rows

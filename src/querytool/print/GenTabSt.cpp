@@ -388,7 +388,7 @@ std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList
     bool annullato = false;
     try {
         fw::ui::Avanzamento avanzamento(QStringLiteral("Preparazione della stampa in corso..."),
-                                        Dati.allFetched() ? Dati.recordCount() : 0);
+                                        std::max<qint64>(ContaRighe(Dati), 0));
         qint64 n = 0;
         for (fonte.first(); !fonte.eof(); fonte.next()) {
             if (!avanzamento.passo(++n)) {
