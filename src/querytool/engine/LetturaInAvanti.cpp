@@ -60,18 +60,7 @@ qint64 ContaRighe(fw::DataSet& Dati)
     try {
         auto c = stessaIstruzione(*q, righe);
         c->open();
-        if (!c->eof()) return c->field(0)->asLargeInt();
-    } catch (const fw::DbError&) {
-    }
-    // A statement the database will not take as a derived table: its own
-    // rows counted on a forward cursor, none of them kept.
-    try {
-        auto c = stessaIstruzione(*q, q->sql().lines());
-        c->unidirectional = true;
-        c->open();
-        qint64 n = 0;
-        for (; !c->eof(); c->next()) ++n;
-        return n;
+        return c->eof() ? -1 : c->field(0)->asLargeInt();
     } catch (const fw::DbError&) {
         return -1;
     }

@@ -22,7 +22,7 @@ std::unique_ptr<fw::Query> LetturaInAvanti(fw::DataSet& Dati);
 
 // The rows of the answer: its own count when it is read whole, else counted
 // by the database on the query's statement, whatever its columns, the dataset
-// left as it is. -1 when the statement cannot be run again.
+// left as it is. -1 when the database cannot count it.
 qint64 ContaRighe(fw::DataSet& Dati);
 
 // The answer's transaction: one snapshot, read only, so that the answer and
