@@ -8,7 +8,8 @@
 //       for a person (run it with DISPLAY set); the database is made at file
 //       (kept) unless it exists. While the window is open, the SQL lines of a
 //       file "<file>.sql" are run and committed on another connection as soon
-//       as it appears (then it is removed): another user's changes.
+//       as it appears (then it is removed): another user's changes. The
+//       report engines and the "Report" folder are looked for beside it.
 #include "BenchDb.h"
 #include "Memoria.h"
 #include "querytool/export/EsportaTesto.h"
@@ -94,7 +95,10 @@ int finestra(const QString& File, int Righe)
     fw::Table t(&db, &tr);
     t.setTableName(QStringLiteral("B"));
     t.open();
+    // The database's folder is the program's too: the report engines and
+    // their report files are looked for there, quindal.ini is kept there.
     const QString cartella = QFileInfo(File).path() + QLatin1Char('/');
+    fw::platform::setProgramFolder(cartella);
     ApriInterrogazioneTabella(t, db, cartella, cartella, QStringLiteral("BENCH"), true, QString(), 0);
     return 0;
 }
