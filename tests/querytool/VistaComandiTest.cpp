@@ -320,6 +320,16 @@ TEST_F(VistaComandi, CurrentCellFollowsItsFieldWhenAColumnMoves)
         titoli->moveSection(s.da, s.a);
         EXPECT_EQ(corrente(), std::make_pair(3, std::string("CODICE")));
     }
+    // A title dragged with the mouse: pressing it does not take the cell along.
+    const int da = titoli->logicalIndex(2), a = titoli->logicalIndex(0);
+    const QVariant trascinato = g->model()->headerData(da, Qt::Horizontal);
+    const QPoint inizio(titoli->sectionViewportPosition(da) + titoli->sectionSize(da) / 2, titoli->height() / 2);
+    const QPoint fine(titoli->sectionViewportPosition(a) + 3, titoli->height() / 2);
+    QTest::mousePress(titoli->viewport(), Qt::LeftButton, {}, inizio);
+    for (int x = inizio.x(); x >= fine.x(); x -= 10) QTest::mouseMove(titoli->viewport(), QPoint(x, inizio.y()));
+    QTest::mouseRelease(titoli->viewport(), Qt::LeftButton, {}, fine);
+    ASSERT_EQ(g->model()->headerData(titoli->logicalIndex(0), Qt::Horizontal), trascinato);
+    EXPECT_EQ(corrente(), std::make_pair(3, std::string("CODICE")));
     // F3 acts on the field the cell stands on.
     tasto(g, Qt::Key_F3);
     for (const TColonnaRisposta& c : form->Colonne)

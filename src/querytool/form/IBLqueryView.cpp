@@ -127,7 +127,8 @@ void TModelloRisposta::aggiorna()
     m_colonne.clear();
     for (int i = 0; i < m_form.Colonne.size(); ++i) {
         const TColonnaRisposta& c = m_form.Colonne[i];
-        if (c.Vis) m_colonne << Mostrata{i, c.Campo, c.Titolo};
+        const fw::Field* f = c.Campo < m_form.TabRispTmp->fieldCount() ? m_form.TabRispTmp->field(c.Campo) : nullptr;
+        if (c.Vis) m_colonne << Mostrata{i, c.Campo, c.Titolo, f ? f->fieldName() : QString()};
     }
     m_righe = m_form.TabRispTmp->active() ? m_form.TabRispTmp->visibleRecords() : QVector<int>();
     endResetModel();
@@ -159,6 +160,10 @@ int TModelloRisposta::record(int Riga) const { return m_righe.value(Riga, -1); }
 int TModelloRisposta::campo(int Colonna) const
 {
     return Colonna >= 0 && Colonna < m_colonne.size() ? m_colonne[Colonna].Campo : -1;
+}
+QString TModelloRisposta::nomeCampo(int Colonna) const
+{
+    return Colonna >= 0 && Colonna < m_colonne.size() ? m_colonne[Colonna].Nome : QString();
 }
 
 QVariant TModelloRisposta::data(const QModelIndex& i, int role) const
@@ -247,6 +252,8 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     DBGrid2->setWordWrap(false);
     DBGrid2->verticalHeader()->setDefaultSectionSize(DBGrid2->fontMetrics().height() + 6);
     DBGrid2->horizontalHeader()->setSectionsMovable(true);
+    // A title pressed to drag its column leaves the current cell where it is.
+    DBGrid2->horizontalHeader()->setSectionsClickable(false);
     DBGrid2->installEventFilter(this);
     lr->addWidget(DBGrid2, 1);
     auto* etichette = new QHBoxLayout;
@@ -407,7 +414,7 @@ void TIBLQueryView::ricordaCella()
 {
     const QModelIndex i = DBGrid2->currentIndex();
     if (DBGrid2->model() == m_modelloRisp && i.isValid())
-        m_cellaRisposta = {i.row(), i.column(), m_modelloRisp->campo(i.column())};
+        m_cellaRisposta = {i.row(), i.column(), m_modelloRisp->nomeCampo(i.column())};
 }
 
 // Puts the current cell back after a redraw (a model reset loses it, and the
@@ -471,7 +478,7 @@ void TIBLQueryView::aggiorna()
             // (a moved column); a field no longer shown leaves it in place.
             int colonna = m_cellaRisposta.Colonna;
             for (int c = 0; c < m_modelloRisp->columnCount(); ++c)
-                if (m_cellaRisposta.Campo >= 0 && m_modelloRisp->campo(c) == m_cellaRisposta.Campo) colonna = c;
+                if (!m_cellaRisposta.Campo.isEmpty() && m_modelloRisp->nomeCampo(c) == m_cellaRisposta.Campo) colonna = c;
             ripristinaCella(DBGrid2, m_cellaRisposta.Riga, colonna);
         }
         m_chiudi2->setVisible(m_form.SecondoChiudi);

@@ -31,6 +31,7 @@ public:
     bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
     void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     int campo(int Colonna) const;     // answer field of a shown column
+    QString nomeCampo(int Colonna) const;
     int colonna(int Colonna) const;   // index in the form's columns of a shown column
     int record(int Riga) const;       // the answer's record shown in that row (-1: none)
 private:
@@ -38,6 +39,7 @@ private:
         int Indice;                   // index in the form's columns
         int Campo;                    // answer field
         QString Titolo;
+        QString Nome;                 // the field's name
     };
     TIBLQueryForm& m_form;
     QList<Mostrata> m_colonne;        // the form's visible columns at the last reset
@@ -80,6 +82,7 @@ private:
     bool m_aggiornando = false;
     // The answer grid's current cell: row, shown column and the field shown there.
     struct Cella {
-        int Riga = 0, Colonna = 0, Campo = -1;
+        int Riga = 0, Colonna = 0;
+        QString Campo;
     } m_cellaRisposta;
 };
