@@ -283,3 +283,27 @@ TEST_F(Vista, RunAgainWithFewerFieldsAfterTheWindowWasResized)
     SetMostraQueryForm({});
     TDGXGrid::RegistraApriQuery({});
 }
+
+// The answer grid's model between a new run and its reset: it still answers
+// with the columns the grid shows, never the new ones by the old positions.
+TEST_F(Finestra, AnswerModelKeepsItsColumnsUntilItsReset)
+{
+    ASSERT_TRUE(form->EseguiQuery());
+    TModelloRisposta m(*form);
+    m.aggiorna();
+    const int prima = m.columnCount();
+    ASSERT_GT(prima, 3);
+    QStringList titoli;
+    for (int c = 0; c < prima; ++c) titoli << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    soloVisibili({QStringLiteral("DESCRIZIONE1"), QStringLiteral("PREZZOVENDITA")});
+    ASSERT_TRUE(form->EseguiQuery());
+    ASSERT_EQ(form->Colonne.size(), 2);
+    ASSERT_EQ(m.columnCount(), prima);
+    for (int c = 0; c < prima; ++c) {
+        EXPECT_EQ(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), titoli[c]) << c;
+        m.data(m.index(0, c), Qt::DisplayRole);   // read as a grid would, in or out of the new answer
+    }
+    m.aggiorna();
+    ASSERT_EQ(m.columnCount(), 2);
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("DESCRIZIONE1"));
+}
