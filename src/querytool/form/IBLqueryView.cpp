@@ -356,7 +356,7 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int s, int, int nuova) {
         if (m_aggiornando || DBGrid2->model() != m_modelloRisp) return;
         const int c = m_modelloRisp->colonna(s);
-        if (c >= 0) m_form.Colonne[c].Dim = dimDaLarghezza(DBGrid2, m_form.TabRispTmp->field(m_form.Colonne[c].Campo), nuova);
+        if (c >= 0 && c < m_form.Colonne.size()) m_form.Colonne[c].Dim = dimDaLarghezza(DBGrid2, m_form.TabRispTmp->field(m_form.Colonne[c].Campo), nuova);
     });
 
     // The definition and answer dialogs of a form that a person sees.
