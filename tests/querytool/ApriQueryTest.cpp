@@ -25,6 +25,7 @@ struct Visto {
     QStringList tipi;
     fw::Database* database = nullptr;
     QString dirLavoro, dirBin;
+    bool comandiRisposta = false;   // print, export and chart commands given
 };
 
 } // namespace
@@ -42,6 +43,7 @@ protected:
             visto.database = f.Database;
             visto.dirLavoro = f.DirLavoro;
             visto.dirBin = f.DirBin;
+            visto.comandiRisposta = f.Stampa && f.Esporta && f.Grafico;
             f.FormActivate();
             ASSERT_TRUE(f.ButtonEseguiInterrogazioneClick());
             visto.risposta = righe(*f.TabRispTmp);
@@ -92,6 +94,7 @@ TEST_F(ApriQueryTest, QueryGridOpensTheToolOnTheTableOfItsSql)
     // Its own connection, and the whole table (the grid's condition is not the tool's).
     EXPECT_NE(visto.database, db.get());
     EXPECT_EQ(visto.risposta.size(), 4);
+    EXPECT_TRUE(visto.comandiRisposta);
     EXPECT_TRUE(messaggi->boxes.isEmpty());
 }
 

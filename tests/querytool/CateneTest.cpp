@@ -793,3 +793,92 @@ TEST_F(Catene, ChangeRemovingAFieldOfAFollowingUnionQueryIsRefused)
         }
     }
 }
+
+// A base query whose following query joins a table: closing after a change
+// at level 0 checks every UNION part, also those after a part with a joined
+// table, and a field that a join of the following query is made on cannot go
+// even when no part shows it. A field that nothing uses may go.
+TEST_F(Catene, ClosingChecksEveryPartAndTheJoinKeysOfTheFollowingQuery)
+{
+    const QString rifiuto = QStringLiteral(
+        "Attenzione: non è possibile eseguire le modifiche apportate;Ripristino la query iniziale cancellando tali cambiamenti?");
+    auto stored = [&](int c1, double c2) {
+        return righe(QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT WHERE CODICE1=%1 AND CODICE2=%2 "
+                                    "ORDER BY NUMERO").arg(c1).arg(c2));
+    };
+    const QString codice = QStringLiteral("CODICE"), descrizione = QStringLiteral("DESCRIZIONE1"),
+                  udm = QStringLiteral("UDM"), fornitore = QStringLiteral("FORNITORE");
+    // The following query over RSUCC0700: part 1 shows CODICE and the joined
+    // article's description, part 2 CODICE and UDM.
+    const TRigheDefinizione dueParti = {
+        R(0, codice, Mostra::VisibileUnion), R(0, descrizione, Mostra::Nascosto), R(0, udm, Mostra::Nascosto),
+        R(0, fornitore, Mostra::Nascosto), R(0, QStringLiteral("ANAMAG = B"), Mostra::LeftJoin),
+        R(0, QStringLiteral("B.CODICE"), Mostra::Coppia, codice), R(0, QStringLiteral("B.DESCRIZIONE1"), Mostra::VisibileUnion),
+        R(0, QStringLiteral("QUERY BLOCCATA"), Mostra::Blocco, QStringLiteral("UNION")),
+        R(0, QStringLiteral("RSUCC0700"), Mostra::LeftJoin, QStringLiteral("UNION")),
+        R(0, codice, Mostra::Visibile), R(0, descrizione, Mostra::Nascosto), R(0, udm, Mostra::Visibile),
+        R(0, fornitore, Mostra::Nascosto), R(0, QStringLiteral("QUERY BLOCCATA"), Mostra::Blocco, QStringLiteral("UNION"))};
+    // One part, joined to the suppliers on FORNITORE, which it does not show.
+    const TRigheDefinizione chiave = {
+        R(0, codice, Mostra::Visibile), R(0, descrizione, Mostra::Visibile), R(0, udm, Mostra::Nascosto),
+        R(0, fornitore, Mostra::Nascosto), R(0, QStringLiteral("CLIENTI = A"), Mostra::LeftJoin),
+        R(0, QStringLiteral("A.CODICE"), Mostra::Coppia, fornitore), R(0, QStringLiteral("A.RAGSOC"), Mostra::Visibile)};
+    struct Caso {
+        const char* nome;
+        const TRigheDefinizione& successiva;
+        QString tolto;   // the field hidden at level 0
+        bool rifiutato;
+    };
+    const Caso casi[] = {
+        {"shown by the part after a joined table", dueParti, udm, true},
+        {"join key of the following query", chiave, fornitore, true},
+        {"used by no part", dueParti, fornitore, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const char* t : {"STOINT", "STOASP"}) esegui(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        apri(QStringLiteral("ANAMAG"));
+        apriStorico();
+        soloVisibili({codice, descrizione, udm, fornitore});
+        form->SalvaInterrogazioneSuStorico(1, 7);
+        comando(QStringLiteral("PassaSuccessiva"));
+        ASSERT_EQ(form->LivelloCatena, 1) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+        const double succ = form->CodiceQuerySucc;
+        // The following query as the person made it, stored by closing it.
+        form->ModificaRighe([&] {
+            TRigheDefinizione d{LeggiRighe(*form->TabIntTmp).first()};   // QUERY PRECEDENTE
+            for (TRigaDefinizione r : c.successiva) {
+                r.Numero = NumeroSuccessivo(d);
+                d << r;
+            }
+            form->TabIntTmp->EmptyData();
+            ScriviRighe(*form->TabIntTmp, d);
+        });
+        form->Union = form->Bloccata = &c.successiva == &dueParti;
+        ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+        form->ButtonRitornaQueryClick();
+        EXPECT_FALSE(form->ButtonChiudiClick());
+        ASSERT_EQ(form->LivelloCatena, 0);
+        const QList<QStringList> base = stored(1, 7), successiva = stored(2000, succ);
+
+        // Level 0: the field goes, then "Chiudi".
+        commuta({c.tolto});
+        messaggi->clear();
+        const bool chiusa = form->ButtonChiudiClick();
+        if (c.rifiutato) {
+            EXPECT_FALSE(chiusa);
+            EXPECT_TRUE(messaggi->texts().contains(rifiuto)) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(riga(c.tolto).Mostra, Mostra::Visibile);   // the stored query is back
+            EXPECT_EQ(stored(1, 7), base);
+            EXPECT_EQ(stored(2000, succ), successiva);
+        } else {
+            EXPECT_TRUE(chiusa);
+            EXPECT_FALSE(messaggi->texts().contains(rifiuto));
+            EXPECT_NE(stored(1, 7), base);
+        }
+        // Either way the chain still runs.
+        form->Successiva1Click();
+        ASSERT_EQ(form->LivelloCatena, 1) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    }
+}

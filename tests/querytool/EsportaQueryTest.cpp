@@ -2,6 +2,7 @@
 // then the answer in a text file, a new table and both spreadsheets (read
 // back by independent readers), and the spreadsheet program started on it.
 #include "TestDb.h"
+#include "querytool/ComandiRisposta.h"
 #include "querytool/export/EsportaQuery.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/export/QIBEsp.h"
@@ -87,6 +88,7 @@ protected:
         tabella->open();
         form = std::make_unique<TIBLQueryForm>(nullptr, 0, db.get(), QStringLiteral("DEMO"), cartella->path(), bin,
                                                tabella.get());
+        InstallaComandiRisposta(*form);
         messaggi = std::make_unique<fw::ui::MessageRecorder>();
         ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A query form over a table of the demo company, without a window.
 #include "QueryDb.h"
+#include "querytool/ComandiRisposta.h"
 #include "querytool/form/IBLquery.h"
 
 namespace querytest {
@@ -26,6 +27,7 @@ protected:
         tabella->open();
         form = std::make_unique<TIBLQueryForm>(nullptr, 0, db.get(), QStringLiteral("DEMO"), cartella->path(),
                                                cartella->path(), tabella.get());
+        InstallaComandiRisposta(*form);
     }
     // Makes the definition row of that field current.
     void vaiA(const QString& nome) { ASSERT_TRUE(form->TabIntTmp->locate(QStringLiteral("Nome"), nome)) << nome.toStdString(); }

@@ -216,9 +216,10 @@ TEST_F(VistaComandi, RowsFollowTheAnswerFont)
     for (int r = 0; r < g->model()->rowCount(); ++r) EXPECT_GE(g->rowHeight(r), testo) << r;
 }
 
-// F4 opens the condition's editor with the caret after the parenthesis it
-// put in front: what the person types next goes after it, nothing is lost.
-TEST_F(VistaComandi, F4LeavesTheCaretAfterTheParenthesis)
+// F4 opens the condition's editor with the caret at the end of the text,
+// after the parenthesis it put in front and any text already there: what the
+// person types next goes on from there, nothing is lost.
+TEST_F(VistaComandi, F4LeavesTheCaretWhereThePersonGoesOnTyping)
 {
     QTableView* g = vista->DBGrid1;
     struct Caso {
@@ -228,7 +229,8 @@ TEST_F(VistaComandi, F4LeavesTheCaretAfterTheParenthesis)
         const char* dopo;
     } casi[] = {
         {"UDM", "", "UDM='PZ'", "(UDM='PZ'"},
-        {"CODIVA", "CODIVA=22)", "UDM='PZ' OR ", "(UDM='PZ' OR CODIVA=22)"},
+        {"CODIVA", "22", "X", "(22X"},
+        {"CODIVA", "CODIVA=22", " OR UDM='PZ')", "(CODIVA=22 OR UDM='PZ')"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.campo);
@@ -296,4 +298,40 @@ TEST_F(VistaComandi, MovedColumnShowsWhereTheFormHasIt)
     EXPECT_EQ(delForm(), "PREZZOVENDIT DESCRIZIONE1 CODICE");
     EXPECT_EQ(mostrati(), delForm());
     EXPECT_EQ(cella(0, 0), form->TestoCella(form->TabRispTmp->field(form->Colonne[0].Campo)));
+}
+
+// The current cell stays on its field when columns are dragged: another
+// column moved before it, and its own column moved.
+TEST_F(VistaComandi, CurrentCellFollowsItsFieldWhenAColumnMoves)
+{
+    esegui3();
+    QTableView* g = vista->DBGrid2;
+    QHeaderView* titoli = g->horizontalHeader();
+    auto corrente = [&] {
+        const QModelIndex i = g->currentIndex();
+        return std::make_pair(i.row(), g->model()->headerData(i.column(), Qt::Horizontal).toString().toStdString());
+    };
+    clicCella(g, 3, 0);   // CODICE
+    const struct {
+        int da, a;
+    } spostamenti[] = {{2, 0}, {1, 2}, {0, 1}};
+    for (const auto& s : spostamenti) {
+        SCOPED_TRACE(testing::Message() << s.da << " -> " << s.a);
+        titoli->moveSection(s.da, s.a);
+        EXPECT_EQ(corrente(), std::make_pair(3, std::string("CODICE")));
+    }
+    // A title dragged with the mouse: pressing it does not take the cell along.
+    const int da = titoli->logicalIndex(2), a = titoli->logicalIndex(0);
+    const QVariant trascinato = g->model()->headerData(da, Qt::Horizontal);
+    const QPoint inizio(titoli->sectionViewportPosition(da) + titoli->sectionSize(da) / 2, titoli->height() / 2);
+    const QPoint fine(titoli->sectionViewportPosition(a) + 3, titoli->height() / 2);
+    QTest::mousePress(titoli->viewport(), Qt::LeftButton, {}, inizio);
+    for (int x = inizio.x(); x >= fine.x(); x -= 10) QTest::mouseMove(titoli->viewport(), QPoint(x, inizio.y()));
+    QTest::mouseRelease(titoli->viewport(), Qt::LeftButton, {}, fine);
+    ASSERT_EQ(g->model()->headerData(titoli->logicalIndex(0), Qt::Horizontal), trascinato);
+    EXPECT_EQ(corrente(), std::make_pair(3, std::string("CODICE")));
+    // F3 acts on the field the cell stands on.
+    tasto(g, Qt::Key_F3);
+    for (const TColonnaRisposta& c : form->Colonne)
+        EXPECT_EQ(c.Vis, c.Titolo != QLatin1String("CODICE")) << c.Titolo.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "foundation/grid/DGXGrid.h"
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -210,4 +211,99 @@ TEST_F(Finestra, AnswerOnlyLayoutShowsTheAnswersClose)
     foto(QStringLiteral("query_un_record"));
     chiudi->click();
     EXPECT_FALSE(v->isVisible());
+}
+
+// The same window run again with fewer fields after its size changed while
+// the answer was hidden: the answer grid and its titles follow the new
+// answer, never the columns of the one before it.
+TEST_F(Vista, RunAgainWithFewerFieldsAfterTheWindowWasResized)
+{
+    RegistraQueryTool();
+    const QStringList tre{QStringLiteral("CODICEARTICOLO"), QStringLiteral("DESCRIZIONE"), QStringLiteral("IMPORTO")};
+    int aperture = 0;
+    SetMostraQueryForm([&](TIBLQueryForm& f) {
+        ++aperture;
+        TIBLQueryView v(f);
+        v.move(0, 0);
+        v.show();
+        v.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+        const int tutti = f.TabIntTmp->recordCount();
+        ASSERT_EQ(tutti, 26);
+        v.ButtonEseguiQuery->click();
+        ASSERT_TRUE(v.DBGrid2->isVisible());
+        ASSERT_EQ(v.DBGrid2->model()->columnCount(), tutti);
+        QPushButton* ritorna = bottone(v, QStringLiteral("&Ritorna a Query"));
+        ASSERT_TRUE(ritorna);
+        ritorna->click();
+        ASSERT_TRUE(v.DBGrid1->isVisible());
+        // The person makes the window smaller, then larger, with the answer hidden.
+        for (const QSize s : {QSize(700, 480), QSize(980, 640)}) {
+            v.resize(s);
+            QApplication::processEvents();
+        }
+        QPushButton* deseleziona = bottone(v, QStringLiteral("&Deselez. Tutto"));
+        ASSERT_TRUE(deseleziona);
+        deseleziona->click();
+        for (const QString& n : tre) {
+            ASSERT_TRUE(f.TabIntTmp->locate(QStringLiteral("Nome"), n));
+            v.DBGrid1->setFocus();
+            QTest::keyClick(v.DBGrid1, Qt::Key_F3);
+        }
+        v.ButtonEseguiQuery->click();
+        ASSERT_TRUE(v.DBGrid2->isVisible());
+        QApplication::processEvents();
+        QAbstractItemModel* m = v.DBGrid2->model();
+        ASSERT_EQ(m->columnCount(), 3);
+        QStringList titoli;
+        for (int c = 0; c < m->columnCount(); ++c) titoli << m->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(titoli, tre);
+        EXPECT_EQ(v.DBGrid2->horizontalHeader()->count(), 3);
+        EXPECT_EQ(m->rowCount(), 3);
+        v.accept();
+    });
+    fw::Query q(db.get(), tr.get());
+    q.sql().add(QStringLiteral("SELECT * FROM RIGHEORDC"));
+    TDGXGrid g;
+    g.SQLIniziale = q.sql().lines();
+    g.Loaded();
+    g.SetSorgenteDati(&q);
+    q.open();
+    g.resize(600, 300);
+    g.show();
+    g.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g));
+    QAction* f8 = nullptr;
+    for (QAction* a : g.Voci())
+        if (a->shortcut() == QKeySequence(Qt::Key_F8)) f8 = a;
+    ASSERT_TRUE(f8 && f8->isEnabled());
+    f8->trigger();
+    EXPECT_EQ(aperture, 1);
+    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join(QLatin1Char('\n')).toStdString();
+    SetMostraQueryForm({});
+    TDGXGrid::RegistraApriQuery({});
+}
+
+// The answer grid's model between a new run and its reset: it still answers
+// with the columns the grid shows, never the new ones by the old positions.
+TEST_F(Finestra, AnswerModelKeepsItsColumnsUntilItsReset)
+{
+    ASSERT_TRUE(form->EseguiQuery());
+    TModelloRisposta m(*form);
+    m.aggiorna();
+    const int prima = m.columnCount();
+    ASSERT_GT(prima, 3);
+    QStringList titoli;
+    for (int c = 0; c < prima; ++c) titoli << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    soloVisibili({QStringLiteral("DESCRIZIONE1"), QStringLiteral("PREZZOVENDITA")});
+    ASSERT_TRUE(form->EseguiQuery());
+    ASSERT_EQ(form->Colonne.size(), 2);
+    ASSERT_EQ(m.columnCount(), prima);
+    for (int c = 0; c < prima; ++c) {
+        EXPECT_EQ(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), titoli[c]) << c;
+        m.data(m.index(0, c), Qt::DisplayRole);   // read as a grid would, in or out of the new answer
+    }
+    m.aggiorna();
+    ASSERT_EQ(m.columnCount(), 2);
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("DESCRIZIONE1"));
 }

@@ -1,4 +1,5 @@
 #include "querytool/form/ApriQuery.h"
+#include "querytool/ComandiRisposta.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/form/IBLqueryView.h"
 #include "foundation/grid/DGXGrid.h"
@@ -140,6 +141,7 @@ void ApriInterrogazioneTabella(fw::Table& Tabella, fw::Database& Database, const
     }
     {
         TIBLQueryForm form(nullptr, Utente, db.get(), Sezione, lavoro, bin, tabella.get());
+        InstallaComandiRisposta(form);
         form.EseguiAdAttivazione = EseguiOra;
         form.FileImpostazioni = FileImpostazioni;
         form.SoloRisposta = Opzioni.SoloRisposta;

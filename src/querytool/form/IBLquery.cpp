@@ -3,9 +3,6 @@
 #include "querytool/form/Catene.h"
 #include "querytool/engine/LetturaInAvanti.h"
 #include "querytool/engine/TabelleAppoggio.h"
-#include "querytool/print/StampaQuery.h"
-#include "querytool/export/EsportaQuery.h"
-#include "querytool/print/Grafico.h"
 #include "foundation/MemDS.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
@@ -94,9 +91,6 @@ TIBLQueryForm::TIBLQueryForm(QObject*, int Utente_, fw::Database* Database_, con
 
     FontStampa = QFont(QStringLiteral("Arial"), 9);
     InstallaCatene(*this);
-    InstallaStampa(*this);
-    InstallaEsporta(*this);
-    InstallaGrafico(*this);
 
     if (Utente != 0) {
         auto tabX = std::make_unique<TTabXForm>(nullptr, 0);

@@ -288,16 +288,25 @@ bool TIBLQueryForm::ValidazioneNuovaRisposta()
     if (codice < 0 || !TabRispTmp->active()) return true;
     const QList<QVariantList> succ = leggiStorico(QStringLiteral("STOINT"), 2000, codice, QStringLiteral("ORDER BY NUMERO"));
     bool mancante = false, blocca = false;
-    // The fields of every side-by-side part read the new answer: the walk
-    // goes past each UNION header and stops at the first joined table.
+    // Every side-by-side part reads the new answer: the walk goes through
+    // all of them. The rows after a joined table's header are that table's
+    // until the next UNION header; its join rows name, by their plain main
+    // side, fields of the new answer that the join cannot do without.
+    bool unita = false;
     for (const QVariantList& r : succ) {
         const int m = r[2].toInt();
-        if (Mostra::intestazione(m)) {
-            if (testo(r[3]) == QLatin1String("UNION")) continue;
-            break;
-        }
-        if (!Mostra::campo(m)) continue;
         const QString nome = testo(r[1]);
+        if (Mostra::intestazione(m)) {
+            unita = testo(r[3]) != QLatin1String("UNION");
+            continue;
+        }
+        if (m == Mostra::Coppia) {
+            const QString chiave = testo(r[3]).trimmed();
+            if (!chiave.isEmpty() && chiave.mid(1, 1) != QLatin1String(".") && !TabRispTmp->findField(chiave))
+                mancante = blocca = true;
+            continue;
+        }
+        if (!Mostra::campo(m) || unita) continue;
         if (TabRispTmp->findField(nome)) continue;
         mancante = true;
         if (Mostra::mostrato(m)) blocca = true;

@@ -125,8 +125,11 @@ void TModelloRisposta::aggiorna()
 {
     beginResetModel();
     m_colonne.clear();
-    for (int i = 0; i < m_form.Colonne.size(); ++i)
-        if (m_form.Colonne[i].Vis) m_colonne << i;
+    for (int i = 0; i < m_form.Colonne.size(); ++i) {
+        const TColonnaRisposta& c = m_form.Colonne[i];
+        const fw::Field* f = c.Campo < m_form.TabRispTmp->fieldCount() ? m_form.TabRispTmp->field(c.Campo) : nullptr;
+        if (c.Vis) m_colonne << Mostrata{i, c.Campo, c.Titolo, f ? f->fieldName() : QString()};
+    }
     m_righe = m_form.TabRispTmp->active() ? m_form.TabRispTmp->visibleRecords() : QVector<int>();
     endResetModel();
 }
@@ -149,12 +152,18 @@ void TModelloRisposta::fetchMore(const QModelIndex& parent)
 
 int TModelloRisposta::rowCount(const QModelIndex&) const { return int(m_righe.size()); }
 int TModelloRisposta::columnCount(const QModelIndex&) const { return int(m_colonne.size()); }
-int TModelloRisposta::colonna(int Mostrata) const { return m_colonne.value(Mostrata, -1); }
+int TModelloRisposta::colonna(int Colonna) const
+{
+    return Colonna >= 0 && Colonna < m_colonne.size() ? m_colonne[Colonna].Indice : -1;
+}
 int TModelloRisposta::record(int Riga) const { return m_righe.value(Riga, -1); }
 int TModelloRisposta::campo(int Colonna) const
 {
-    const int c = colonna(Colonna);
-    return c < 0 ? -1 : m_form.Colonne[c].Campo;
+    return Colonna >= 0 && Colonna < m_colonne.size() ? m_colonne[Colonna].Campo : -1;
+}
+QString TModelloRisposta::nomeCampo(int Colonna) const
+{
+    return Colonna >= 0 && Colonna < m_colonne.size() ? m_colonne[Colonna].Nome : QString();
 }
 
 QVariant TModelloRisposta::data(const QModelIndex& i, int role) const
@@ -177,8 +186,7 @@ QVariant TModelloRisposta::headerData(int s, Qt::Orientation o, int role) const
 {
     if (role != Qt::DisplayRole) return {};
     if (o == Qt::Vertical) return s + 1;
-    const int c = colonna(s);
-    return c < 0 ? QVariant() : QVariant(m_form.Colonne[c].Titolo);
+    return s >= 0 && s < m_colonne.size() ? QVariant(m_colonne[s].Titolo) : QVariant();
 }
 
 TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Parent), m_form(Form)
@@ -244,6 +252,8 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     DBGrid2->setWordWrap(false);
     DBGrid2->verticalHeader()->setDefaultSectionSize(DBGrid2->fontMetrics().height() + 6);
     DBGrid2->horizontalHeader()->setSectionsMovable(true);
+    // A title pressed to drag its column leaves the current cell where it is.
+    DBGrid2->horizontalHeader()->setSectionsClickable(false);
     DBGrid2->installEventFilter(this);
     lr->addWidget(DBGrid2, 1);
     auto* etichette = new QHBoxLayout;
@@ -346,7 +356,7 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
     connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int s, int, int nuova) {
         if (m_aggiornando || DBGrid2->model() != m_modelloRisp) return;
         const int c = m_modelloRisp->colonna(s);
-        if (c >= 0) m_form.Colonne[c].Dim = dimDaLarghezza(DBGrid2, m_form.TabRispTmp->field(m_form.Colonne[c].Campo), nuova);
+        if (c >= 0 && c < m_form.Colonne.size()) m_form.Colonne[c].Dim = dimDaLarghezza(DBGrid2, m_form.TabRispTmp->field(m_form.Colonne[c].Campo), nuova);
     });
 
     // The definition and answer dialogs of a form that a person sees.
@@ -397,11 +407,14 @@ void TIBLQueryView::SettaggioControlli()
     for (QPushButton* b : m_bottoniDef) b->setEnabled(m_panDef->isVisibleTo(this));
 }
 
-// The answer grid's current cell, kept while the one-row view is shown.
+// The answer grid's current cell, kept while the one-row view is shown: its
+// row and the field it shows (read from the model, which still lists the
+// columns as the grid shows them).
 void TIBLQueryView::ricordaCella()
 {
     const QModelIndex i = DBGrid2->currentIndex();
-    if (DBGrid2->model() == m_modelloRisp && i.isValid()) m_cellaRisposta = {i.row(), i.column()};
+    if (DBGrid2->model() == m_modelloRisp && i.isValid())
+        m_cellaRisposta = {i.row(), i.column(), m_modelloRisp->nomeCampo(i.column())};
 }
 
 // Puts the current cell back after a redraw (a model reset loses it, and the
@@ -432,6 +445,12 @@ void TIBLQueryView::aggiorna()
     const QModelIndex primaDef = DBGrid1->currentIndex();
     m_aggiornando = true;
     const bool risposta = m_form.VistaRisposta;
+    // The models before the panels: a panel shown lays its grid out, and the
+    // grid asks its model for titles and rows at once.
+    if (risposta) {
+        m_modelloRisp->aggiorna();
+        if (m_form.VistaUnRecord) m_modelloRec->reset();
+    }
     m_panDef->setVisible(!risposta);
     m_panRisp->setVisible(risposta);
     m_f11->setVisible(m_form.PrecedenteEsiste);
@@ -439,10 +458,8 @@ void TIBLQueryView::aggiorna()
     if (risposta) {
         // Rows as tall as the grid's font, whichever the person chose.
         DBGrid2->verticalHeader()->setDefaultSectionSize(QFontMetrics(DBGrid2->font()).height() + 6);
-        m_modelloRisp->aggiorna();
         if (m_form.VistaUnRecord) {
             DBGrid2->setModel(m_modelloRec);
-            m_modelloRec->reset();
             DBGrid2->setColumnWidth(0, 27 * 7);
             DBGrid2->setColumnWidth(1, std::max(100, (DBGrid2->width() - 270) / 8 + 1) * 7);
             ripristinaCella(DBGrid2, 0, 1);
@@ -457,7 +474,12 @@ void TIBLQueryView::aggiorna()
             int s = 0;
             for (const TColonnaRisposta& c : m_form.Colonne)
                 if (c.Vis) DBGrid2->setColumnWidth(s++, larghezzaColonna(DBGrid2, m_form.TabRispTmp->field(c.Campo), c));
-            ripristinaCella(DBGrid2, m_cellaRisposta.first, m_cellaRisposta.second);
+            // The current cell stays on its field wherever that field went
+            // (a moved column); a field no longer shown leaves it in place.
+            int colonna = m_cellaRisposta.Colonna;
+            for (int c = 0; c < m_modelloRisp->columnCount(); ++c)
+                if (!m_cellaRisposta.Campo.isEmpty() && m_modelloRisp->nomeCampo(c) == m_cellaRisposta.Campo) colonna = c;
+            ripristinaCella(DBGrid2, m_cellaRisposta.Riga, colonna);
         }
         m_chiudi2->setVisible(m_form.SecondoChiudi);
         for (QPushButton* b : m_bottoniUnRecord) b->setVisible(!m_form.VistaUnRecord);
@@ -512,10 +534,10 @@ bool TIBLQueryView::eventFilter(QObject* o, QEvent* e)
             DBGrid1->edit(i);
             // The editor opens with its text selected: the parenthesis just
             // put in front would go with the first key typed. The caret
-            // stands after it instead.
+            // stands at the end, where the person goes on writing.
             if (auto* editor = qobject_cast<QLineEdit*>(DBGrid1->indexWidget(i))) {
                 editor->deselect();
-                editor->setCursorPosition(1);
+                editor->end(false);
             }
         }
         return true;

@@ -5,7 +5,6 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QList>
-#include <QPair>
 
 class TIBLQueryForm;
 class QTableView;
@@ -16,6 +15,9 @@ class QMenu;
 namespace fw::ui { class DataSetModel; }
 
 // The answer's columns in display order, numbers drawn by their display digit.
+// It answers from its own copy of the shown columns, taken at each reset, so
+// that a grid asking between a change of the form's columns and the next
+// reset never reads the new list by the old positions.
 class TModelloRisposta : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -29,11 +31,18 @@ public:
     bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
     void fetchMore(const QModelIndex& parent = QModelIndex()) override;
     int campo(int Colonna) const;     // answer field of a shown column
-    int colonna(int Mostrata) const;  // index in the form's columns of a shown column
+    QString nomeCampo(int Colonna) const;
+    int colonna(int Colonna) const;   // index in the form's columns of a shown column
     int record(int Riga) const;       // the answer's record shown in that row (-1: none)
 private:
+    struct Mostrata {
+        int Indice;                   // index in the form's columns
+        int Campo;                    // answer field
+        QString Titolo;
+        QString Nome;                 // the field's name
+    };
     TIBLQueryForm& m_form;
-    QList<int> m_colonne;             // indexes into the form's columns that are visible
+    QList<Mostrata> m_colonne;        // the form's visible columns at the last reset
     QVector<int> m_righe;
 };
 
@@ -71,5 +80,9 @@ private:
     QPushButton* m_chiudi2 = nullptr;
     QMenu* m_menu = nullptr;
     bool m_aggiornando = false;
-    QPair<int, int> m_cellaRisposta{0, 0};   // row, shown column
+    // The answer grid's current cell: row, shown column and the field shown there.
+    struct Cella {
+        int Riga = 0, Colonna = 0;
+        QString Campo;
+    } m_cellaRisposta;
 };
