@@ -12,7 +12,7 @@ namespace {
 
 // The page field: digits only, as many as typed. Enter confirms the page
 // and goes no further, so no button of the window it sits in answers it;
-// leaving the field confirms it too.
+// moving on to another part of the window confirms it too.
 class CampoPagina : public QLineEdit {
 public:
     CampoPagina(QWidget* padre, std::function<void(bool invio)> conferma) : QLineEdit(padre), m_conferma(std::move(conferma)) {}
@@ -30,7 +30,8 @@ protected:
     void focusOutEvent(QFocusEvent* e) override
     {
         QLineEdit::focusOutEvent(e);
-        m_conferma(false);
+        // A menu or another window for a while: the number is still being typed.
+        if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason) m_conferma(false);
     }
 
 private:
@@ -197,7 +198,8 @@ void VistaPagine::aggiornaBarre()
 void VistaPagine::avvisa()
 {
     if (m_campo) {
-        if (!m_campo->hasFocus()) m_campo->setText(QString::number(m_pagine > 0 ? paginaInAlto() + 1 : 0));
+        // Not over a number being typed.
+        if (!m_campo->hasFocus() && !m_campo->isModified()) m_campo->setText(QString::number(m_pagine > 0 ? paginaInAlto() + 1 : 0));
         m_di->setText(QStringLiteral("di %1").arg(m_pagine));
     }
     if (cambiata) cambiata();

@@ -160,6 +160,15 @@ TEST(VistaPagine, PageBeyondTheLastGoesToTheLastNeverToItsFirstDigits)
     f.vista->setFocus();
     EXPECT_EQ(f.inAlto(), 99);
     EXPECT_EQ(f.campo->text(), QStringLiteral("100"));
+    // Pages laid out while a number is typed leave it as typed.
+    f.campo->setFocus();
+    f.campo->selectAll();
+    QTest::keyClicks(f.campo, QStringLiteral("75"));
+    f.vista->impostaPagine(760);
+    QTest::keyClicks(f.campo, QStringLiteral("0"));
+    f.vista->impostaPagine(800);
+    QTest::keyClick(f.campo, Qt::Key_Return);
+    EXPECT_EQ(f.inAlto(), 749);
 }
 
 // Enter in a list preview still being laid out goes to the typed page and
