@@ -2,11 +2,43 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QSignalBlocker>
-#include <QSpinBox>
 #include <algorithm>
+
+namespace {
+
+// The page field: digits only, as many as typed. Enter confirms the page
+// and goes no further, so no button of the window it sits in answers it;
+// moving on to another part of the window confirms it too.
+class CampoPagina : public QLineEdit {
+public:
+    CampoPagina(QWidget* padre, std::function<void(bool invio)> conferma) : QLineEdit(padre), m_conferma(std::move(conferma)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) {
+            QLineEdit::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+        m_conferma(true);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusOutEvent(e);
+        // A menu or another window for a while: the number is still being typed.
+        if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason) m_conferma(false);
+    }
+
+private:
+    std::function<void(bool)> m_conferma;
+};
+
+} // namespace
 
 VistaPagine::VistaPagine(const QSizeF& foglio, std::function<void(QPainter&, int)> disegna, QWidget* padre)
     : QAbstractScrollArea(padre), m_disegna(std::move(disegna))
@@ -53,10 +85,16 @@ QWidget* VistaPagine::campoPagina(QWidget* padre)
 {
     auto* w = new QWidget(padre);
     auto* etichetta = new QLabel(QStringLiteral("Pagina"), w);
-    m_campo = new QSpinBox(w);
+    // The typed page counts once confirmed; after Enter, back to the pages
+    // for the keys to move on from there.
+    m_campo = new CampoPagina(w, [this](bool invio) {
+        if (m_campo->isModified()) vaiAScritta();
+        if (invio) setFocus();
+        avvisa();
+    });
     m_campo->setObjectName(QStringLiteral("pagina"));
-    m_campo->setKeyboardTracking(false);   // the typed page counts once confirmed
-    m_campo->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_campo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_campo));
+    m_campo->setAlignment(Qt::AlignRight);
     m_campo->setMinimumWidth(m_campo->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
     etichetta->setBuddy(m_campo);
     m_di = new QLabel(w);
@@ -66,15 +104,20 @@ QWidget* VistaPagine::campoPagina(QWidget* padre)
     l->addWidget(etichetta);
     l->addWidget(m_campo);
     l->addWidget(m_di);
-    QObject::connect(m_campo, &QSpinBox::valueChanged, this, [this](int n) {
-        if (n - 1 != paginaInAlto()) vaiA(n - 1);
-    });
-    // Back to the pages once the number is given, for the keys to move on from there.
-    QObject::connect(m_campo, &QSpinBox::editingFinished, this, [this] {
-        if (m_campo->hasFocus()) setFocus();
-    });
     avvisa();
     return w;
+}
+
+// A page beyond the last goes to the last page there is, while more are
+// still being laid out too: the field then shows the page reached.
+void VistaPagine::vaiAScritta()
+{
+    m_campo->setModified(false);
+    const QString scritta = m_campo->text();
+    if (scritta.isEmpty()) return;
+    bool ok = false;
+    const qlonglong n = scritta.toLongLong(&ok);
+    vaiA(ok && n <= m_pagine ? int(n) - 1 : m_pagine - 1);
 }
 
 void VistaPagine::keyPressEvent(QKeyEvent* e)
@@ -86,6 +129,18 @@ void VistaPagine::keyPressEvent(QKeyEvent* e)
         return;
     }
     QAbstractScrollArea::keyPressEvent(e);
+}
+
+void VistaPagine::showEvent(QShowEvent* e)
+{
+    QAbstractScrollArea::showEvent(e);
+    if (m_mostrata) return;
+    m_mostrata = true;
+    // A page wider than the window (landscape) opens fitted to its width,
+    // room kept for the scroll bar that more pages bring.
+    double spazio = viewport()->width() - 2 * Margine;
+    if (!verticalScrollBar()->isVisible()) spazio -= verticalScrollBar()->sizeHint().width();
+    if (m_foglio.width() * m_zoom > spazio && spazio > 0) zoom(spazio / (m_foglio.width() * m_zoom));
 }
 
 void VistaPagine::resizeEvent(QResizeEvent* e)
@@ -143,9 +198,8 @@ void VistaPagine::aggiornaBarre()
 void VistaPagine::avvisa()
 {
     if (m_campo) {
-        const QSignalBlocker fermo(m_campo);
-        m_campo->setRange(m_pagine > 0 ? 1 : 0, m_pagine);
-        if (!m_campo->hasFocus()) m_campo->setValue(m_pagine > 0 ? paginaInAlto() + 1 : 0);
+        // Not over a number being typed.
+        if (!m_campo->hasFocus() && !m_campo->isModified()) m_campo->setText(QString::number(m_pagine > 0 ? paginaInAlto() + 1 : 0));
         m_di->setText(QStringLiteral("di %1").arg(m_pagine));
     }
     if (cambiata) cambiata();

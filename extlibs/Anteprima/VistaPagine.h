@@ -4,12 +4,13 @@
 // what the draw function reads. The page count may grow while the view is
 // shown (pages still being laid out). Home/End and Ctrl+Home/Ctrl+End go to
 // the first and the last page; the page field ("Pagina") jumps to a typed page.
+// A page wider than the view (landscape) opens fitted to the view's width.
 #include <QAbstractScrollArea>
 #include <QSizeF>
 #include <functional>
 
 class QLabel;
-class QSpinBox;
+class QLineEdit;
 
 class VistaPagine : public QAbstractScrollArea {
 public:
@@ -35,6 +36,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int, int) override;
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     static constexpr int Passi = 10;    // scroll steps per page: no pixel height of the whole print
@@ -42,11 +44,13 @@ private:
     double altezza() const;
     void aggiornaBarre();
     void avvisa();
+    void vaiAScritta();
 
     QSizeF m_foglio;
     std::function<void(QPainter&, int)> m_disegna;
     int m_pagine = 0;
     double m_zoom = 1.0;
-    QSpinBox* m_campo = nullptr;
+    bool m_mostrata = false;
+    QLineEdit* m_campo = nullptr;
     QLabel* m_di = nullptr;
 };

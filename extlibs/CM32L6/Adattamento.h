@@ -5,11 +5,11 @@
 // and columns shrink together down to a legible size, and a line still too
 // wide goes on with its remaining columns on continuation lines below.
 #include "Progetto.h"
+#include "Restringi.h"
 
 namespace cm32l6 {
 
-// The smallest size, in points, a text is set in to make it fit.
-constexpr double PuntiMinimi = 6;
+using restringi::PuntiMinimi;
 
 // Fits the tables of the project; what was done, as a phrase for the
 // preview's status (empty when everything fitted as it was).

@@ -19,6 +19,9 @@ Avanzamento::Avanzamento(const QString& titolo, QWidget* padre) : QDialog(padre)
     m_barra->setValue(0);
     auto* annulla = new QPushButton(QStringLiteral("Annulla"), this);
     annulla->setObjectName(QStringLiteral("CM32L6Annulla"));
+    // Only a click stops the print: the box sits over the preview, whose
+    // Enter (the page field's, say) must never reach "Annulla".
+    annulla->setAutoDefault(false);
     connect(annulla, &QPushButton::clicked, this, &Avanzamento::reject);
     auto* l = new QVBoxLayout(this);
     l->addWidget(m_testo);

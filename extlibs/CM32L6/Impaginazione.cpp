@@ -95,10 +95,7 @@ void stringi(Elemento& e)
     else
         larghezza = m.larghezza(e.testo);
     if (larghezza <= e.area.width() || e.area.width() <= 0) return;
-    const double prima = e.carattere.punti;
-    const double minimo = std::min(prima, PuntiMinimi);
-    const double stretto = std::max(minimo, prima * 0.98 * e.area.width() / larghezza);
-    e.carattere.punti = stretto;
+    e.carattere.punti = restringi::punti(e.carattere.punti, larghezza, e.area.width());
     if (e.aCapo) return;   // a text that may wrap wraps at its words
     if (misurato(e.carattere).larghezza(e.testo) > e.area.width()) e.spezza = true;
 }

@@ -1,6 +1,7 @@
 // Rendering of an order: one page per header row, its lines below.
 #include <QLocale>
 #include "StCb.h"
+#include "Restringi.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +14,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <functional>
+#include <algorithm>
+#include <cmath>
 
 namespace stcb {
 
@@ -42,6 +44,29 @@ QString unisci(const QStringList& parti, const QString& sep)
     for (const QString& s : parti)
         if (!s.trimmed().isEmpty()) p << s.trimmed();
     return p.join(sep);
+}
+
+// A column heading as it fits its room: set smaller when wider than the
+// room, and over more lines (at its words where they fit) when still too
+// wide at the smallest size; never cut.
+struct Intestazione {
+    QFont font;
+    int aCapo = 0;     // wrap flags for drawText; 0: one line
+    int altezza = 0;   // of its lines
+};
+
+Intestazione intestazione(const QString& testo, const QFont& font, int larghezza, QPaintDevice& dev)
+{
+    Intestazione r{font};
+    r.font.setPointSizeF(restringi::punti(font.pointSizeF(), QFontMetricsF(font, &dev).horizontalAdvance(testo), larghezza));
+    const QFontMetricsF fm(r.font, &dev);
+    if (fm.horizontalAdvance(testo) > larghezza) {
+        const QStringList parole = testo.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool parolaLarga = std::any_of(parole.begin(), parole.end(), [&](const QString& p) { return fm.horizontalAdvance(p) > larghezza; });
+        r.aCapo = parolaLarga ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
+    }
+    r.altezza = int(std::ceil(fm.boundingRect(QRectF(0, 0, larghezza, 1e6), r.aCapo, testo).height()));
+    return r;
 }
 
 // Draws every page; newPage is called between pages.
@@ -100,21 +125,36 @@ int disegna(QPainter& p, QPagedPaintDevice& dev, const Ordine& o)
         for (const Colonna& c : cols) pesi += c.peso;
         const QFontMetrics fm(normale, &dev);
         const int h = fm.height() + fm.height() / 3;
-        auto rigaTabella = [&](const QFont& f, const std::function<QString(const Colonna&)>& testo, bool intestazione) {
-            p.setFont(f);
-            int x = area.left();
-            for (const Colonna& c : cols) {
-                const int w = area.width() * c.peso / pesi;
-                const QRect cella(x + fm.averageCharWidth() / 2, y, w - fm.averageCharWidth(), h);
-                QString t = testo(c);
-                if (c.numero && !intestazione && !t.isEmpty()) t = testoNumero(t, c.decimali);
-                p.drawText(cella, (c.numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                           fm.elidedText(t, Qt::ElideRight, cella.width()));
-                x += w;
+        // Each column's room for its texts, left to right.
+        QList<QRect> stanze;
+        for (int x = area.left(); const Colonna& c : cols) {
+            const int w = area.width() * c.peso / pesi;
+            stanze << QRect(x + fm.averageCharWidth() / 2, 0, w - fm.averageCharWidth(), 0);
+            x += w;
+        }
+        auto allineamento = [](const Colonna& c) { return (c.numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter; };
+        auto rigaTabella = [&](const Riga& r) {
+            p.setFont(normale);
+            for (qsizetype i = 0; i < cols.size(); ++i) {
+                const QRect cella(stanze[i].left(), y, stanze[i].width(), h);
+                QString t = valore(r, cols[i].campo);
+                if (cols[i].numero && !t.isEmpty()) t = testoNumero(t, cols[i].decimali);
+                p.drawText(cella, allineamento(cols[i]), fm.elidedText(t, Qt::ElideRight, cella.width()));
             }
             y += h;
         };
-        rigaTabella(grassetto, [](const Colonna& c) { return c.titolo; }, true);
+        // The headings, each fitted to its column; their line as tall as the tallest.
+        QList<Intestazione> titoli;
+        int alta = h;
+        for (qsizetype i = 0; i < cols.size(); ++i) {
+            titoli << intestazione(cols[i].titolo, grassetto, stanze[i].width(), dev);
+            alta = std::max(alta, titoli.last().altezza + h - fm.height());
+        }
+        for (qsizetype i = 0; i < cols.size(); ++i) {
+            p.setFont(titoli[i].font);
+            p.drawText(QRect(stanze[i].left(), y, stanze[i].width(), alta), allineamento(cols[i]) | titoli[i].aCapo, cols[i].titolo);
+        }
+        y += alta;
         p.drawLine(area.left(), y, area.right(), y);
         const QString pagina = t.value(QStringLiteral("NPAGINA"));
         for (const Riga& r : o.righe) {
@@ -124,7 +164,7 @@ int disegna(QPainter& p, QPagedPaintDevice& dev, const Ordine& o)
                 ++pagine;
                 y = area.top();
             }
-            rigaTabella(normale, [&r](const Colonna& c) { return valore(r, c.campo); }, false);
+            rigaTabella(r);
         }
         if (&t != &testate.last()) continue;
         // The order's totals, once, below its last line.

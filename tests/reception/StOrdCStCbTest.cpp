@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QPushButton>
 #include <QTimer>
 
@@ -556,4 +558,72 @@ TEST_F(StOrdCStCb, EditaReportScriveIlLayoutAlPrimoUso)
     EXPECT_TRUE(letto.startsWith(QStringLiteral("Edita Report - ORDC.LST\n; Stampa ordine cliente"))) << letto.toStdString();
     EXPECT_TRUE(letto.contains(QStringLiteral("\n[Colonne]\nCodice=Codice\n"))) << letto.toStdString();
     EXPECT_TRUE(form->EliminaTabelle());
+}
+
+// A column heading that the layout file makes wider than its column is set
+// smaller, then goes on over more lines: never cut, never over the next
+// column nor over the first line below it. Read back word by word with
+// where pdftotext finds each on the page.
+TEST_F(StOrdCStCb, IntestazioneLungaStaNellaColonna)
+{
+    archivioAttivo();
+    const QString layout = tmp.file(QStringLiteral("Report/ORDC.LST"));
+    QDir().mkpath(QFileInfo(layout).path());
+    cache(QStringLiteral("LST"), QStringLiteral("StOrdCLST"), binDir + QStringLiteral("Report\\ORDC.LST"));
+    const struct {
+        const char* caso;
+        QString titolo;
+        bool unaRiga;
+    } casi[] = {
+        {"a smaller size", QStringLiteral("Q.tà ordinata"), true},
+        {"more lines", QStringLiteral("Quantità ordinata dal cliente"), false},
+        {"a word wider than the column", QStringLiteral("Quantitàordinatadalcliente"), false},
+    };
+    struct Parola {
+        QString testo;
+        QRectF dove;
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        QFile f(layout);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fw::toWin1252(QStringLiteral("[Colonne]\r\nQuantita=") + c.titolo + QStringLiteral("\r\n")));
+        f.close();
+        auto form = creaForm();
+        ASSERT_TRUE(form->EseguiAzione(A::Anteprima));
+        EXPECT_TRUE(form->EliminaTabelle());
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), fileArchivio(), QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        QList<Parola> parole;
+        static const QRegularExpression parola(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        for (auto it = parola.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+            const auto m = it.next();
+            parole << Parola{m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                    QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
+        }
+        auto trova = [&](const QString& t) {
+            for (const Parola& w : parole)
+                if (w.testo == t) return w.dove;
+            ADD_FAILURE() << "not found: " << t.toStdString();
+            return QRectF();
+        };
+        // The heading's room: from the column before it to the one after it,
+        // above the first line of the order.
+        const QRectF udm = trova(QStringLiteral("UdM")), prezzo = trova(QStringLiteral("Prezzo")), riga = trova(QStringLiteral("ART001"));
+        QString letto;
+        QSet<double> righe;
+        for (const Parola& w : parole) {
+            EXPECT_NE(w.testo.right(1), QString(QChar(0x2026))) << w.testo.toStdString();
+            if (w.dove.top() < udm.top() - udm.height() * 2 || w.dove.top() >= riga.top()) continue;
+            if (w.dove.left() < udm.right() || w.testo == QLatin1String("Prezzo") || w.testo == QLatin1String("Importo")) continue;
+            letto += w.testo;
+            righe << w.dove.top();
+            EXPECT_LT(w.dove.right(), prezzo.left()) << w.testo.toStdString();
+            EXPECT_LT(w.dove.bottom(), riga.top()) << w.testo.toStdString();
+        }
+        EXPECT_EQ(letto, QString(c.titolo).remove(QLatin1Char(' ')));
+        EXPECT_EQ(righe.size() == 1, c.unaRiga) << righe.size();
+    }
 }
