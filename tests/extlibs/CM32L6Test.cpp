@@ -325,6 +325,62 @@ TEST_F(CM32L6, ValuesAsPrinted)
     }
 }
 
+// Amounts round half away from zero on the digits they are given with, as
+// the answer view shows them: a NUMERIC(18,4) comes as its exact text, a
+// DOUBLE as its 15 significant digits, a total as the caller sums it. Bound
+// to binary doubles, 2.675 would print 2,67.
+TEST_F(CM32L6, AmountsRoundAsTheViewShowsThem)
+{
+    const struct {
+        const char* valore;
+        const char* importo;   // grouping 1: two decimals
+        const char* intero;    // grouping 2: whole
+    } casi[] = {
+        {"2.6750", "2,68", "3"},           {"2.675", "2,68", "3"},
+        {"-2.6750", "-2,68", "-3"},        {"-2.675", "-2,68", "-3"},
+        {"1.0050", "1,01", "1"},           {"1.005", "1,01", "1"},
+        {"-1.0050", "-1,01", "-1"},        {"-1.005", "-1,01", "-1"},
+        {"0.0050", "0,01", "0"},           {"0.005", "0,01", "0"},
+        {"9.9950", "10,00", "10"},         {"9.995", "10,00", "10"},
+        {"-0.0049", "0,00", "0"},          {"2.5", "2,50", "3"},
+        {"-2.5", "-2,50", "-3"},           {"1234567.125", "1.234.567,13", "1.234.567"},
+        {"12345678901234.5650", "12.345.678.901.234,57", "12.345.678.901.235"},
+        {"-99999999999999.9950", "-100.000.000.000.000,00", "-100.000.000.000.000"},
+        {"5e-03", "0,01", "0"},
+    };
+    const QString nome = QStringLiteral("Arrotonda%1").arg(QCoreApplication::applicationPid());
+    const QString file = scrivi(nome + QStringLiteral(".lst"),
+                                progetto("  ,Width=150000,Expression=TRUE,Text=\xA8\"<\"+CODICE+\"|\"+"
+                                         "Fstr$(X,\"---,---,---,--&.##\",1)+\"|\"+Fstr$(X,\"---,---,---,---\",1)+\"|\"+"
+                                         "Str$(X,1,2)+\">\"\xA8\r\n"));
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    campo("X", QString(), TYPE_NUMBER);
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.Print(job), 0);
+    int n = 0;
+    for (const auto& c : casi) {
+        definisciCampi(QStringLiteral("R%1").arg(++n), QString(), QStringLiteral("DETTAGLI"), QString());
+        campo("X", QString::fromLatin1(c.valore), TYPE_NUMBER);
+        ASSERT_EQ(m.PrintFields(job), 0);
+    }
+    // The totals line: a total rounds as its values do.
+    definisciCampi(QString(), QString(), QStringLiteral("TOTALI"), QStringLiteral("-1.0050"));
+    ASSERT_EQ(m.PrintFields(job), 0);
+    ASSERT_EQ(m.PrintEnd(job, 0), 0);
+    ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
+    const QStringList pagine = pagineStampate(nome);
+    ASSERT_EQ(pagine.size(), 1);
+    const QString testo = QString(pagine[0]).remove(QLatin1Char(' '));
+    n = 0;
+    for (const auto& c : casi) {
+        const QString atteso = QStringLiteral("<R%1|%2|%3|%4>").arg(++n).arg(QString::fromUtf8(c.importo), QString::fromUtf8(c.intero),
+                                                                    QString::fromUtf8(c.importo).remove(QLatin1Char('.')));
+        EXPECT_TRUE(testo.contains(atteso)) << c.valore << " -> " << atteso.toStdString();
+    }
+    EXPECT_TRUE(testo.contains(QStringLiteral("Totalegenerale-1,01"))) << pagine[0].toStdString();
+}
+
 // A line taller than the whole table (a memo that may grow) is printed cut
 // on a page of its own rather than asking for a new page for ever.
 TEST_F(CM32L6, LineTallerThanThePageIsCutNotRepeated)
