@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace cm32l6;
 
@@ -174,6 +176,31 @@ struct CM32L6 : ::testing::Test {
     {
         const QByteArray f = fw::toWin1252(fw::platform::toLocalPath(file));
         return m.PrintWithBoxStart(job, PROJECT_LIST, f.constData(), DESTINATION_PREVIEW, BOX_KIND, 0, "Stampa in corso...");
+    }
+    // A print of `record` records whose codes start with `prefisso`, through
+    // its page breaks; the first result that is neither 0 nor PAGE_FULL.
+    int32_t stampaRecord(const QString& file, const QString& prefisso, int record, bool mostra = true)
+    {
+        if (const int32_t r = avvia(file)) return r;
+        if (const int32_t r = m.Print(job)) return r;
+        for (int n = 1; n <= record; ++n) {
+            definisciCampi(prefisso + QString::number(n), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("1"));
+            int32_t r;
+            while ((r = m.PrintFields(job)) == PAGE_FULL)
+                if (const int32_t p = m.Print(job)) return p;
+            if (r) return r;
+        }
+        if (const int32_t r = m.PrintFieldsEnd(job)) return r;
+        if (const int32_t r = m.PrintEnd(job, 0)) return r;
+        return mostra ? m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0) : 0;
+    }
+    QString testoErrore(int32_t codice)
+    {
+        auto errore = m.lib.function<TLlGetErrortext>("LlGetErrortext");
+        EXPECT_TRUE(errore);
+        char b[1024] = "?";
+        EXPECT_EQ(errore ? errore(codice, b, sizeof b) : -1, 0);
+        return fw::fromWin1252(QByteArray(b));
     }
     // The preview written without a display, page by page.
     QStringList pagineStampate(const QString& nome)
@@ -633,6 +660,149 @@ TEST_F(CM32L6, AnnullaInTheBoxStopsThePrintAndLeavesNoPdf)
     EXPECT_FALSE(finestraDi("CM32L6Avanzamento"));
     ASSERT_EQ(m.PreviewDisplay(job, f.constData(), "", 0), 0);
     EXPECT_EQ(pagineStampate(nome).size(), 1);
+}
+
+// The spool folder cannot be made (a file stands in its way): the start
+// answers OUTPUT_FAILED, not a refused project, and the engine tells what
+// could not be written and why.
+TEST_F(CM32L6, OutputFolderThatCannotBeMadeIsToldWithItsPathAndReason)
+{
+    // A copy of the engine of its own, whose spool folder the test may block.
+    const QString programma = tmp.file(QStringLiteral("programma"));
+    ASSERT_TRUE(QDir().mkpath(programma));
+    ASSERT_TRUE(QFile::copy(testsupport::binDir() + QStringLiteral("/CM32L6.so"), programma + QStringLiteral("/CM32L6.so")));
+    QFile inMezzo(programma + QStringLiteral("/CM32L6Spool"));
+    ASSERT_TRUE(inMezzo.open(QIODevice::WriteOnly));
+    inMezzo.close();
+    m.JobClose(job);
+    m.lib.release();
+    fw::platform::setProgramFolder(programma);
+    const bool caricata = m.carica();
+    fw::platform::setProgramFolder(testsupport::binDir());
+    ASSERT_TRUE(caricata) << m.lib.errorString().toStdString();
+    job = m.JobOpen(LANGUAGE_DEFAULT);
+    ASSERT_GE(job, 0);
+
+    const QString file = scrivi(QStringLiteral("Bloccata.lst"), progetto());
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    EXPECT_EQ(avvia(file), OUTPUT_FAILED);
+    EXPECT_EQ(m.Print(job), BAD_JOB);   // nothing started
+    EXPECT_EQ(testoErrore(OUTPUT_FAILED),
+              QStringLiteral("Impossibile scrivere ") + programma + QStringLiteral("/CM32L6Spool: Not a directory"));
+    // With the way free the same job prints.
+    ASSERT_TRUE(QFile::remove(programma + QStringLiteral("/CM32L6Spool")));
+    EXPECT_EQ(stampaRecord(file, QStringLiteral("R"), 3), 0);
+    EXPECT_TRUE(QFile::exists(programma + QStringLiteral("/CM32L6Spool/Bloccata.pdf")));
+}
+
+// The disk fills while the pages are written (a file size limit stands in
+// for it): the call that wrote the page answers OUTPUT_FAILED, and so does
+// every later one; no file is left, neither the part written nor an earlier
+// print's copy; the error text names the PDF and the system's reason.
+TEST_F(CM32L6, FullDiskIsToldAtTheCallAndLeavesNoFile)
+{
+    const QString nome = QStringLiteral("Piena%1").arg(QCoreApplication::applicationPid());
+    const QString file = scrivi(nome + QStringLiteral(".lst"), progetto());
+    const QDir spool(testsupport::binDir() + QStringLiteral("/CM32L6Spool"));
+    auto diQuesta = [&] { return spool.entryList({nome + QLatin1Char('*')}, QDir::Files); };
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(stampaRecord(file, QStringLiteral("R"), 3), 0);   // an earlier, whole print
+    ASSERT_EQ(diQuesta(), QStringList{nome + QStringLiteral(".pdf")});
+
+    rlimit prima {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &prima), 0);
+    const auto segnale = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = prima;
+    limite.rlim_cur = 48 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    int32_t r = 0;
+    int record = 0;
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.Print(job), 0);
+    while (r == 0 && record < 20000) {
+        definisciCampi(QStringLiteral("R%1").arg(++record), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("1"));
+        while ((r = m.PrintFields(job)) == PAGE_FULL) {
+            if ((r = m.Print(job)) != 0) break;
+        }
+    }
+    setrlimit(RLIMIT_FSIZE, &prima);
+    std::signal(SIGXFSZ, segnale);
+    EXPECT_EQ(r, OUTPUT_FAILED) << "after " << record << " records";
+    EXPECT_EQ(m.PrintFields(job), OUTPUT_FAILED);
+    EXPECT_EQ(m.Print(job), OUTPUT_FAILED);
+    EXPECT_EQ(m.PrintFieldsEnd(job), OUTPUT_FAILED);
+    EXPECT_EQ(m.PrintEnd(job, 0), OUTPUT_FAILED);
+    EXPECT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), OUTPUT_FAILED);
+    EXPECT_EQ(m.PreviewDeleteFiles(job, fw::toWin1252(file).constData(), ""), 0);
+    EXPECT_TRUE(diQuesta().isEmpty()) << diQuesta().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(testoErrore(OUTPUT_FAILED),
+              QStringLiteral("Impossibile scrivere ") + spool.filePath(nome + QStringLiteral(".pdf")) + QStringLiteral(": File too large"));
+}
+
+// A stopped print leaves no file under its name, not even the one an earlier
+// print left there; two prints of one project at the same time write two
+// files, the later one under "<project>-2.pdf", and the name is free again
+// once the first is whole.
+TEST_F(CM32L6, StoppedPrintLeavesNoFileAndTwoPrintsNeverShareOne)
+{
+    const QString nome = QStringLiteral("DueInsieme%1").arg(QCoreApplication::applicationPid());
+    const QString file = scrivi(nome + QStringLiteral(".lst"), progetto());
+    const QDir spool(testsupport::binDir() + QStringLiteral("/CM32L6Spool"));
+    auto diQuesta = [&] { return spool.entryList({nome + QLatin1Char('*')}, QDir::Files); };
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(stampaRecord(file, QStringLiteral("VECCHIA"), 2), 0);
+    ASSERT_EQ(diQuesta(), QStringList{nome + QStringLiteral(".pdf")});
+
+    // "Annulla" part-way: no PDF of this project is left, the earlier one
+    // neither (it would pass for this print's output).
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.Print(job), 0);
+    definisciCampi(QStringLiteral("FERMATA"), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("1"));
+    ASSERT_EQ(m.PrintFields(job), 0);
+    EXPECT_FALSE(spool.exists(nome + QStringLiteral(".pdf")));
+    QWidget* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("CM32L6Avanzamento") && w->isVisible()) box = w;
+    ASSERT_TRUE(box);
+    QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("CM32L6Annulla")), Qt::LeftButton);
+    EXPECT_EQ(m.PrintFields(job), CANCELLED);
+    m.PrintEnd(job, 0);
+    EXPECT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), CANCELLED);
+    m.PreviewDeleteFiles(job, "", "");
+    EXPECT_TRUE(diQuesta().isEmpty()) << diQuesta().join(QLatin1Char(' ')).toStdString();
+
+    // Two jobs at once on the same project.
+    const int32_t altro = m.JobOpen(LANGUAGE_DEFAULT);
+    ASSERT_GE(altro, 0);
+    const int32_t primo = job;
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.Print(job), 0);
+    definisciCampi(QStringLiteral("PRIMA"), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("1"));
+    ASSERT_EQ(m.PrintFields(job), 0);
+    job = altro;
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(stampaRecord(file, QStringLiteral("SECONDA"), 1), 0);   // starts and ends while the first is written
+    job = primo;
+    ASSERT_EQ(m.PrintEnd(job, 0), 0);
+    ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
+    m.JobClose(altro);
+    auto elenco = diQuesta();
+    elenco.sort();
+    EXPECT_EQ(elenco, (QStringList{nome + QStringLiteral("-2.pdf"), nome + QStringLiteral(".pdf")}));
+    const QString prima = testsupport::testoPdf(spool.filePath(nome + QStringLiteral(".pdf")));
+    const QString seconda = testsupport::testoPdf(spool.filePath(nome + QStringLiteral("-2.pdf")));
+    EXPECT_TRUE(prima.contains(QStringLiteral("PRIMA")) && !prima.contains(QStringLiteral("SECONDA"))) << prima.toStdString();
+    EXPECT_TRUE(seconda.contains(QStringLiteral("SECONDA1")) && !seconda.contains(QStringLiteral("PRIMA"))) << seconda.toStdString();
+    QFile::remove(spool.filePath(nome + QStringLiteral("-2.pdf")));
+    // Alone again: the project's own name.
+    ASSERT_EQ(stampaRecord(file, QStringLiteral("TERZA"), 1), 0);
+    EXPECT_EQ(diQuesta(), QStringList{nome + QStringLiteral(".pdf")});
+    EXPECT_TRUE(pagineStampate(nome).join(QString()).contains(QStringLiteral("TERZA1")));
 }
 
 // A print of over a thousand pages: every page in the PDF, in order, each
