@@ -117,6 +117,16 @@ double minore(double ridotto, double altro)
     return ridotto > 0 && altro > 0 ? std::min(ridotto, altro) : std::max(ridotto, altro);
 }
 
+// A tab or another control character is set as a blank: no font has a
+// glyph for it. Line breaks stay where the text may wrap.
+void spazia(QString& testo, bool aCapo)
+{
+    for (QChar& c : testo) {
+        const char16_t u = c.unicode();
+        if ((u < 32 && !(aCapo && u == '\n')) || (u >= 0x7F && u <= 0x9F)) c = QLatin1Char(' ');
+    }
+}
+
 bool visibile(const Progetto& p, const Oggetto& o, int pagina, const Cerca& cerca)
 {
     return p.livelloVisibile(o.livello, pagina, cerca) && (o.condizione.vuota() || o.condizione.valuta(pagina, cerca).vero());
@@ -171,6 +181,8 @@ void Impaginazione::nuovaPagina(const Cerca& variabili)
         QStringList righe;
         for (const Espressione& e : t.righe) {
             QString r = e.valuta(numero, variabili).testo;
+            r.remove(QLatin1Char('\r'));
+            spazia(r, true);
             if (t.spaziOttimizzati) r = r.simplified();
             righe << r;
         }
@@ -211,7 +223,7 @@ Impaginazione::Composta Impaginazione::componi(const RigaTabella& r, const Tabel
         x += c.larghezza;
         QString testo = c.testo.valuta(m_numero, cerca).testo;
         testo.remove(QLatin1Char('\r'));
-        if (!c.adatta) testo.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        spazia(testo, c.adatta);
         Elemento e{cella, cella.marginsRemoved(QMarginsF(c.spazio.left(), 0, c.spazio.right(), 0)), testo,
                    c.conCarattere ? c.carattere : t.carattere, c.allineamento, c.adatta, true, false};
         if (!c.adatta) {

@@ -25,7 +25,7 @@ QString titoloAnteprima(const QString& nome)
 } // namespace
 
 Stampa::Stampa(const Progetto& progetto, bool schermo, const QString& cartella, const QString& titoloBox, QWidget* finestra)
-    : m_impaginazione(progetto), m_schermo(schermo), m_cartella(cartella), m_finestra(finestra)
+    : m_impaginazione(schermo ? progetto : caratteriPdf(progetto)), m_schermo(schermo), m_cartella(cartella), m_finestra(finestra)
 {
     m_impaginazione.chiusa = [this](const Pagina& p, int numero) { chiusa(p, numero); };
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {

@@ -408,6 +408,80 @@ TEST_F(CM32L6, AmountsRoundAsTheViewShowsThem)
     EXPECT_TRUE(testo.contains(QStringLiteral("Totalegenerale-1,01"))) << pagine[0].toStdString();
 }
 
+// Without a display each font prints in the standard font of its kind (a
+// "Sans Serif" is no serif, a narrow sans is a sans), every text stays
+// inside its column in the font it is set in, and a tab or another control
+// character prints as a blank.
+TEST_F(CM32L6, FontsPrintByTheirKindInsideTheirColumns)
+{
+    const struct {
+        const char* font;
+        const char* famiglia;   // as pdftohtml names the standard font
+    } casi[] = {
+        {"MS Sans Serif", "Helvetica"},        {"Microsoft Sans Serif", "Helvetica"},
+        {"DejaVu Sans Condensed", "Helvetica"}, {"Nimbus Sans Narrow", "Helvetica"},
+        {"Arial", "Helvetica"},                {"Times New Roman", "Times"},
+        {"DejaVu Serif", "Times"},             {"Courier New", "Courier"},
+        {"DejaVu Sans Mono", "Courier"},
+    };
+    // Texts about as wide as the column in a narrow font.
+    QStringList testi;
+    for (int n = 0; n < 17; ++n)
+        testi << QString(11 + n % 6, QLatin1Char(n % 2 ? 'M' : 'W')) + QStringLiteral(" %1").arg(n);
+    // Right edge of the first column: the table's left edge and 40 mm, in points.
+    const double destra = (11600 + 40000) * 72.0 / 25400;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.font);
+        const QString nome = QStringLiteral("Font%1_%2").arg(QCoreApplication::applicationPid()).arg(QString::fromLatin1(c.font).remove(QLatin1Char(' ')));
+        QByteArray testo = progetto();
+        testo.replace("10,-16,0,0,0,400,0,0,0,0,0,0,0,0,Arial}", QByteArray("10,-16,0,0,0,400,0,0,0,0,0,0,0,0,") + c.font + "}");
+        const QString file = scrivi(nome + QStringLiteral(".lst"), testo);
+        definisciVariabili(1);
+        definisciCampi(QString(), QString(), QString(), QString());
+        ASSERT_EQ(avvia(file), 0);
+        ASSERT_EQ(m.Print(job), 0);
+        for (const QString& t : testi) {
+            definisciCampi(t, QStringLiteral("1"), QStringLiteral("DETTAGLI"), QString());
+            ASSERT_EQ(m.PrintFields(job), 0);
+        }
+        definisciCampi(QStringLiteral("tab\tx\x01y"), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QString());
+        ASSERT_EQ(m.PrintFields(job), 0);
+        ASSERT_EQ(m.PrintEnd(job, 0), 0);
+        ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
+        const QString pdf = testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome + QStringLiteral(".pdf");
+
+        // The font of the records' texts.
+        QProcess html;
+        html.start(QStringLiteral("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-stdout"), pdf});
+        html.waitForFinished(60000);
+        const QString xml = QString::fromUtf8(html.readAllStandardOutput());
+        const QRegularExpressionMatch testoW = QRegularExpression(QStringLiteral("font=\"(\\d+)\"[^>]*>WWWW")).match(xml);
+        ASSERT_TRUE(testoW.hasMatch()) << xml.toStdString();
+        const QRegularExpressionMatch spec = QRegularExpression(QStringLiteral("<fontspec id=\"%1\"[^>]*family=\"([^\"]+)\"").arg(testoW.captured(1))).match(xml);
+        ASSERT_TRUE(spec.hasMatch());
+        EXPECT_TRUE(spec.captured(1).startsWith(QString::fromLatin1(c.famiglia))) << spec.captured(1).toStdString();
+
+        // Every word of the first column ends inside it.
+        QProcess bbox;
+        bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        bbox.waitForFinished(60000);
+        const QString parole = QString::fromUtf8(bbox.readAllStandardOutput());
+        int viste = 0;
+        const QRegularExpression parola(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<"));
+        for (auto it = parola.globalMatch(parole); it.hasNext();) {
+            const auto w = it.next();
+            if (w.captured(1).toDouble() > destra) continue;   // another column
+            if (!w.captured(3).startsWith(QLatin1Char('W')) && !w.captured(3).startsWith(QLatin1Char('M'))) continue;
+            ++viste;
+            EXPECT_LE(w.captured(2).toDouble(), destra + 0.1) << w.captured(3).toStdString();
+        }
+        EXPECT_GE(viste, 17);
+        const QString pagina = pagineStampate(nome).join(QString());
+        EXPECT_TRUE(pagina.contains(QStringLiteral("tab x y"))) << pagina.toStdString();
+        QFile::remove(testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome + QStringLiteral(".txt"));
+    }
+}
+
 // A line taller than the whole table (a memo that may grow) is printed cut
 // on a page of its own rather than asking for a new page for ever.
 TEST_F(CM32L6, LineTallerThanThePageIsCutNotRepeated)
