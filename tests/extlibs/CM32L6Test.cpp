@@ -482,32 +482,59 @@ TEST_F(CM32L6, FontsPrintByTheirKindInsideTheirColumns)
     }
 }
 
-// A line taller than the whole table (a memo that may grow) is printed cut
-// on a page of its own rather than asking for a new page for ever.
-TEST_F(CM32L6, LineTallerThanThePageIsCutNotRepeated)
+// A memo that does not fit the rest of the page goes on over the next pages
+// ("Stampa campi memo estesi"): each call that fills a page answers
+// PAGE_FULL and the next one, after LlPrint, goes on with the rest; every
+// word is printed once and in order, the record's other values once, and
+// the next record follows the memo's end.
+TEST_F(CM32L6, MemoLongerThanAPageGoesOnOverTheNextPages)
 {
     const QString nome = QStringLiteral("Memo%1").arg(QCoreApplication::applicationPid());
     const QString file = scrivi(nome + QStringLiteral(".lst"),
                                 progetto("  ,Width=40000,Separator=TRUE,Fit=1,SepWidth=0,Expression=TRUE,"
-                                         "Space=(1000,500,1000,500),bRTF=FALSE,Text=\xA8" "CODICE\xA8\r\n"));
+                                         "Space=(1000,500,1000,500),bRTF=FALSE,Text=\xA8" "CODICE\xA8\r\n"
+                                         "  ,Width=24000,Align=2,Separator=TRUE,SepWidth=0,Expression=TRUE,Space=(1000,500,1000,500),"
+                                         "bRTF=FALSE,Text=\xA8" "Fstr$(IMPORTO,\"---,---,---,--&.##\",1)\xA8\r\n"));
     definisciVariabili(1);
     definisciCampi(QString(), QString(), QString(), QString());
     ASSERT_EQ(avvia(file), 0);
     ASSERT_EQ(m.Print(job), 0);
-    definisciCampi(QStringLiteral("breve"), QString(), QStringLiteral("DETTAGLI"), QString());
+    for (int r = 1; r <= 20; ++r) {
+        definisciCampi(QStringLiteral("prima%1").arg(r), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QString());
+        ASSERT_EQ(m.PrintFields(job), 0);
+    }
+    QStringList parole;
+    for (int i = 1; i <= 400; ++i) parole << QStringLiteral("parola%1").arg(i);
+    definisciCampi(parole.join(QLatin1Char(' ')), QStringLiteral("777.5"), QStringLiteral("DETTAGLI"), QString());
+    int pagine = 1, r;
+    while ((r = m.PrintFields(job)) == PAGE_FULL) {
+        ASSERT_LT(pagine, 20) << "the memo never ends";
+        definisciVariabili(++pagine);
+        ASSERT_EQ(m.Print(job), 0);
+    }
+    ASSERT_EQ(r, 0);
+    definisciCampi(QStringLiteral("dopo"), QStringLiteral("2"), QStringLiteral("DETTAGLI"), QString());
     ASSERT_EQ(m.PrintFields(job), 0);
-    QStringList memo;
-    for (int i = 1; i <= 200; ++i) memo << QStringLiteral("riga%1").arg(i);
-    definisciCampi(memo.join(QLatin1Char('\n')), QString(), QStringLiteral("DETTAGLI"), QString());
-    EXPECT_EQ(m.PrintFields(job), PAGE_FULL);
-    ASSERT_EQ(m.Print(job), 0);
-    EXPECT_EQ(m.PrintFields(job), 0);
     EXPECT_EQ(m.PrintEnd(job, 0), 0);
     EXPECT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
-    const QStringList pagine = pagineStampate(nome);
-    ASSERT_EQ(pagine.size(), 2);
-    EXPECT_TRUE(pagine[1].contains(QStringLiteral("riga1\n")) || pagine[1].contains(QStringLiteral("riga1 ")));
-    EXPECT_FALSE(pagine[1].contains(QStringLiteral("riga200")));
+    const QStringList testi = pagineStampate(nome);
+    QFile::remove(testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome + QStringLiteral(".txt"));
+    ASSERT_EQ(testi.size(), pagine);
+    ASSERT_GE(pagine, 3);
+    QList<int> lette;
+    const QRegularExpression parola(QStringLiteral("parola(\\d+)"));
+    for (int p = 0; p < testi.size(); ++p) {
+        int sullaPagina = 0;
+        for (auto it = parola.globalMatch(testi[p]); it.hasNext(); ++sullaPagina) lette << it.next().captured(1).toInt();
+        EXPECT_GT(sullaPagina, 0) << "page " << p + 1;   // the memo starts under the first records
+    }
+    QList<int> attese;
+    for (int i = 1; i <= 400; ++i) attese << i;
+    EXPECT_EQ(lette, attese);
+    const QString tutto = testi.join(QLatin1Char('\f'));
+    EXPECT_EQ(tutto.count(QStringLiteral("777,50")), 1);
+    EXPECT_TRUE(testi[0].contains(QStringLiteral("prima20")));
+    EXPECT_TRUE(testi.last().contains(QRegularExpression(QStringLiteral("parola400[\\s\\S]*dopo"))));
 }
 
 // A table wider than the page loses no column: the page turns to landscape,
