@@ -41,7 +41,10 @@ int32_t LlPrintSetOption(int32_t job, int32_t option, int32_t value);
 // 0 = go on; anything else = stop.
 int32_t LlPrintOptionsDialog(int32_t job, intptr_t window, const char* text);
 int32_t LlPrint(int32_t job);            // prints the page objects; after the first page, a new page
-int32_t LlPrintFields(int32_t job);      // 0 = line printed; PAGE_FULL = page full, see Impaginazione.h
+// 0 = the record's lines printed; PAGE_FULL = the page is full: nothing was
+// printed, or (a memo longer than the rest of the page) what fits was, and
+// the next call, after LlPrint, prints the rest.
+int32_t LlPrintFields(int32_t job);
 int32_t LlPrintFieldsEnd(int32_t job);   // 0, or PAGE_FULL when the end needs another page
 int32_t LlPrintSetBoxText(int32_t job, const char* text, int32_t percent);
 int32_t LlPrintEnd(int32_t job, int32_t pages);
