@@ -3,9 +3,11 @@
 // Stampa.h). With a real display the preview opens in a print preview
 // window; without one (unattended runs, tests) it is written to
 // "CM32L6Spool/<project name>.pdf" beside the library, replacing the
-// previous copy, with the preview's status line (what was done to fit the
-// page, see Adattamento.h) in "<project name>.txt" when there is one. The
-// calls come from the user-interface thread.
+// previous copy ("<project name>-2.pdf" and on while another print of the
+// same project is being written, see Uscita.h), with the preview's status
+// line (what was done to fit the page, see Adattamento.h) in
+// "<project name>.txt" when there is one. The calls come from the
+// user-interface thread.
 #include "CM32L6.h"
 #include "Disegnatore.h"
 #include "Impaginazione.h"
@@ -72,6 +74,14 @@ struct Lavoro {
 
 std::map<int32_t, Lavoro> lavori;
 int32_t prossimo = 0;
+QString ultimoGuasto;   // what the last OUTPUT_FAILED was about, for LlGetErrortext
+
+// A print call's result; an output failure keeps its path and reason.
+int32_t risposta(const Lavoro& l, int32_t r)
+{
+    if (r == OUTPUT_FAILED && l.stampa) ultimoGuasto = l.stampa->errore();
+    return r;
+}
 
 Lavoro* trova(int32_t job)
 {
@@ -234,7 +244,7 @@ int32_t LlPrintWithBoxStart(int32_t job, int32_t, const char* file, int32_t dest
         const QString cartella = fw::platform::Library::folderOf(reinterpret_cast<const void*>(&LlPreviewDisplay)) +
                                  QStringLiteral("/CM32L6Spool");
         l.stampa = std::make_unique<Stampa>(p, conSchermo(), cartella, testo(boxTitle), finestra(window));
-        const int32_t avvio = l.stampa->avvia();
+        const int32_t avvio = risposta(l, l.stampa->avvia());
         if (avvio != 0) l.stampa.reset();
         return avvio;
     });
@@ -253,17 +263,17 @@ int32_t LlPrintOptionsDialog(int32_t job, intptr_t, const char*)
 
 int32_t LlPrint(int32_t job)
 {
-    return conLavoro(job, [](Lavoro& l) { return l.stampa ? l.stampa->pagina(l.cercaVariabili()) : BAD_JOB; });
+    return conLavoro(job, [](Lavoro& l) { return l.stampa ? risposta(l, l.stampa->pagina(l.cercaVariabili())) : BAD_JOB; });
 }
 
 int32_t LlPrintFields(int32_t job)
 {
-    return conLavoro(job, [](Lavoro& l) { return l.stampa ? l.stampa->righe(l.cercaCampi()) : BAD_JOB; });
+    return conLavoro(job, [](Lavoro& l) { return l.stampa ? risposta(l, l.stampa->righe(l.cercaCampi())) : BAD_JOB; });
 }
 
 int32_t LlPrintFieldsEnd(int32_t job)
 {
-    return conLavoro(job, [](Lavoro& l) { return l.stampa ? l.stampa->fineTabella() : BAD_JOB; });
+    return conLavoro(job, [](Lavoro& l) { return l.stampa ? risposta(l, l.stampa->fineTabella()) : BAD_JOB; });
 }
 
 int32_t LlPrintSetBoxText(int32_t job, const char* text, int32_t percent)
@@ -276,7 +286,7 @@ int32_t LlPrintSetBoxText(int32_t job, const char* text, int32_t percent)
 
 int32_t LlPrintEnd(int32_t job, int32_t)
 {
-    return conLavoro(job, [](Lavoro& l) { return l.stampa ? l.stampa->fine() : BAD_JOB; });
+    return conLavoro(job, [](Lavoro& l) { return l.stampa ? risposta(l, l.stampa->fine()) : BAD_JOB; });
 }
 
 int32_t LlPreviewDisplay(int32_t job, const char* file, const char*, intptr_t window)
@@ -285,7 +295,7 @@ int32_t LlPreviewDisplay(int32_t job, const char* file, const char*, intptr_t wi
         if (!l.stampa || l.stampa->stampando()) return BAD_JOB;
         QString nome = QFileInfo(fw::platform::toLocalPath(testo(file))).completeBaseName();
         if (nome.isEmpty()) nome = QFileInfo(l.stampa->progetto().file).completeBaseName();
-        return l.stampa->mostra(nome, finestra(window));
+        return risposta(l, l.stampa->mostra(nome, finestra(window)));
     });
 }
 
@@ -294,6 +304,25 @@ int32_t LlPreviewDeleteFiles(int32_t job, const char*, const char*)
     return conLavoro(job, [](Lavoro& l) {
         l.stampa.reset();
         malloc_trim(0);   // what the print took goes back to the system, not only to the heap
+        return 0;
+    });
+}
+
+int32_t LlGetErrortext(int32_t error, char* buffer, uint32_t size)
+{
+    return protetto<int32_t>(BAD_PARAMETER, [&]() -> int32_t {
+        if (!buffer || size == 0) return BAD_PARAMETER;
+        QString t;
+        switch (error) {
+        case OUTPUT_FAILED: t = ultimoGuasto; break;
+        case FILE_NOT_FOUND: t = QStringLiteral("File del progetto non trovato"); break;
+        case BAD_PROJECT: t = QStringLiteral("Progetto non valido"); break;
+        case CANCELLED: t = QStringLiteral("Stampa annullata"); break;
+        default: break;
+        }
+        const QByteArray b = fw::toWin1252(t).left(qsizetype(size) - 1);
+        std::memcpy(buffer, b.constData(), size_t(b.size()));
+        buffer[b.size()] = '\0';
         return 0;
     });
 }

@@ -41,12 +41,19 @@ int32_t LlPrintSetOption(int32_t job, int32_t option, int32_t value);
 // 0 = go on; anything else = stop.
 int32_t LlPrintOptionsDialog(int32_t job, intptr_t window, const char* text);
 int32_t LlPrint(int32_t job);            // prints the page objects; after the first page, a new page
-int32_t LlPrintFields(int32_t job);      // 0 = line printed; PAGE_FULL = page full, nothing printed
+// 0 = the record's lines printed; PAGE_FULL = the page is full: nothing was
+// printed, or (a memo longer than the rest of the page) what fits was, and
+// the next call, after LlPrint, prints the rest.
+int32_t LlPrintFields(int32_t job);
 int32_t LlPrintFieldsEnd(int32_t job);   // 0, or PAGE_FULL when the end needs another page
 int32_t LlPrintSetBoxText(int32_t job, const char* text, int32_t percent);
 int32_t LlPrintEnd(int32_t job, int32_t pages);
 int32_t LlPreviewDisplay(int32_t job, const char* file, const char* path, intptr_t window);
 int32_t LlPreviewDeleteFiles(int32_t job, const char* file, const char* path);
+// The text of a result code into buffer (size bytes, zero-terminated, cut to
+// fit). For OUTPUT_FAILED: the last output failure of this process,
+// "Impossibile scrivere <path>: <the system's reason>". 0, or BAD_PARAMETER.
+int32_t LlGetErrortext(int32_t error, char* buffer, uint32_t size);
 // 0 = a file was chosen into buffer (FILE_BUFFER bytes).
 int32_t LlSelectFileDlgTitleEx(int32_t job, intptr_t window, int32_t projectType, char* buffer);
 // 0 = the project was saved; CANCELLED = left unchanged.
@@ -62,7 +69,12 @@ constexpr int32_t BAD_PROJECT = -23;     // unreadable, or names something not d
 constexpr int32_t BAD_JOB = -1;
 constexpr int32_t BAD_PARAMETER = -2;     // a missing name, an unsupported destination
 constexpr int32_t NO_APPLICATION = -3;    // no Qt application with a GUI in the process
-constexpr int32_t OUTPUT_FAILED = -4;     // the pages could not be written
+// The print's output folder or file could not be made or written (a file in
+// the way, no rights, a full disk): answered by the call where it happened
+// (LlPrintWithBoxStart, LlPrint, LlPrintFields, LlPrintFieldsEnd, LlPrintEnd,
+// LlPreviewDisplay) and by every later call of that print; nothing written
+// is kept. LlGetErrortext(OUTPUT_FAILED) tells the path and the reason.
+constexpr int32_t OUTPUT_FAILED = -4;
 constexpr int32_t CANCELLED = -99;
 constexpr int32_t NO_LANGUAGE = -101;
 constexpr int32_t PAGE_FULL = -998;
@@ -165,6 +177,7 @@ using TLlPrintSetBoxText = int32_t (*)(int32_t job, const char* text, int32_t pe
 using TLlPrintEnd = int32_t (*)(int32_t job, int32_t pages);
 using TLlPreviewDisplay = int32_t (*)(int32_t job, const char* file, const char* path, intptr_t window);
 using TLlPreviewDeleteFiles = int32_t (*)(int32_t job, const char* file, const char* path);
+using TLlGetErrortext = int32_t (*)(int32_t error, char* buffer, uint32_t size);
 using TLlSelectFileDlgTitleEx = int32_t (*)(int32_t job, intptr_t window, int32_t projectType, char* buffer);
 using TLlDefineLayout = int32_t (*)(int32_t job, intptr_t window, const char* title, int32_t projectType,
                                     const char* file);

@@ -1,5 +1,6 @@
 #include "Espressione.h"
 #include "CM32L6.h"
+#include "fw/platform/Arrotondamento.h"
 #include "fw/platform/FormatSettings.h"
 #include <QDate>
 #include <cmath>
@@ -9,7 +10,7 @@ namespace cm32l6 {
 
 Valore Valore::diNumero(double n)
 {
-    return Valore{Tipo::Numero, fw::FormatSettings::current().floatToStr(n), n};
+    return Valore{Tipo::Numero, fw::FormatSettings::current().floatToStr(n), n, {}};
 }
 
 Valore Valore::definito(const QString& valore, int32_t tipo)
@@ -22,10 +23,11 @@ Valore Valore::definito(const QString& valore, int32_t tipo)
         // as the answer shows an amount of two decimals).
         const QString t = valore.trimmed();
         if (fw::FormatSettings::current().strToFloat(t, v.numero)) {
+            v.decimale = t;
             const qsizetype punto = t.lastIndexOf(QLatin1Char('.'));
             const bool esponente = t.contains(QLatin1Char('e'), Qt::CaseInsensitive);
             const int decimali = punto < 0 || esponente ? 0 : int(t.size() - punto - 1);
-            v.testo = decimali > 0 ? fw::FormatSettings::current().formatFixed(v.numero, decimali)
+            v.testo = decimali > 0 ? fw::formattaArrotondato(t, decimali, false)
                                    : fw::FormatSettings::current().floatToStr(v.numero);
         }
     } else if (tipo == TYPE_DATE) {
@@ -199,17 +201,30 @@ double numeroDi(const Valore& v)
     return n;
 }
 
+// A number rounded as the program shows numbers: on the digits it was given
+// with when it has them (a field's exact decimal text), else on the double's.
+QString arrotondato(const Valore& v, int decimali, bool migliaia)
+{
+    if (v.tipo == Valore::Tipo::Numero && !v.decimale.isEmpty()) {
+        const QString t = fw::formattaArrotondato(v.decimale, decimali, migliaia);
+        if (!t.isNull()) return t;
+    } else if (v.tipo == Valore::Tipo::Testo) {
+        const QString t = fw::formattaArrotondato(v.testo, decimali, migliaia);
+        if (!t.isNull()) return t;
+    }
+    return fw::formattaArrotondato(numeroDi(v), decimali, migliaia);
+}
+
 // Fstr$: the decimals are the digit places after the mask's point; a comma
 // in the mask asks for thousands separators.
-QString formattaMaschera(double n, const QString& maschera)
+QString formattaMaschera(const Valore& v, const QString& maschera)
 {
     const qsizetype punto = maschera.indexOf(QLatin1Char('.'));
     int decimali = 0;
     if (punto >= 0)
         for (qsizetype k = punto + 1; k < maschera.size(); ++k)
             if (maschera[k] == QLatin1Char('#') || maschera[k] == QLatin1Char('&')) ++decimali;
-    const auto& f = fw::FormatSettings::current();
-    return maschera.contains(QLatin1Char(',')) ? f.formatNumber(n, decimali) : f.formatFixed(n, decimali);
+    return arrotondato(v, decimali, maschera.contains(QLatin1Char(',')));
 }
 
 Valore valutaNodo(const NodoP& n, int pagina, const std::function<std::optional<Valore>(const QString&)>& cerca)
@@ -235,12 +250,11 @@ Valore valutaNodo(const NodoP& n, int pagina, const std::function<std::optional<
     const Valore a = valutaNodo(n->figli[0], pagina, cerca);
     // No value (an empty number or date) shows nothing, not a zero.
     if (a.testo.trimmed().isEmpty()) return Valore::diTesto(QString());
-    const double numero = numeroDi(a);
     if (n->nome == QLatin1String("fstr$"))
-        return Valore::diTesto(formattaMaschera(numero, valutaNodo(n->figli[1], pagina, cerca).testo));
+        return Valore::diTesto(formattaMaschera(a, valutaNodo(n->figli[1], pagina, cerca).testo));
     const int larghezza = int(numeroDi(valutaNodo(n->figli[1], pagina, cerca)));
     const int decimali = std::clamp(int(numeroDi(valutaNodo(n->figli[2], pagina, cerca))), 0, 15);
-    return Valore::diTesto(fw::FormatSettings::current().formatFixed(numero, decimali).rightJustified(std::clamp(larghezza, 0, 255), QLatin1Char(' ')));
+    return Valore::diTesto(arrotondato(a, decimali, false).rightJustified(std::clamp(larghezza, 0, 255), QLatin1Char(' ')));
 }
 
 } // namespace

@@ -17,8 +17,9 @@ struct Valore {
     Tipo tipo = Tipo::Testo;
     QString testo;       // as shown
     double numero = 0;   // numbers and dates (day number)
+    QString decimale;    // a number's digits as it was given ("2.6750"), empty when it came as a double
 
-    static Valore diTesto(const QString& t) { return Valore{Tipo::Testo, t, 0}; }
+    static Valore diTesto(const QString& t) { return Valore{Tipo::Testo, t, 0, {}}; }
     static Valore diNumero(double n);
     // A defined field or variable: its value text and its type code.
     static Valore definito(const QString& valore, int32_t tipo);

@@ -114,6 +114,16 @@ double minore(double ridotto, double altro)
     return ridotto > 0 && altro > 0 ? std::min(ridotto, altro) : std::max(ridotto, altro);
 }
 
+// A tab or another control character is set as a blank: no font has a
+// glyph for it. Line breaks stay where the text may wrap.
+void spazia(QString& testo, bool aCapo)
+{
+    for (QChar& c : testo) {
+        const char16_t u = c.unicode();
+        if ((u < 32 && !(aCapo && u == '\n')) || (u >= 0x7F && u <= 0x9F)) c = QLatin1Char(' ');
+    }
+}
+
 bool visibile(const Progetto& p, const Oggetto& o, int pagina, const Cerca& cerca)
 {
     return p.livelloVisibile(o.livello, pagina, cerca) && (o.condizione.vuota() || o.condizione.valuta(pagina, cerca).vero());
@@ -168,6 +178,8 @@ void Impaginazione::nuovaPagina(const Cerca& variabili)
         QStringList righe;
         for (const Espressione& e : t.righe) {
             QString r = e.valuta(numero, variabili).testo;
+            r.remove(QLatin1Char('\r'));
+            spazia(r, true);
             if (t.spaziOttimizzati) r = r.simplified();
             righe << r;
         }
@@ -208,7 +220,7 @@ Impaginazione::Composta Impaginazione::componi(const RigaTabella& r, const Tabel
         x += c.larghezza;
         QString testo = c.testo.valuta(m_numero, cerca).testo;
         testo.remove(QLatin1Char('\r'));
-        if (!c.adatta) testo.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        spazia(testo, c.adatta);
         Elemento e{cella, cella.marginsRemoved(QMarginsF(c.spazio.left(), 0, c.spazio.right(), 0)), testo,
                    c.conCarattere ? c.carattere : t.carattere, c.allineamento, c.adatta, true, false};
         if (!c.adatta) {
@@ -230,6 +242,8 @@ double Impaginazione::colloca(Composta& c, const RigaTabella& r, const Tabella& 
     for (int i = 0; i < c.celle.size(); ++i) {
         Elemento& e = c.celle[i];
         const Colonna& col = r.colonne[i];
+        // A line of the line that went on over a page, or is still to come.
+        if (c.cima[c.fascia[i] + 1] == c.cima[c.fascia[i]]) continue;
         // A line taller than the table is cut at its bottom.
         const double sopra = std::min(y + c.cima[c.fascia[i]], t.rect.bottom());
         const double fondo = std::min(y + c.cima[c.fascia[i] + 1], t.rect.bottom());
@@ -238,33 +252,130 @@ double Impaginazione::colloca(Composta& c, const RigaTabella& r, const Tabella& 
         e.area.setTop(sopra + col.spazio.top());
         e.area.setBottom(std::max(e.area.top(), fondo - col.spazio.bottom()));
     }
-    m_aperta.elementi.append(c.celle);
+    for (int i = 0; i < c.celle.size(); ++i)
+        if (c.cima[c.fascia[i] + 1] != c.cima[c.fascia[i]]) m_aperta.elementi.append(c.celle[i]);
     conta(c.ridotto, c.spezzati);
     return c.altezza();
+}
+
+namespace {
+
+// The lines a cell's text is set on, as righePoste breaks it.
+QStringList righeDi(const Elemento& e)
+{
+    QStringList out;
+    for (const RigaPosta& r : righePoste(e)) out << r.testo;
+    return out;
+}
+
+double altezzaCella(const Elemento& e, const Colonna& c)
+{
+    return altezzaTesto(e) + c.spazio.top() + c.spazio.bottom();
+}
+
+} // namespace
+
+bool Impaginazione::dividi(QList<Scelta>& qui, QList<Scelta>& resto, double libero)
+{
+    double usato = 0;
+    qsizetype k = 0;
+    while (k < qui.size() && usato + qui[k].composta.altezza() <= libero) usato += qui[k++].composta.altezza();
+    if (k == qui.size()) return false;
+    const Composta& c = qui[k].composta;
+    const RigaTabella& r = *qui[k].riga;
+    // The line of this line (continuation lines of a wide table) where the room ends.
+    int f = 0;
+    while (c.cima[f + 1] - c.cima[0] + usato <= libero) ++f;
+    const double stanza = libero - usato - (c.cima[f] - c.cima[0]);
+    Composta prima = c, dopo = c;
+    dopo.ridotto = 0;
+    dopo.spezzati = 0;
+    double altaPrima = 0, altaDopo = 0;
+    bool diviso = false;
+    for (int i = 0; i < c.celle.size(); ++i) {
+        if (c.fascia[i] < f) dopo.celle[i].testo.clear();
+        if (c.fascia[i] > f) prima.celle[i].testo.clear();
+        if (c.fascia[i] != f) continue;
+        const Colonna& col = r.colonne[i];
+        const Elemento& e = c.celle[i];
+        const double intera = altezzaCella(e, col);
+        dopo.celle[i].testo.clear();
+        if (intera <= stanza) {
+            altaPrima = std::max(altaPrima, intera);
+            continue;
+        }
+        const QStringList righe = (e.aCapo || e.spezza) ? righeDi(e) : QStringList();
+        // As many of its lines as the room holds, the rest below.
+        const double riga = misurato(e.carattere).metriche.lineSpacing();
+        qsizetype n = std::min(righe.size() - 1, qsizetype(std::max(0.0, stanza / riga)) + 1);
+        Elemento parte = e;
+        for (; n > 0; --n) {
+            parte.testo = righe.mid(0, n).join(QLatin1Char('\n'));
+            if (altezzaCella(parte, col) <= stanza) break;
+        }
+        if (n <= 0) return false;   // not even one of its lines fits here
+        prima.celle[i].testo = parte.testo;
+        dopo.celle[i].testo = righe.mid(n).join(QLatin1Char('\n'));
+        altaPrima = std::max(altaPrima, altezzaCella(prima.celle[i], col));
+        diviso = true;
+    }
+    if (!diviso) return false;
+    for (int i = 0; i < c.celle.size(); ++i)
+        if (c.fascia[i] == f) altaDopo = std::max(altaDopo, dopo.celle[i].testo.isEmpty() ? 0.0 : altezzaCella(dopo.celle[i], r.colonne[i]));
+    // Heights of the lines of each part: those of the other part are none.
+    QList<double> altePrima, alteDopo;
+    for (int b = 0; b + 1 < c.cima.size(); ++b) {
+        const double alta = c.cima[b + 1] - c.cima[b];
+        altePrima << (b < f ? alta : b == f ? altaPrima : 0);
+        alteDopo << (b > f ? alta : b == f ? altaDopo : 0);
+    }
+    auto cime = [](const QList<double>& alte) {
+        QList<double> out{0};
+        for (double a : alte) out << out.last() + a;
+        return out;
+    };
+    prima.cima = cime(altePrima);
+    dopo.cima = cime(alteDopo);
+    resto = QList<Scelta>{Scelta{qui[k].riga, dopo}} + qui.mid(k + 1);
+    qui = qui.mid(0, k) + QList<Scelta>{Scelta{qui[k].riga, prima}};
+    return true;
 }
 
 bool Impaginazione::righe(const Cerca& campi)
 {
     if (!m_haAperta) nuovaPagina(campi);
     const int numero = m_numero;
-    struct Scelta {
-        const RigaTabella* riga;
-        Composta composta;
-    };
     QList<QList<Scelta>> scelte;
+    if (m_conResto) {
+        // The record that went on over the page: its rest, not its fields again.
+        scelte = std::move(m_resto);
+        m_resto.clear();
+        m_conResto = false;
+    } else {
+        for (int i = 0; i < m_progetto.tabelle.size(); ++i) {
+            const Tabella& t = m_progetto.tabelle[i];
+            QList<Scelta> dentro;
+            if (visibile(m_progetto, t, numero, campi))
+                for (const RigaTabella& r : t.righe)
+                    if (r.condizione.vuota() || r.condizione.valuta(numero, campi).vero())
+                        dentro.append(Scelta{&r, componi(r, t, campi)});
+            scelte << dentro;
+        }
+    }
+    QList<QList<Scelta>> resto(scelte.size());
+    bool segue = false;
     for (int i = 0; i < m_progetto.tabelle.size(); ++i) {
-        const Tabella& t = m_progetto.tabelle[i];
-        QList<Scelta> dentro;
         double altezza = 0;
-        if (visibile(m_progetto, t, numero, campi))
-            for (const RigaTabella& r : t.righe)
-                if (r.condizione.vuota() || r.condizione.valuta(numero, campi).vero()) {
-                    dentro.append(Scelta{&r, componi(r, t, campi)});
-                    altezza += dentro.last().composta.altezza();
-                }
-        // A page that holds no data line yet takes the line anyway, or it would never be printed.
-        if (m_y[i] + altezza > t.rect.bottom() && m_righeInPagina[i] > 0) return false;
-        scelte << dentro;
+        for (const Scelta& s : scelte[i]) altezza += s.composta.altezza();
+        const Tabella& t = m_progetto.tabelle[i];
+        if (m_y[i] + altezza <= t.rect.bottom()) continue;
+        // A memo goes on over the next page; another line moves there whole,
+        // unless the page holds no data line yet: then it is printed cut.
+        if (dividi(scelte[i], resto[i], t.rect.bottom() - m_y[i])) {
+            segue = true;
+        } else if (m_righeInPagina[i] > 0) {
+            return false;
+        }
     }
     for (int i = 0; i < m_progetto.tabelle.size(); ++i) {
         for (Scelta& s : scelte[i]) {
@@ -272,7 +383,10 @@ bool Impaginazione::righe(const Cerca& campi)
             ++m_righeInPagina[i];
         }
     }
-    return true;
+    if (!segue) return true;
+    m_resto = std::move(resto);
+    m_conResto = true;
+    return false;
 }
 
 QList<RigaPosta> righePoste(const Elemento& e)

@@ -39,7 +39,9 @@ public:
 
     // Closes the open page, if any, and opens the next one.
     void nuovaPagina(const Cerca& variabili);
-    // False when the page is full: nothing was added.
+    // False when the page is full. Nothing was added then, unless a line
+    // that may grow (a memo) does not fit the rest of the page: what fits is
+    // added, and the next call, on the next page, goes on with the rest.
     bool righe(const Cerca& campi);
     // Closes the open page, if any.
     void chiudi();
@@ -63,6 +65,14 @@ private:
     Composta componi(const RigaTabella& r, const Tabella& t, const Cerca& cerca) const;
     // Puts the line at y on the open page; its height.
     double colloca(Composta& c, const RigaTabella& r, const Tabella& t, double y);
+    struct Scelta {
+        const RigaTabella* riga;
+        Composta composta;
+    };
+    // Splits a record's lines of one table so that the first part fits
+    // `libero`: the line that crosses it is cut between the lines of its
+    // texts. False when that line has no text of several lines to cut.
+    static bool dividi(QList<Scelta>& qui, QList<Scelta>& resto, double libero);
     void conta(double ridotto, int spezzati);
 
     Progetto m_progetto;
@@ -71,6 +81,8 @@ private:
     int m_numero = 0;              // pages opened so far
     QList<double> m_y;             // next free height of each table on the open page
     QList<int> m_righeInPagina;    // data lines each table holds on the open page
+    QList<QList<Scelta>> m_resto;  // of each table, what of a record goes on over the next page
+    bool m_conResto = false;
     QStringList m_adattato;        // what fitting the tables did
     double m_ridotto = 0;          // smallest size a text was set in to fit its column (0: none)
     int m_spezzati = 0;            // texts that went on over several lines to fit

@@ -1,4 +1,5 @@
 #include "Raccolta.h"
+#include "Uscita.h"
 #include <QDir>
 
 namespace cm32l6 {
@@ -15,10 +16,15 @@ Raccolta::Raccolta() : m_file(QDir::tempPath() + QStringLiteral("/CM32L6-XXXXXX.
 bool Raccolta::aggiungi(const Pagina& pagina)
 {
     const QByteArray dati = impacchetta(pagina);
-    if (!m_file.seek(m_fine) || m_file.write(dati) != dati.size()) return false;
+    if (!m_file.seek(m_fine) || m_file.write(dati) != dati.size() || !m_file.flush()) return false;
     m_inizio.push_back(m_fine);
     m_fine += dati.size();
     return true;
+}
+
+QString Raccolta::errore() const
+{
+    return impossibileScrivere(m_file.fileName().isEmpty() ? m_file.fileTemplate() : m_file.fileName(), m_file.errorString());
 }
 
 Pagina Raccolta::pagina(int indice)

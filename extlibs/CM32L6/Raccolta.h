@@ -16,6 +16,8 @@ public:
     bool aperta() const { return m_file.isOpen(); }
     // False when the page could not be written.
     bool aggiungi(const Pagina& pagina);
+    // Why the file could not be made or written, with its path.
+    QString errore() const;
     int pagine() const { return int(m_inizio.size()); }
     // Page `indice` (from 0); an empty page when it cannot be read.
     Pagina pagina(int indice);

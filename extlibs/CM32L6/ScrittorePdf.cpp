@@ -1,5 +1,8 @@
 #include "ScrittorePdf.h"
+#include "LarghezzePdf.h"
 #include "fw/platform/Win1252.h"
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QIODevice>
 #include <cmath>
 #include <cstdio>
@@ -15,19 +18,47 @@ const char* const nomiFont[Font] = {"Helvetica", "Helvetica-Bold", "Helvetica-Ob
                                     "Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic",
                                     "Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"};
 
+bool contiene(const QString& nome, std::initializer_list<const char*> parole)
+{
+    for (const char* p : parole)
+        if (nome.contains(QLatin1String(p))) return true;
+    return false;
+}
+
+// The standard family of a font by what it is: 8 fixed pitch, 4 serif, 0 sans
+// serif ("MS Sans Serif" and "Nimbus Sans Narrow" are sans serif). A name
+// that tells nothing is judged by the font the system sets for it.
+int famigliaPdf(const QString& nome, bool chiediAlSistema = true)
+{
+    const QString n = nome.toLower();
+    if (contiene(n, {"courier", "mono", "consol", "fixed", "typewriter", "terminal"})) return 8;
+    if (n.contains(QLatin1String("sans"))) return 0;
+    if (contiene(n, {"serif", "times", "roman", "georgia", "garamond", "bookman", "palatino", "century", "cambria",
+                     "baskerville", "bodoni", "antiqua", "schoolbook"}))
+        return 4;
+    if (!chiediAlSistema || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
+    const QFontInfo sistema{QFont(nome)};
+    if (sistema.fixedPitch()) return 8;
+    return famigliaPdf(sistema.family(), false);
+}
+
 int fontPdf(const Carattere& c)
 {
-    const QString n = c.nome.toLower();
-    const int famiglia = n.contains(QLatin1String("courier")) || n.contains(QLatin1String("mono")) ? 8
-                         : n.contains(QLatin1String("times")) || n.contains(QLatin1String("serif")) ? 4
-                                                                                                    : 0;
+    // A print has a handful of fonts, asked for millions of times.
+    static QString ultimo;
+    static int famiglia = 0;
+    if (c.nome != ultimo || ultimo.isNull()) {
+        famiglia = famigliaPdf(c.nome);
+        ultimo = c.nome.isNull() ? QStringLiteral("") : c.nome;
+    }
     return famiglia + (c.grassetto ? 1 : 0) + (c.corsivo ? 2 : 0);
 }
 
 // The font the layout measures as the PDF's standard font of the same family.
-Carattere equivalente(const Carattere& c, int font)
+Carattere equivalente(const Carattere& c)
 {
     Carattere e = c;
+    const int font = fontPdf(c);
     e.nome = font >= 8 ? QStringLiteral("Courier New") : font >= 4 ? QStringLiteral("Times New Roman") : QStringLiteral("Arial");
     return e;
 }
@@ -59,18 +90,17 @@ void numero(QByteArray& out, double v)
     out.append(b, n);
 }
 
-// A text as a PDF string in the standard fonts' Windows encoding.
-void stringa(QByteArray& out, const QString& t)
+// A Windows-1252 text as a PDF string (the standard fonts' encoding).
+void stringa(QByteArray& out, const QByteArray& t)
 {
     out += '(';
-    for (const char c : fw::toWin1252(t)) {
+    for (const char c : t) {
         const auto u = static_cast<unsigned char>(c);
         if (c == '(' || c == ')' || c == '\\') {
             out += '\\';
             out += c;
         } else if (u < 32) {
-            char b[8];
-            out.append(b, std::snprintf(b, sizeof b, "\\%03o", u));
+            out += ' ';   // a tab or another control character prints as a blank
         } else {
             out += c;
         }
@@ -79,6 +109,18 @@ void stringa(QByteArray& out, const QString& t)
 }
 
 } // namespace
+
+Progetto caratteriPdf(Progetto p)
+{
+    p.predefinito = equivalente(p.predefinito);
+    for (Tabella& t : p.tabelle) {
+        t.carattere = equivalente(t.carattere);
+        for (Colonna& c : t.intestazione.colonne) c.carattere = equivalente(c.carattere);
+        for (RigaTabella& r : t.righe)
+            for (Colonna& c : r.colonne) c.carattere = equivalente(c.carattere);
+    }
+    return p;
+}
 
 ScrittorePdf::ScrittorePdf(QIODevice* file, const QSizeF& foglio, const QString& titolo)
     : m_file(file), m_foglio(foglio), m_titolo(titolo)
@@ -121,12 +163,14 @@ bool ScrittorePdf::pagina(const Pagina& pagina)
     if (cornici) c += "0 G 0 w S\n";
     int font = -1;
     double punti = -1;
+    double tz = 100;   // horizontal scaling in percent
     QColor colore;
     bool colorato = false;
     for (const Elemento& e : pagina.elementi) {
         if (e.testo.isEmpty()) continue;
         const QList<RigaPosta> righe = righePoste(e);
         const bool ritaglia = sporgente(e, righe);
+        const double tzPrima = tz;
         if (ritaglia) {
             c += "q ";
             x(c, e.cella.left());
@@ -152,26 +196,35 @@ bool ScrittorePdf::pagina(const Pagina& pagina)
             colore = e.carattere.colore;
             colorato = true;
         }
-        // Another font is set in its standard counterpart: a line aligned to the
-        // right or centred keeps its place by that font's width.
-        const bool altro = e.allineamento != 0 && equivalente(e.carattere, f).nome != e.carattere.nome;
+        // Each line as wide as the standard font sets it, by its alignment;
+        // a line wider than its room (measured in a font with other widths)
+        // is narrowed to fit, so that it never runs into the next column.
         for (const RigaPosta& r : righe) {
-            double inizio = r.base.x();
-            if (altro) {
-                const double w = larghezzaTesto(equivalente(e.carattere, f), r.testo);
-                inizio = e.allineamento == 2 ? r.base.x() + r.larghezza - w : r.base.x() + (r.larghezza - w) / 2;
+            const QByteArray testo = fw::toWin1252(r.testo);
+            const double larghezza = larghezzaPdf(f, testo) * e.carattere.punti / 1000 / PuntiPerMillesimo;
+            const double stanza = std::max(e.area.width(), r.larghezza);
+            const double posta = std::min(larghezza, stanza);
+            const double inizio = e.allineamento == 2   ? r.base.x() + r.larghezza - posta
+                                  : e.allineamento == 1 ? r.base.x() + (r.larghezza - posta) / 2
+                                                        : r.base.x();
+            const double scala = larghezza > stanza && larghezza > 0 ? std::floor(1000 * stanza / larghezza) / 10 : 100;
+            if (scala != tz) {
+                numero(c, scala);
+                c += "Tz\n";
+                tz = scala;
             }
             c += "1 0 0 1 ";
             x(c, inizio);
             y(c, r.base.y());
             c += "Tm ";
-            stringa(c, r.testo);
+            stringa(c, testo);
         }
         c += "ET\n";
         if (ritaglia) {
             c += "Q\n";
             font = -1;   // the graphics state before the clip is back
             colorato = false;
+            tz = tzPrima;
         }
     }
     const QByteArray compressa = qCompress(c, 1).mid(4);   // the zlib stream without Qt's length

@@ -1,15 +1,20 @@
 #pragma once
 // Writes a list's pages into a PDF as they come, each page's content straight
-// to the file: the fonts are the PDF's standard ones (Helvetica, Times,
-// Courier, which the layout's fonts match in their measures), so that a
-// print of thousands of pages is written at the pace it is laid out and
-// memory keeps only where each object starts.
+// to the file: the fonts are the PDF's standard ones, each font set in the
+// one of its kind (Courier for fixed pitch, Times for serif, Helvetica for
+// the rest), so that a print of thousands of pages is written at the pace it
+// is laid out and memory keeps only where each object starts.
 #include "Impaginazione.h"
 #include <vector>
 
 class QIODevice;
 
 namespace cm32l6 {
+
+// The project with every font replaced by the one the layout measures its
+// standard font in (Arial, Times New Roman, Courier New): what is laid out
+// for the PDF is measured as it is set.
+Progetto caratteriPdf(Progetto p);
 
 class ScrittorePdf {
 public:

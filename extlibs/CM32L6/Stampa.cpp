@@ -4,12 +4,12 @@
 #include "FinestraAnteprima.h"
 #include "Raccolta.h"
 #include "ScrittorePdf.h"
+#include "Uscita.h"
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace cm32l6 {
 
@@ -25,7 +25,7 @@ QString titoloAnteprima(const QString& nome)
 } // namespace
 
 Stampa::Stampa(const Progetto& progetto, bool schermo, const QString& cartella, const QString& titoloBox, QWidget* finestra)
-    : m_impaginazione(progetto), m_schermo(schermo), m_cartella(cartella), m_finestra(finestra)
+    : m_impaginazione(schermo ? progetto : caratteriPdf(progetto)), m_schermo(schermo), m_cartella(cartella), m_finestra(finestra)
 {
     m_impaginazione.chiusa = [this](const Pagina& p, int numero) { chiusa(p, numero); };
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -46,16 +46,18 @@ int32_t Stampa::avvia()
 {
     if (m_schermo) {
         m_raccolta = std::make_unique<Raccolta>();
-        if (!m_raccolta->aperta()) return OUTPUT_FAILED;
+        if (!m_raccolta->aperta()) {
+            m_errore = m_raccolta->errore();
+            return OUTPUT_FAILED;
+        }
     } else {
-        QDir().mkpath(m_cartella);
-        // Beside the final file, named after it, until the preview puts it in its place.
-        m_file = std::make_unique<QTemporaryFile>(m_cartella + QLatin1Char('/') +
-                                                  QFileInfo(m_impaginazione.progetto().file).completeBaseName() +
-                                                  QStringLiteral("-XXXXXX.parziale"));
-        if (!m_file->open()) return OUTPUT_FAILED;
         const Progetto& p = m_impaginazione.progetto();
-        m_pdf = std::make_unique<ScrittorePdf>(m_file.get(), QSizeF(p.larghezza, p.altezza), QFileInfo(p.file).completeBaseName());
+        m_uscita = std::make_unique<Uscita>();
+        if (!m_uscita->apri(m_cartella, QFileInfo(p.file).completeBaseName())) {
+            m_errore = m_uscita->errore();
+            return OUTPUT_FAILED;
+        }
+        m_pdf = std::make_unique<ScrittorePdf>(m_uscita->file(), QSizeF(p.larghezza, p.altezza), QFileInfo(p.file).completeBaseName());
     }
     QCoreApplication::processEvents();   // the box shows at once
     m_orologio.start();
@@ -65,11 +67,16 @@ int32_t Stampa::avvia()
 void Stampa::chiusa(const Pagina& pagina, int)
 {
     if (m_pdf) {
-        if (!m_pdf->pagina(pagina)) m_guasto = true;
+        // Each page on its way to the disk, so that a full disk is told at the call that filled it.
+        const bool scritta = m_pdf->pagina(pagina);
+        if (!m_uscita->scritto() || !scritta) guasto(m_uscita->errore());
         return;
     }
     if (!m_raccolta) return;
-    if (!m_raccolta->aggiungi(pagina)) m_guasto = true;
+    if (!m_raccolta->aggiungi(pagina)) {
+        guasto(m_raccolta->errore());
+        return;
+    }
     if (m_anteprima) {
         m_anteprima->aggiorna();
         return;
@@ -114,23 +121,37 @@ bool Stampa::vivo()
 
 int32_t Stampa::fermata() const
 {
-    return m_annullata ? CANCELLED : m_finita ? BAD_JOB : 0;
+    return m_guasto ? OUTPUT_FAILED : m_annullata ? CANCELLED : m_finita ? BAD_JOB : 0;
 }
 
 void Stampa::annulla()
 {
     m_annullata = true;
+    smonta();
+}
+
+void Stampa::guasto(const QString& errore)
+{
+    if (m_guasto) return;
+    m_guasto = true;
+    m_errore = errore;
+    smonta();
+}
+
+void Stampa::smonta()
+{
     delete m_anteprima.data();
     delete m_box.data();
     m_raccolta.reset();
     m_pdf.reset();
-    m_file.reset();   // a half PDF is removed with it
+    if (m_uscita) m_uscita->scarta();   // a half PDF is removed at once
 }
 
 int32_t Stampa::pagina(const Cerca& variabili)
 {
     if (const int32_t fermo = fermata()) return fermo;
     m_impaginazione.nuovaPagina(variabili);
+    if (m_guasto) return OUTPUT_FAILED;
     return vivo() ? 0 : CANCELLED;
 }
 
@@ -138,6 +159,7 @@ int32_t Stampa::righe(const Cerca& campi)
 {
     if (const int32_t fermo = fermata()) return fermo;
     const bool dentro = m_impaginazione.righe(campi);
+    if (m_guasto) return OUTPUT_FAILED;
     if (!vivo()) return CANCELLED;
     return dentro ? 0 : PAGE_FULL;
 }
@@ -158,15 +180,17 @@ void Stampa::testoBox(const QString& testo, int percento)
 
 int32_t Stampa::fine()
 {
-    if (m_finita) return 0;
+    if (m_finita) return m_guasto ? OUTPUT_FAILED : 0;
     m_finita = true;
-    if (m_annullata) return 0;
+    if (m_annullata || m_guasto) return m_guasto ? OUTPUT_FAILED : 0;
     m_impaginazione.chiudi();
-    delete m_box.data();
     if (m_pdf) {
-        if (!m_pdf->fine() || !m_file->flush()) m_guasto = true;
-        m_pdf.reset();
+        const bool finito = m_pdf->fine();
+        if (!m_uscita->scritto() || !finito) guasto(m_uscita->errore());
     }
+    if (m_guasto) return OUTPUT_FAILED;
+    delete m_box.data();
+    m_pdf.reset();
     if (m_schermo) {
         if (!m_anteprima) {
             // Nothing was printed: the preview shows the empty print as it is.
@@ -180,9 +204,9 @@ int32_t Stampa::fine()
 
 int32_t Stampa::mostra(const QString& nome, QWidget*)
 {
+    if (m_guasto) return OUTPUT_FAILED;
     if (m_annullata) return CANCELLED;
     if (!m_finita) return BAD_JOB;
-    if (m_guasto) return OUTPUT_FAILED;
     if (m_schermo) {
         if (!m_anteprima) return BAD_JOB;
         m_anteprima->setWindowTitle(titoloAnteprima(nome));
@@ -193,19 +217,12 @@ int32_t Stampa::mostra(const QString& nome, QWidget*)
         if (m_anteprima->isVisible()) attesa.exec();
         return 0;
     }
-    const QString base = m_cartella + QLatin1Char('/') + nome;
-    if (m_file) {
-        m_file->close();
-        QFile::remove(base + QStringLiteral(".pdf"));
-        if (!m_file->rename(base + QStringLiteral(".pdf"))) return OUTPUT_FAILED;
-        m_file->setAutoRemove(false);
-        m_file.reset();
+    if (!m_uscita->completa(m_impaginazione.avviso())) {
+        m_guasto = true;
+        m_errore = m_uscita->errore();
+        m_uscita->scarta();
+        return OUTPUT_FAILED;
     }
-    // The preview's status line, where a window would show it.
-    QFile::remove(base + QStringLiteral(".txt"));
-    const QString avviso = m_impaginazione.avviso();
-    QFile stato(base + QStringLiteral(".txt"));
-    if (!avviso.isEmpty() && stato.open(QIODevice::WriteOnly)) stato.write(avviso.toUtf8() + '\n');
     return 0;
 }
 

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace cm32l6;
 
@@ -175,6 +177,31 @@ struct CM32L6 : ::testing::Test {
         const QByteArray f = fw::toWin1252(fw::platform::toLocalPath(file));
         return m.PrintWithBoxStart(job, PROJECT_LIST, f.constData(), DESTINATION_PREVIEW, BOX_KIND, 0, "Stampa in corso...");
     }
+    // A print of `record` records whose codes start with `prefisso`, through
+    // its page breaks; the first result that is neither 0 nor PAGE_FULL.
+    int32_t stampaRecord(const QString& file, const QString& prefisso, int record, bool mostra = true)
+    {
+        if (const int32_t r = avvia(file)) return r;
+        if (const int32_t r = m.Print(job)) return r;
+        for (int n = 1; n <= record; ++n) {
+            definisciCampi(prefisso + QString::number(n), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("1"));
+            int32_t r;
+            while ((r = m.PrintFields(job)) == PAGE_FULL)
+                if (const int32_t p = m.Print(job)) return p;
+            if (r) return r;
+        }
+        if (const int32_t r = m.PrintFieldsEnd(job)) return r;
+        if (const int32_t r = m.PrintEnd(job, 0)) return r;
+        return mostra ? m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0) : 0;
+    }
+    QString testoErrore(int32_t codice)
+    {
+        auto errore = m.lib.function<TLlGetErrortext>("LlGetErrortext");
+        EXPECT_TRUE(errore);
+        char b[1024] = "?";
+        EXPECT_EQ(errore ? errore(codice, b, sizeof b) : -1, 0);
+        return fw::fromWin1252(QByteArray(b));
+    }
     // The preview written without a display, page by page.
     QStringList pagineStampate(const QString& nome)
     {
@@ -325,32 +352,189 @@ TEST_F(CM32L6, ValuesAsPrinted)
     }
 }
 
-// A line taller than the whole table (a memo that may grow) is printed cut
-// on a page of its own rather than asking for a new page for ever.
-TEST_F(CM32L6, LineTallerThanThePageIsCutNotRepeated)
+// Amounts round half away from zero on the digits they are given with, as
+// the answer view shows them: a NUMERIC(18,4) comes as its exact text, a
+// DOUBLE as its 15 significant digits, a total as the caller sums it. Bound
+// to binary doubles, 2.675 would print 2,67.
+TEST_F(CM32L6, AmountsRoundAsTheViewShowsThem)
+{
+    const struct {
+        const char* valore;
+        const char* importo;   // grouping 1: two decimals
+        const char* intero;    // grouping 2: whole
+    } casi[] = {
+        {"2.6750", "2,68", "3"},           {"2.675", "2,68", "3"},
+        {"-2.6750", "-2,68", "-3"},        {"-2.675", "-2,68", "-3"},
+        {"1.0050", "1,01", "1"},           {"1.005", "1,01", "1"},
+        {"-1.0050", "-1,01", "-1"},        {"-1.005", "-1,01", "-1"},
+        {"0.0050", "0,01", "0"},           {"0.005", "0,01", "0"},
+        {"9.9950", "10,00", "10"},         {"9.995", "10,00", "10"},
+        {"-0.0049", "0,00", "0"},          {"2.5", "2,50", "3"},
+        {"-2.5", "-2,50", "-3"},           {"1234567.125", "1.234.567,13", "1.234.567"},
+        {"12345678901234.5650", "12.345.678.901.234,57", "12.345.678.901.235"},
+        {"-99999999999999.9950", "-100.000.000.000.000,00", "-100.000.000.000.000"},
+        {"5e-03", "0,01", "0"},
+    };
+    const QString nome = QStringLiteral("Arrotonda%1").arg(QCoreApplication::applicationPid());
+    const QString file = scrivi(nome + QStringLiteral(".lst"),
+                                progetto("  ,Width=150000,Expression=TRUE,Text=\xA8\"<\"+CODICE+\"|\"+"
+                                         "Fstr$(X,\"---,---,---,--&.##\",1)+\"|\"+Fstr$(X,\"---,---,---,---\",1)+\"|\"+"
+                                         "Str$(X,1,2)+\">\"\xA8\r\n"));
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    campo("X", QString(), TYPE_NUMBER);
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.Print(job), 0);
+    int n = 0;
+    for (const auto& c : casi) {
+        definisciCampi(QStringLiteral("R%1").arg(++n), QString(), QStringLiteral("DETTAGLI"), QString());
+        campo("X", QString::fromLatin1(c.valore), TYPE_NUMBER);
+        ASSERT_EQ(m.PrintFields(job), 0);
+    }
+    // The totals line: a total rounds as its values do.
+    definisciCampi(QString(), QString(), QStringLiteral("TOTALI"), QStringLiteral("-1.0050"));
+    ASSERT_EQ(m.PrintFields(job), 0);
+    ASSERT_EQ(m.PrintEnd(job, 0), 0);
+    ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
+    const QStringList pagine = pagineStampate(nome);
+    ASSERT_EQ(pagine.size(), 1);
+    const QString testo = QString(pagine[0]).remove(QLatin1Char(' '));
+    n = 0;
+    for (const auto& c : casi) {
+        const QString atteso = QStringLiteral("<R%1|%2|%3|%4>").arg(++n).arg(QString::fromUtf8(c.importo), QString::fromUtf8(c.intero),
+                                                                    QString::fromUtf8(c.importo).remove(QLatin1Char('.')));
+        EXPECT_TRUE(testo.contains(atteso)) << c.valore << " -> " << atteso.toStdString();
+    }
+    EXPECT_TRUE(testo.contains(QStringLiteral("Totalegenerale-1,01"))) << pagine[0].toStdString();
+}
+
+// Without a display each font prints in the standard font of its kind (a
+// "Sans Serif" is no serif, a narrow sans is a sans), every text stays
+// inside its column in the font it is set in, and a tab or another control
+// character prints as a blank.
+TEST_F(CM32L6, FontsPrintByTheirKindInsideTheirColumns)
+{
+    const struct {
+        const char* font;
+        const char* famiglia;   // as pdftohtml names the standard font
+    } casi[] = {
+        {"MS Sans Serif", "Helvetica"},        {"Microsoft Sans Serif", "Helvetica"},
+        {"DejaVu Sans Condensed", "Helvetica"}, {"Nimbus Sans Narrow", "Helvetica"},
+        {"Arial", "Helvetica"},                {"Times New Roman", "Times"},
+        {"DejaVu Serif", "Times"},             {"Courier New", "Courier"},
+        {"DejaVu Sans Mono", "Courier"},
+    };
+    // Texts about as wide as the column in a narrow font.
+    QStringList testi;
+    for (int n = 0; n < 17; ++n)
+        testi << QString(11 + n % 6, QLatin1Char(n % 2 ? 'M' : 'W')) + QStringLiteral(" %1").arg(n);
+    // Right edge of the first column: the table's left edge and 40 mm, in points.
+    const double destra = (11600 + 40000) * 72.0 / 25400;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.font);
+        const QString nome = QStringLiteral("Font%1_%2").arg(QCoreApplication::applicationPid()).arg(QString::fromLatin1(c.font).remove(QLatin1Char(' ')));
+        QByteArray testo = progetto();
+        testo.replace("10,-16,0,0,0,400,0,0,0,0,0,0,0,0,Arial}", QByteArray("10,-16,0,0,0,400,0,0,0,0,0,0,0,0,") + c.font + "}");
+        const QString file = scrivi(nome + QStringLiteral(".lst"), testo);
+        definisciVariabili(1);
+        definisciCampi(QString(), QString(), QString(), QString());
+        ASSERT_EQ(avvia(file), 0);
+        ASSERT_EQ(m.Print(job), 0);
+        for (const QString& t : testi) {
+            definisciCampi(t, QStringLiteral("1"), QStringLiteral("DETTAGLI"), QString());
+            ASSERT_EQ(m.PrintFields(job), 0);
+        }
+        definisciCampi(QStringLiteral("tab\tx\x01y"), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QString());
+        ASSERT_EQ(m.PrintFields(job), 0);
+        ASSERT_EQ(m.PrintEnd(job, 0), 0);
+        ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
+        const QString pdf = testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome + QStringLiteral(".pdf");
+
+        // The font of the records' texts.
+        QProcess html;
+        html.start(QStringLiteral("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-i"), QStringLiteral("-stdout"), pdf});
+        html.waitForFinished(60000);
+        const QString xml = QString::fromUtf8(html.readAllStandardOutput());
+        const QRegularExpressionMatch testoW = QRegularExpression(QStringLiteral("font=\"(\\d+)\"[^>]*>WWWW")).match(xml);
+        ASSERT_TRUE(testoW.hasMatch()) << xml.toStdString();
+        const QRegularExpressionMatch spec = QRegularExpression(QStringLiteral("<fontspec id=\"%1\"[^>]*family=\"([^\"]+)\"").arg(testoW.captured(1))).match(xml);
+        ASSERT_TRUE(spec.hasMatch());
+        EXPECT_TRUE(spec.captured(1).startsWith(QString::fromLatin1(c.famiglia))) << spec.captured(1).toStdString();
+
+        // Every word of the first column ends inside it.
+        QProcess bbox;
+        bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        bbox.waitForFinished(60000);
+        const QString parole = QString::fromUtf8(bbox.readAllStandardOutput());
+        int viste = 0;
+        const QRegularExpression parola(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<"));
+        for (auto it = parola.globalMatch(parole); it.hasNext();) {
+            const auto w = it.next();
+            if (w.captured(1).toDouble() > destra) continue;   // another column
+            if (!w.captured(3).startsWith(QLatin1Char('W')) && !w.captured(3).startsWith(QLatin1Char('M'))) continue;
+            ++viste;
+            EXPECT_LE(w.captured(2).toDouble(), destra + 0.1) << w.captured(3).toStdString();
+        }
+        EXPECT_GE(viste, 17);
+        const QString pagina = pagineStampate(nome).join(QString());
+        EXPECT_TRUE(pagina.contains(QStringLiteral("tab x y"))) << pagina.toStdString();
+        QFile::remove(testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome + QStringLiteral(".txt"));
+    }
+}
+
+// A memo that does not fit the rest of the page goes on over the next pages
+// ("Stampa campi memo estesi"): each call that fills a page answers
+// PAGE_FULL and the next one, after LlPrint, goes on with the rest; every
+// word is printed once and in order, the record's other values once, and
+// the next record follows the memo's end.
+TEST_F(CM32L6, MemoLongerThanAPageGoesOnOverTheNextPages)
 {
     const QString nome = QStringLiteral("Memo%1").arg(QCoreApplication::applicationPid());
     const QString file = scrivi(nome + QStringLiteral(".lst"),
                                 progetto("  ,Width=40000,Separator=TRUE,Fit=1,SepWidth=0,Expression=TRUE,"
-                                         "Space=(1000,500,1000,500),bRTF=FALSE,Text=\xA8" "CODICE\xA8\r\n"));
+                                         "Space=(1000,500,1000,500),bRTF=FALSE,Text=\xA8" "CODICE\xA8\r\n"
+                                         "  ,Width=24000,Align=2,Separator=TRUE,SepWidth=0,Expression=TRUE,Space=(1000,500,1000,500),"
+                                         "bRTF=FALSE,Text=\xA8" "Fstr$(IMPORTO,\"---,---,---,--&.##\",1)\xA8\r\n"));
     definisciVariabili(1);
     definisciCampi(QString(), QString(), QString(), QString());
     ASSERT_EQ(avvia(file), 0);
     ASSERT_EQ(m.Print(job), 0);
-    definisciCampi(QStringLiteral("breve"), QString(), QStringLiteral("DETTAGLI"), QString());
+    for (int r = 1; r <= 20; ++r) {
+        definisciCampi(QStringLiteral("prima%1").arg(r), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QString());
+        ASSERT_EQ(m.PrintFields(job), 0);
+    }
+    QStringList parole;
+    for (int i = 1; i <= 400; ++i) parole << QStringLiteral("parola%1").arg(i);
+    definisciCampi(parole.join(QLatin1Char(' ')), QStringLiteral("777.5"), QStringLiteral("DETTAGLI"), QString());
+    int pagine = 1, r;
+    while ((r = m.PrintFields(job)) == PAGE_FULL) {
+        ASSERT_LT(pagine, 20) << "the memo never ends";
+        definisciVariabili(++pagine);
+        ASSERT_EQ(m.Print(job), 0);
+    }
+    ASSERT_EQ(r, 0);
+    definisciCampi(QStringLiteral("dopo"), QStringLiteral("2"), QStringLiteral("DETTAGLI"), QString());
     ASSERT_EQ(m.PrintFields(job), 0);
-    QStringList memo;
-    for (int i = 1; i <= 200; ++i) memo << QStringLiteral("riga%1").arg(i);
-    definisciCampi(memo.join(QLatin1Char('\n')), QString(), QStringLiteral("DETTAGLI"), QString());
-    EXPECT_EQ(m.PrintFields(job), PAGE_FULL);
-    ASSERT_EQ(m.Print(job), 0);
-    EXPECT_EQ(m.PrintFields(job), 0);
     EXPECT_EQ(m.PrintEnd(job, 0), 0);
     EXPECT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
-    const QStringList pagine = pagineStampate(nome);
-    ASSERT_EQ(pagine.size(), 2);
-    EXPECT_TRUE(pagine[1].contains(QStringLiteral("riga1\n")) || pagine[1].contains(QStringLiteral("riga1 ")));
-    EXPECT_FALSE(pagine[1].contains(QStringLiteral("riga200")));
+    const QStringList testi = pagineStampate(nome);
+    QFile::remove(testsupport::binDir() + QStringLiteral("/CM32L6Spool/") + nome + QStringLiteral(".txt"));
+    ASSERT_EQ(testi.size(), pagine);
+    ASSERT_GE(pagine, 3);
+    QList<int> lette;
+    const QRegularExpression parola(QStringLiteral("parola(\\d+)"));
+    for (int p = 0; p < testi.size(); ++p) {
+        int sullaPagina = 0;
+        for (auto it = parola.globalMatch(testi[p]); it.hasNext(); ++sullaPagina) lette << it.next().captured(1).toInt();
+        EXPECT_GT(sullaPagina, 0) << "page " << p + 1;   // the memo starts under the first records
+    }
+    QList<int> attese;
+    for (int i = 1; i <= 400; ++i) attese << i;
+    EXPECT_EQ(lette, attese);
+    const QString tutto = testi.join(QLatin1Char('\f'));
+    EXPECT_EQ(tutto.count(QStringLiteral("777,50")), 1);
+    EXPECT_TRUE(testi[0].contains(QStringLiteral("prima20")));
+    EXPECT_TRUE(testi.last().contains(QRegularExpression(QStringLiteral("parola400[\\s\\S]*dopo"))));
 }
 
 // A table wider than the page loses no column: the page turns to landscape,
@@ -577,6 +761,149 @@ TEST_F(CM32L6, AnnullaInTheBoxStopsThePrintAndLeavesNoPdf)
     EXPECT_FALSE(finestraDi("CM32L6Avanzamento"));
     ASSERT_EQ(m.PreviewDisplay(job, f.constData(), "", 0), 0);
     EXPECT_EQ(pagineStampate(nome).size(), 1);
+}
+
+// The spool folder cannot be made (a file stands in its way): the start
+// answers OUTPUT_FAILED, not a refused project, and the engine tells what
+// could not be written and why.
+TEST_F(CM32L6, OutputFolderThatCannotBeMadeIsToldWithItsPathAndReason)
+{
+    // A copy of the engine of its own, whose spool folder the test may block.
+    const QString programma = tmp.file(QStringLiteral("programma"));
+    ASSERT_TRUE(QDir().mkpath(programma));
+    ASSERT_TRUE(QFile::copy(testsupport::binDir() + QStringLiteral("/CM32L6.so"), programma + QStringLiteral("/CM32L6.so")));
+    QFile inMezzo(programma + QStringLiteral("/CM32L6Spool"));
+    ASSERT_TRUE(inMezzo.open(QIODevice::WriteOnly));
+    inMezzo.close();
+    m.JobClose(job);
+    m.lib.release();
+    fw::platform::setProgramFolder(programma);
+    const bool caricata = m.carica();
+    fw::platform::setProgramFolder(testsupport::binDir());
+    ASSERT_TRUE(caricata) << m.lib.errorString().toStdString();
+    job = m.JobOpen(LANGUAGE_DEFAULT);
+    ASSERT_GE(job, 0);
+
+    const QString file = scrivi(QStringLiteral("Bloccata.lst"), progetto());
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    EXPECT_EQ(avvia(file), OUTPUT_FAILED);
+    EXPECT_EQ(m.Print(job), BAD_JOB);   // nothing started
+    EXPECT_EQ(testoErrore(OUTPUT_FAILED),
+              QStringLiteral("Impossibile scrivere ") + programma + QStringLiteral("/CM32L6Spool: Not a directory"));
+    // With the way free the same job prints.
+    ASSERT_TRUE(QFile::remove(programma + QStringLiteral("/CM32L6Spool")));
+    EXPECT_EQ(stampaRecord(file, QStringLiteral("R"), 3), 0);
+    EXPECT_TRUE(QFile::exists(programma + QStringLiteral("/CM32L6Spool/Bloccata.pdf")));
+}
+
+// The disk fills while the pages are written (a file size limit stands in
+// for it): the call that wrote the page answers OUTPUT_FAILED, and so does
+// every later one; no file is left, neither the part written nor an earlier
+// print's copy; the error text names the PDF and the system's reason.
+TEST_F(CM32L6, FullDiskIsToldAtTheCallAndLeavesNoFile)
+{
+    const QString nome = QStringLiteral("Piena%1").arg(QCoreApplication::applicationPid());
+    const QString file = scrivi(nome + QStringLiteral(".lst"), progetto());
+    const QDir spool(testsupport::binDir() + QStringLiteral("/CM32L6Spool"));
+    auto diQuesta = [&] { return spool.entryList({nome + QLatin1Char('*')}, QDir::Files); };
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(stampaRecord(file, QStringLiteral("R"), 3), 0);   // an earlier, whole print
+    ASSERT_EQ(diQuesta(), QStringList{nome + QStringLiteral(".pdf")});
+
+    rlimit prima {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &prima), 0);
+    const auto segnale = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = prima;
+    limite.rlim_cur = 48 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    int32_t r = 0;
+    int record = 0;
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.Print(job), 0);
+    while (r == 0 && record < 20000) {
+        definisciCampi(QStringLiteral("R%1").arg(++record), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("1"));
+        while ((r = m.PrintFields(job)) == PAGE_FULL) {
+            if ((r = m.Print(job)) != 0) break;
+        }
+    }
+    setrlimit(RLIMIT_FSIZE, &prima);
+    std::signal(SIGXFSZ, segnale);
+    EXPECT_EQ(r, OUTPUT_FAILED) << "after " << record << " records";
+    EXPECT_EQ(m.PrintFields(job), OUTPUT_FAILED);
+    EXPECT_EQ(m.Print(job), OUTPUT_FAILED);
+    EXPECT_EQ(m.PrintFieldsEnd(job), OUTPUT_FAILED);
+    EXPECT_EQ(m.PrintEnd(job, 0), OUTPUT_FAILED);
+    EXPECT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), OUTPUT_FAILED);
+    EXPECT_EQ(m.PreviewDeleteFiles(job, fw::toWin1252(file).constData(), ""), 0);
+    EXPECT_TRUE(diQuesta().isEmpty()) << diQuesta().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(testoErrore(OUTPUT_FAILED),
+              QStringLiteral("Impossibile scrivere ") + spool.filePath(nome + QStringLiteral(".pdf")) + QStringLiteral(": File too large"));
+}
+
+// A stopped print leaves no file under its name, not even the one an earlier
+// print left there; two prints of one project at the same time write two
+// files, the later one under "<project>-2.pdf", and the name is free again
+// once the first is whole.
+TEST_F(CM32L6, StoppedPrintLeavesNoFileAndTwoPrintsNeverShareOne)
+{
+    const QString nome = QStringLiteral("DueInsieme%1").arg(QCoreApplication::applicationPid());
+    const QString file = scrivi(nome + QStringLiteral(".lst"), progetto());
+    const QDir spool(testsupport::binDir() + QStringLiteral("/CM32L6Spool"));
+    auto diQuesta = [&] { return spool.entryList({nome + QLatin1Char('*')}, QDir::Files); };
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(stampaRecord(file, QStringLiteral("VECCHIA"), 2), 0);
+    ASSERT_EQ(diQuesta(), QStringList{nome + QStringLiteral(".pdf")});
+
+    // "Annulla" part-way: no PDF of this project is left, the earlier one
+    // neither (it would pass for this print's output).
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.Print(job), 0);
+    definisciCampi(QStringLiteral("FERMATA"), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("1"));
+    ASSERT_EQ(m.PrintFields(job), 0);
+    EXPECT_FALSE(spool.exists(nome + QStringLiteral(".pdf")));
+    QWidget* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("CM32L6Avanzamento") && w->isVisible()) box = w;
+    ASSERT_TRUE(box);
+    QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("CM32L6Annulla")), Qt::LeftButton);
+    EXPECT_EQ(m.PrintFields(job), CANCELLED);
+    m.PrintEnd(job, 0);
+    EXPECT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), CANCELLED);
+    m.PreviewDeleteFiles(job, "", "");
+    EXPECT_TRUE(diQuesta().isEmpty()) << diQuesta().join(QLatin1Char(' ')).toStdString();
+
+    // Two jobs at once on the same project.
+    const int32_t altro = m.JobOpen(LANGUAGE_DEFAULT);
+    ASSERT_GE(altro, 0);
+    const int32_t primo = job;
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(avvia(file), 0);
+    ASSERT_EQ(m.Print(job), 0);
+    definisciCampi(QStringLiteral("PRIMA"), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("1"));
+    ASSERT_EQ(m.PrintFields(job), 0);
+    job = altro;
+    definisciVariabili(1);
+    definisciCampi(QString(), QString(), QString(), QString());
+    ASSERT_EQ(stampaRecord(file, QStringLiteral("SECONDA"), 1), 0);   // starts and ends while the first is written
+    job = primo;
+    ASSERT_EQ(m.PrintEnd(job, 0), 0);
+    ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
+    m.JobClose(altro);
+    auto elenco = diQuesta();
+    elenco.sort();
+    EXPECT_EQ(elenco, (QStringList{nome + QStringLiteral("-2.pdf"), nome + QStringLiteral(".pdf")}));
+    const QString prima = testsupport::testoPdf(spool.filePath(nome + QStringLiteral(".pdf")));
+    const QString seconda = testsupport::testoPdf(spool.filePath(nome + QStringLiteral("-2.pdf")));
+    EXPECT_TRUE(prima.contains(QStringLiteral("PRIMA")) && !prima.contains(QStringLiteral("SECONDA"))) << prima.toStdString();
+    EXPECT_TRUE(seconda.contains(QStringLiteral("SECONDA1")) && !seconda.contains(QStringLiteral("PRIMA"))) << seconda.toStdString();
+    QFile::remove(spool.filePath(nome + QStringLiteral("-2.pdf")));
+    // Alone again: the project's own name.
+    ASSERT_EQ(stampaRecord(file, QStringLiteral("TERZA"), 1), 0);
+    EXPECT_EQ(diQuesta(), QStringList{nome + QStringLiteral(".pdf")});
+    EXPECT_TRUE(pagineStampate(nome).join(QString()).contains(QStringLiteral("TERZA1")));
 }
 
 // A print of over a thousand pages: every page in the PDF, in order, each

@@ -1,5 +1,6 @@
 // The answer view: columns, display digits, sort and the one-row view.
 #include "QueryForm.h"
+#include "fw/data/Decimal.h"
 
 using namespace querytest;
 
@@ -91,4 +92,41 @@ TEST_F(Risposta, OneRowViewBreaksLongMemosAndTogglesBack)
     EXPECT_FALSE(form->VistaUnRecord);
     EXPECT_EQ(form->ButtonNumeroRecordClick(), QStringLiteral("Numero record presenti: 1"));
     esegui(QStringLiteral("UPDATE ANAMAG SET NOTE=NULL"));
+}
+
+// The amount and whole displays (F5) round half away from zero on the
+// value's own digits: a NUMERIC on its exact decimals, a DOUBLE on the
+// digits it was stored with; the list engine's print rounds by the same rule.
+TEST_F(Risposta, AmountsRoundHalfAwayFromZeroOnTheirDigits)
+{
+    soloVisibili({QStringLiteral("CODICE"), QStringLiteral("INFO4"), QStringLiteral("PREZZOLISTINOFORNITORE")});
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    const int doppio = form->TabRispTmp->fieldByName(QStringLiteral("INFO4"))->index();
+    const int scalato = form->TabRispTmp->fieldByName(QStringLiteral("PREZZOLISTINOFORNITORE"))->index();
+    const struct {
+        const char* valore;
+        const char* importo;
+        const char* intero;
+    } casi[] = {
+        {"2.675", "2,68", "3"},       {"-2.675", "-2,68", "-3"},   {"1.005", "1,01", "1"},
+        {"-1.005", "-1,01", "-1"},    {"0.005", "0,01", "0"},       {"9.995", "10,00", "10"},
+        {"-0.004", "0,00", "0"},       {"2.5", "2,50", "3"},        {"1234567.125", "1.234.567,13", "1.234.567"},
+    };
+    for (const auto& c : casi) {
+        fw::Decimal d;
+        ASSERT_TRUE(fw::Decimal::parse(QString::fromLatin1(c.valore), 4, QLatin1Char('.'), d)) << c.valore;
+        for (const auto& [cifra, atteso] : {std::pair{'1', c.importo}, std::pair{'2', c.intero}}) {
+            form->Motore->AggTipoRaggruppamento(doppio, QLatin1Char(cifra));
+            form->Motore->AggTipoRaggruppamento(scalato, QLatin1Char(cifra));
+            EXPECT_EQ(form->TestoValore(doppio, QString::fromLatin1(c.valore).toDouble()), QString::fromUtf8(atteso))
+                << "DOUBLE " << c.valore << " F5 " << cifra;
+            EXPECT_EQ(form->TestoValore(scalato, fw::decimalVariant(d)), QString::fromUtf8(atteso))
+                << "NUMERIC(15,4) " << c.valore << " F5 " << cifra;
+        }
+    }
+    // Beyond a double's 15 digits only the exact decimals round right.
+    fw::Decimal grande;
+    ASSERT_TRUE(fw::Decimal::parse(QStringLiteral("12345678901234.5650"), 4, QLatin1Char('.'), grande));
+    form->Motore->AggTipoRaggruppamento(scalato, QLatin1Char('1'));
+    EXPECT_EQ(form->TestoValore(scalato, fw::decimalVariant(grande)), QStringLiteral("12.345.678.901.234,57"));
 }

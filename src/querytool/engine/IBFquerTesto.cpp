@@ -3,6 +3,7 @@
 #include "querytool/engine/IBFquer.h"
 #include "foundation/Stampe.h"
 #include "fw/data/Decimal.h"
+#include "fw/platform/Arrotondamento.h"
 #include "fw/platform/FormatSettings.h"
 #include <QRegularExpression>
 #include <cmath>
@@ -144,8 +145,14 @@ bool TIBFQuerForm::ControlloSuTotali(int Colonna) const
 QString TIBFQuerForm::TestoCifre(const fw::Field& Campo, const QVariant& Valore, int Cifra)
 {
     if (fw::isFloatType(Campo.dataType())) {
-        if (Cifra == 1) return FormattaImporto(Valore.toDouble());
-        if (Cifra == 2) return FormattaIntero(Valore.toDouble());
+        if (Cifra == 1 || Cifra == 2) {
+            // A scaled number rounds on its own digits, as the print does: no double on the way.
+            if (fw::isDecimal(Valore)) {
+                const fw::Decimal d = Valore.value<fw::Decimal>();
+                return d.units == 0 ? QString() : fw::formattaArrotondato(d.toText(), Cifra == 1 ? 2 : 0, true);
+            }
+            return Cifra == 1 ? FormattaImporto(Valore.toDouble()) : FormattaIntero(Valore.toDouble());
+        }
         // A scaled number as stored: with all its decimals ("0,80", not "0,8").
         if (fw::isDecimal(Valore) && Campo.displayFormat.isEmpty())
             return Valore.value<fw::Decimal>().toText(fw::FormatSettings::current().decimalSeparator);
