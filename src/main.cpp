@@ -30,10 +30,12 @@ int main(int argc, char** argv)
     fw::ui::installaGestoreTerminazione();
     RegistraQueryTool();   // the grids' "Query" command opens the query tool
 
+    int uscita = 0;
     {
         // Its creation is the whole run; it closes itself and asks the
         // application to terminate.
         TOrdiniWebForm OrdiniWebForm(app.get());
+        uscita = OrdiniWebForm.CodiceUscita();   // non-zero: the run could not do its work
 
         // The further module instances of the program, unused by the run.
         TDataModuleDocF DataModuleDocF(nullptr, nullptr);
@@ -43,5 +45,5 @@ int main(int argc, char** argv)
         app->exec();   // ends at once: termination was already asked
     }
     fw::ui::Messages::install(nullptr);
-    return 0;
+    return uscita;
 }

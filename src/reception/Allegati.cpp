@@ -519,17 +519,22 @@ void TAllegatiForm::ButtonApriClick()
 {
     const QString file = EditFile;
     const QString locale = fw::platform::findCaseInsensitive(fw::platform::toLocalPath(file));
+    // Each box tells which file, on the line below its text.
+    auto avvisoFile = [locale](const QString& testo) {
+        avviso(locale.isEmpty() ? testo : testo + QStringLiteral("\r\n") + QDir::toNativeSeparators(locale));
+    };
     if (file.isEmpty() || !QFileInfo(locale).isFile()) {
-        avviso(MsgFileInesistente);
+        avvisoFile(MsgFileInesistente);
         return;
     }
     // PDF files go to the configured viewer; without one, and for every other
     // file, the desktop's program for the file's type.
     QString programma;
     if (file.toUpper().contains(QLatin1String(".PDF"))) programma = PTabX->GetV(QStringLiteral("VisualizzatorePDF"));
-    // No program for the file, or one that does not start: the person is told which file.
-    if (!fw::platform::Shell::open(locale, programma))
-        avviso(MsgFileNonApribile + QStringLiteral("\r\n") + QDir::toNativeSeparators(locale));
+    // No program for the file, or one that does not start or ends with an
+    // error, also after the wait: the person is told which file.
+    if (!fw::platform::Shell::open(locale, programma, [avvisoFile] { avvisoFile(MsgFileNonApribile); }))
+        avvisoFile(MsgFileNonApribile);
 }
 
 void TAllegatiForm::SpeedButton4Click()

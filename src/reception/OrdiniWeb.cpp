@@ -75,21 +75,29 @@ void TOrdiniWebForm::FormCreate()
 {
     DocFCreato = false;
     TabXCreato = false;
+    m_fallita = false;
     bool ok = false;
     try {
         QString Ditta;
-        // A SIGTERM or SIGINT ends the run at the next of these points.
-        auto avanti = [](bool passo) { return passo && !fw::ui::terminazioneRichiesta(); };
+        // A step that fails (its box was shown) fails the run; a SIGTERM or
+        // SIGINT ends it at the next of these points without failing it.
+        auto avanti = [this](bool passo) {
+            if (!passo) m_fallita = true;
+            return passo && !fw::ui::terminazioneRichiesta();
+        };
         ok = avanti(LeggiParametriIni(Ditta));
         if (ok) ok = avanti(CambiaDitta(Ditta));
         if (ok) ok = avanti(CreaContesto());
         if (ok) ok = avanti(CaricaImpostazioniWeb());
         if (ok) ScaricaOrdini();
     } catch (const fw::DbError& e) {
+        m_fallita = true;
         erroreBox(e.message());
     } catch (const std::exception& e) {
+        m_fallita = true;
         erroreBox(QString::fromUtf8(e.what()));
     } catch (...) {
+        m_fallita = true;
         erroreBox(QStringLiteral("Errore interno non previsto"));
     }
     // A one-shot program: whatever happened, it ends here.
@@ -480,8 +488,10 @@ bool TOrdiniWebForm::ArchivioInSolaLettura()
     QueryAux1.open();
     const bool solaLettura = !QueryAux1.isEmpty() && QueryAux1.field(0)->asInteger() == 1;
     QueryAux1.close();
-    if (solaLettura)
+    if (solaLettura) {
+        m_fallita = true;
         erroreBox(QStringLiteral("L'archivio della ditta è in sola lettura: impossibile ricevere gli ordini web"));
+    }
     return solaLettura;
 }
 
@@ -509,21 +519,27 @@ bool TOrdiniWebForm::ImportaOrdini(QString& Risultato)
     QByteArray Buffer(LunghezzaRisultato + 1, '\0');
     fw::platform::Library lib;
     if (!lib.load(kVelkoWeb)) {
+        m_fallita = true;
         erroreBox(QStringLiteral("Non trovato file VelkoWeb.dll"));
         return false;
     }
     try {
         if (auto f = lib.function<TImportOrdiniWebE>("ImportOrdiniWebE")) Count = f(PTabX->GetNumUser(), Buffer.data());
+        else m_fallita = true;   // a library without the import imports nothing, silently
         if (!lib.release()) throw std::runtime_error("release");
     } catch (...) {
+        m_fallita = true;
         erroreBox(QStringLiteral("Errore nell'accesso a VelkoWeb.dll"));
         return false;
     }
-    // Nothing imported, or a count the buffer cannot hold.
-    if (Count <= 0 || Count > LunghezzaRisultato) return false;
-    Risultato = fw::fromWin1252(Buffer.constData(), Count);
+    if (Count == 0) return false;   // nothing imported
+    // A count that is negative or more than the buffer holds, or a text that
+    // names no orders: what was imported cannot be handled.
+    Risultato = Count < 0 || Count > LunghezzaRisultato ? QString() : fw::fromWin1252(Buffer.constData(), Count);
     static const QRegularExpression forma(QStringLiteral("^\\d{1,10};\\d{1,10}$"));
-    return forma.match(Risultato).hasMatch();
+    if (forma.match(Risultato).hasMatch()) return true;
+    m_fallita = true;
+    return false;
 }
 
 bool TOrdiniWebForm::RiceviOrdini()
@@ -556,6 +572,8 @@ bool TOrdiniWebForm::RiceviOrdini()
         if (StampaOrdini) StampaOrdine(ID);
         if (ImpegnaOrdini) ok = ImpegnaOrdine(ID);
     }
+    // A stock commitment that failed stops the orders still to handle.
+    if (!ok) m_fallita = true;
     return ok;
 }
 

@@ -61,6 +61,12 @@ public:
     void FormClose();
     void Close();                 // runs FormClose once
     bool Chiuso() const { return m_chiuso; }
+    // The program's exit status after the run: 1 when it could not do its
+    // work (start-up file, company switch, databases, settings, lock table,
+    // import library, stock commitment, any error that ended it), else 0
+    // (orders handled, nothing to import, lock held by another run, stopped
+    // by SIGTERM or SIGINT).
+    int CodiceUscita() const { return m_fallita ? 1 : 0; }
 
     // ---- Start-up steps, in the order FormCreate runs them ----
     // PARAMETRI.INI in the program folder; false after its box.
@@ -105,4 +111,5 @@ private:
     QString m_oraPresa;      // DATAORA of the row the take is writing
     PassoPresa m_passo = PassoPresa::Rinuncia;
     bool m_chiuso = false;
+    bool m_fallita = false;   // the run could not do its work
 };

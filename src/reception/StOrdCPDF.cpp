@@ -44,10 +44,18 @@ int offsetGiorni(const QString& s)
 
 QString adesso() { return fw::platform::Clock::now().toString(QStringLiteral("MM/dd/yyyy hh:mm:ss")); }
 
-void erroreArchivio(fw::Query& q)
+// Runs one archive statement; on an error the statement goes to
+// "Errore.sql" and the error box is shown.
+bool scriviArchivio(fw::Query& q)
 {
-    q.sql().saveToFile(QStringLiteral("Errore.sql"));
-    fw::ui::Messages::show(MsgErroreArchivio, QString(), fw::ui::Icon::Error, fw::ui::Buttons::Ok);
+    try {
+        q.execSQL();
+        return true;
+    } catch (const std::exception&) {
+        q.sql().saveToFile(QStringLiteral("Errore.sql"));
+        fw::ui::Messages::show(MsgErroreArchivio, QString(), fw::ui::Icon::Error, fw::ui::Buttons::Ok);
+        return false;
+    }
 }
 
 } // namespace
@@ -129,34 +137,38 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
     const QString cartella = parti.join(QLatin1Char('\\'));
 
     // The file this order is already linked to under this base folder and
-    // name is the one printed again, wherever its row says it lies: rows
-    // written with the partial folder alone (or none), and rows of an order
-    // whose customer code changed since, are moved to the folder the file is
-    // now written in. A row that other records link to as well stays where
-    // it is for them; this order's link moves to the file's own row.
-    QString idDocumento, idCollegamento;
-    bool daSpostare = false;
+    // name is the one printed again, wherever its row says it lies (rows
+    // written with the partial folder alone, or none, and rows of an order
+    // whose customer code changed since). A file is registered once: when
+    // the folder the file is now written in already has a row of its own,
+    // this order's link goes to that row; otherwise the order's row moves
+    // there, unless other records link to it as well, when it stays where it
+    // is for them and this order's link goes to a new row of the file.
+    QString idOrdine, idCollegamento;
+    bool altriCollegati = false, stessaCartella = false;
     QueryAux1.sql().clear();
     QueryAux1.sql().add(QStringLiteral("SELECT A.ID,B.ID AS IDCOLLEGAMENTO,"));
     QueryAux1.sql().add(QStringLiteral("(SELECT COUNT(*) FROM DOCESTERNICOLL C WHERE C.IDDOCESTERNO=A.ID"));
-    QueryAux1.sql().add(QStringLiteral("AND NOT (C.TIPOCOLLEGAMENTO='OrdC' AND C.RIFCOLLEGAMENTO=B.RIFCOLLEGAMENTO)) AS ALTRI"));
+    QueryAux1.sql().add(QStringLiteral("AND NOT (C.TIPOCOLLEGAMENTO='OrdC' AND C.RIFCOLLEGAMENTO=B.RIFCOLLEGAMENTO)) AS ALTRI,"));
+    QueryAux1.sql().add(QStringLiteral("IIF(COALESCE(A.PERCORSOPARZIALE,'')=") + Letterale(cartella)
+                        + QStringLiteral(",1,0) AS STESSACARTELLA"));
     QueryAux1.sql().add(QStringLiteral("FROM DOCESTERNICOLL B JOIN DOCESTERNI A ON (A.ID=B.IDDOCESTERNO)"));
     QueryAux1.sql().add(QStringLiteral("WHERE B.TIPOCOLLEGAMENTO='OrdC' AND B.RIFCOLLEGAMENTO=") + Letterale(IDOrdine));
     QueryAux1.sql().add(QStringLiteral("AND A.PERCORSOBASE=") + Letterale(IDPercorsoPDF) + QStringLiteral(" AND A.NOMEFILE=")
                         + Letterale(nomeFile));
-    QueryAux1.sql().add(QStringLiteral("ORDER BY IIF(COALESCE(A.PERCORSOPARZIALE,'')=") + Letterale(cartella)
-                        + QStringLiteral(",0,1),A.ID"));
+    QueryAux1.sql().add(QStringLiteral("ORDER BY 4 DESC,A.ID"));
     QueryAux1.open();
     if (!QueryAux1.isEmpty()) {
-        if (QueryAux1.fieldByName(QStringLiteral("ALTRI"))->asInteger() == 0)
-            idDocumento = QueryAux1.field(0)->asString();
-        else
-            idCollegamento = QueryAux1.fieldByName(QStringLiteral("IDCOLLEGAMENTO"))->asString();
+        idOrdine = QueryAux1.field(0)->asString();
+        idCollegamento = QueryAux1.fieldByName(QStringLiteral("IDCOLLEGAMENTO"))->asString();
+        altriCollegati = QueryAux1.fieldByName(QStringLiteral("ALTRI"))->asInteger() != 0;
+        stessaCartella = QueryAux1.fieldByName(QStringLiteral("STESSACARTELLA"))->asInteger() == 1;
     }
     QueryAux1.close();
 
-    // Otherwise the file's row: same base folder, folder and name. Two
-    // customers' orders with the same year and number are two files.
+    // The file's own row: same base folder, folder and name. Two customers'
+    // orders with the same year and number are two files.
+    QString idDocumento = stessaCartella ? idOrdine : QString();
     if (idDocumento.isEmpty()) {
         QueryAux1.sql().clear();
         QueryAux1.sql().add(QStringLiteral("SELECT ID"));
@@ -164,12 +176,13 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
         QueryAux1.sql().add(QStringLiteral("WHERE PERCORSOBASE=") + Letterale(IDPercorsoPDF));
         QueryAux1.sql().add(QStringLiteral("AND COALESCE(PERCORSOPARZIALE,'')=") + Letterale(cartella));
         QueryAux1.sql().add(QStringLiteral("AND NOMEFILE=") + Letterale(nomeFile));
+        QueryAux1.sql().add(QStringLiteral("ORDER BY ID"));
         QueryAux1.open();
         if (!QueryAux1.isEmpty()) idDocumento = QueryAux1.field(0)->asString();
         QueryAux1.close();
-    } else {
-        daSpostare = true;
     }
+    const bool daSpostare = idDocumento.isEmpty() && !idOrdine.isEmpty() && !altriCollegati;
+    if (daSpostare) idDocumento = idOrdine;
     const bool esiste = !idDocumento.isEmpty();
     if (!esiste) idDocumento = PTabX->ValoreGeneratore(QStringLiteral("IDDOCESTERNICOUNTER"));
     const QString utente = QString::number(PTabX->GetNumUser());
@@ -193,25 +206,22 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
         QueryAux1.sql().add(QLatin1Char('\'') + utente + QStringLiteral("',"));
         QueryAux1.sql().add(QStringLiteral("'2')"));
     }
-    try {
-        QueryAux1.execSQL();
-        m_righeArchivioPendenti = true;
-    } catch (const std::exception&) {
-        erroreArchivio(QueryAux1);
-        return false;
-    }
+    if (!scriviArchivio(QueryAux1)) return false;
+    m_righeArchivioPendenti = true;
 
-    // This order's link to a row shared with other records goes to the file's own row.
-    if (!idCollegamento.isEmpty()) {
+    // This order's link to a row that is not the file's goes to the file's
+    // row; the row it leaves goes when nothing links it any more.
+    if (!idOrdine.isEmpty() && idOrdine != idDocumento) {
         QueryAux1.sql().clear();
         QueryAux1.sql().add(QStringLiteral("UPDATE DOCESTERNICOLL SET IDDOCESTERNO='") + idDocumento + QLatin1Char('\''));
         QueryAux1.sql().add(QStringLiteral("WHERE ID='") + idCollegamento + QLatin1Char('\''));
-        try {
-            QueryAux1.execSQL();
-        } catch (const std::exception&) {
-            erroreArchivio(QueryAux1);
-            return false;
-        }
+        if (!scriviArchivio(QueryAux1)) return false;
+        QueryAux1.sql().clear();
+        QueryAux1.sql().add(QStringLiteral("DELETE FROM DOCESTERNI"));
+        QueryAux1.sql().add(QStringLiteral("WHERE ID='") + idOrdine + QLatin1Char('\''));
+        QueryAux1.sql().add(QStringLiteral("AND NOT EXISTS(SELECT 1 FROM DOCESTERNICOLL C WHERE C.IDDOCESTERNO='") + idOrdine
+                            + QStringLiteral("')"));
+        if (!scriviArchivio(QueryAux1)) return false;
     }
 
     // The link of the file to this order, once.
@@ -248,11 +258,6 @@ bool TStOrdCForm::AbilitaGeneraPDF(QString& Path)
     QueryAux1.sql().add(Letterale(IDOrdine) + QStringLiteral(","));
     QueryAux1.sql().add(Letterale(QStringLiteral("Data doc.: ") + dataTesto + QStringLiteral(" Num. doc.: ") + numero)
                         + QStringLiteral(")"));
-    try {
-        QueryAux1.execSQL();
-    } catch (const std::exception&) {
-        erroreArchivio(QueryAux1);
-        return false;
-    }
+    if (!scriviArchivio(QueryAux1)) return false;
     return result;
 }

@@ -9,12 +9,18 @@
 #include "fw/platform/Paths.h"
 #include "fw/platform/Shell.h"
 #include "PostaFinta.h"
+#include "QtPrint.h"
 #include <QTemporaryDir>
 #include "fw/platform/Win1252.h"
 #include "fw/platform/FormatSettings.h"
 #include "fw/ui/Messages.h"
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QCoreApplication>
+#include <QThread>
+#include "fw/db/Transaction.h"
 #include <gtest/gtest.h>
 
 using namespace fw;
@@ -238,5 +244,121 @@ TEST(ShellTest, AperturaRiportaIlFallimento)
         qputenv("PATH", path);
         EXPECT_EQ(aperto, c.aperto);
         EXPECT_EQ(readAll(argomenti), QFile::encodeName(file) + '\n');
+    }
+}
+
+namespace {
+
+// A stand-in program at cartella/nome that writes, one per line, where each
+// of its own descriptors above the standard three points to, into
+// cartella/fd.txt (written whole, then moved in place), and exits 0.
+QString programmaCheElencaIDescrittori(const QString& cartella, const QString& nome)
+{
+    const QByteArray fd = QFile::encodeName(cartella + QStringLiteral("/fd.txt"));
+    QFile script(cartella + QLatin1Char('/') + nome);
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\nfor f in /proc/$$/fd/*; do n=${f##*/}; [ \"$n\" -gt 2 ] && readlink \"$f\"; done > \"" + fd
+                 + ".tmp\"\n/bin/mv \"" + fd + ".tmp\" \"" + fd + "\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script.fileName();
+}
+
+} // namespace
+
+// A program started for the person (the file's viewer, the configured
+// program, the mail program) holds nothing of ours open: with a real
+// embedded database open, the only file it has open above the standard
+// three is the script the shell itself is reading.
+TEST(ShellTest, IlProgrammaAvviatoNonTieneNullaDiNostro)
+{
+    testsupport::TempFolder tmp;
+    const QString archivio = tmp.file(QStringLiteral("archivio.fdb"));
+    Database db(archivio);
+    db.createDatabase();
+    db.executeImmediate(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
+    Transaction tr(&db);
+    Query q(&db, &tr);
+    q.sql().add(QStringLiteral("SELECT * FROM T"));
+    q.open();
+    // Descriptors of ours that a child would otherwise inherit.
+    QFile nostro(tmp.file(QStringLiteral("nostro.txt")));
+    ASSERT_TRUE(nostro.open(QIODevice::WriteOnly));
+
+    const QString file = tmp.file(QStringLiteral("ordine.pdf"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QByteArray path = qgetenv("PATH");
+    struct Caso {
+        const char* nome;
+        const char* programma;   // the stand-in's name
+        std::function<bool(const QString& programma)> avvia;
+    };
+    const Caso casi[] = {
+        {"programma_configurato", "visualizzatore", [&](const QString& p) { return Shell::open(file, p); }},
+        {"xdg_open", "xdg-open", [&](const QString&) { return Shell::open(file); }},
+        {"xdg_email", "xdg-email",
+         [&](const QString&) { return Shell::email(Shell::Mail{{QStringLiteral("a@es.it")}, {}, {}, {file}}); }},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString cartella = tmp.file(QString::fromLatin1(c.nome));
+        QDir().mkpath(cartella);
+        const QString programma = programmaCheElencaIDescrittori(cartella, QString::fromLatin1(c.programma));
+        qputenv("PATH", QFile::encodeName(cartella) + ':' + path);
+        const bool avviato = c.avvia(programma);
+        qputenv("PATH", path);
+        ASSERT_TRUE(avviato);
+        // The mail program runs detached: its list is waited for.
+        QDeadlineTimer limite(20000);
+        while (!QFile::exists(cartella + QStringLiteral("/fd.txt")) && !limite.hasExpired()) QThread::msleep(20);
+        const QStringList aperti = QString::fromLocal8Bit(readAll(cartella + QStringLiteral("/fd.txt")))
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(aperti.isEmpty()) << "the program wrote no list";
+        // The shell's own pipes aside, only the script it is reading: not
+        // the database, the engine's lock files or any file of ours.
+        for (const QString& a : aperti)
+            if (!a.startsWith(QLatin1String("pipe:"))) EXPECT_EQ(a.toStdString(), programma.toStdString());
+    }
+    q.close();
+    tr.commit();
+}
+
+// A program that is still running when the wait ends counts as opened; its
+// later end with an error is told through the given call, its normal end is not.
+TEST(ShellTest, FallimentoDopoLAttesa)
+{
+    testsupport::ensureApp();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("foglio.xlsx"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString fine = dir.filePath(QStringLiteral("fine"));
+    const QString pid = dir.filePath(QStringLiteral("pid"));
+    const QByteArray path = qgetenv("PATH");
+    for (int uscita : {4, 0}) {
+        SCOPED_TRACE(uscita);
+        QFile::remove(fine);
+        QFile::remove(pid);
+        QFile script(dir.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // Stays until the test tells it to end.
+        script.write("#!/bin/sh\necho $$ > \"" + QFile::encodeName(pid) + "\"\nwhile [ ! -e \"" + QFile::encodeName(fine)
+                     + "\" ]; do sleep 0.05; done\nexit " + QByteArray::number(uscita) + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+        int fallimenti = 0;
+        const bool aperto = Shell::open(file, QString(), [&] { ++fallimenti; });
+        qputenv("PATH", path);
+        EXPECT_TRUE(aperto);
+        EXPECT_EQ(fallimenti, 0);
+        const QString processo = QStringLiteral("/proc/") + QString::fromLatin1(readAll(pid).trimmed());
+        ASSERT_TRUE(QFileInfo::exists(processo));
+        QFile(fine).open(QIODevice::WriteOnly);
+        // Its end reaches the event loop once the process is gone.
+        QDeadlineTimer limite(20000);
+        while (fallimenti == 0 && QFileInfo::exists(processo) && !limite.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (int i = 0; i < 10 && fallimenti == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(fallimenti, uscita == 0 ? 0 : 1);
     }
 }

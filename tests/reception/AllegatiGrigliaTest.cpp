@@ -7,6 +7,7 @@
 #include "fw/ui/DataSetModel.h"
 #include "reception/AllegatiView.h"
 #include <QCheckBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -82,6 +83,47 @@ TEST_F(AllegatiGriglia, F5SearchesTheColumnAndF6ShowsAllAgain)
 
     QTest::keyClick(griglia, Qt::Key_F6);
     EXPECT_EQ(righe(), QStringList({"1", "2", "3"}));
+    EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A search that orders the rows ("Cresc.", "Decres.") marks its column's
+// title while the rows come in its order: also when the query is reopened on
+// the same text, no more when the form reopens the list with its own text
+// ("Aggiorna"), which brings the stored order back.
+TEST_F(AllegatiGriglia, SortedTitleFollowsTheRowsAfterTheFormReopensTheList)
+{
+    struct Caso {
+        const char* nome;
+        int ordine;
+        QStringList righe;
+    };
+    const Caso casi[] = {{"Cresc.", 1, {"1", "2", "3"}}, {"Decres.", 2, {"3", "2", "1"}}};
+    const int nriga = colonna(QStringLiteral("NRIGA"));
+    ASSERT_GE(nriga, 0);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        TDGXGrid::SetEsecuzioneDialogo([&](QDialog& d) {
+            auto& r = dynamic_cast<TRDGXGridForm&>(d);
+            r.EditOrdinamento->SetItemIndex(c.ordine);
+            r.EditTipoRicerca->SetItemIndex(0);
+            r.EditStringa->setText(QStringLiteral("1"));
+            QTest::keyClick(r.EditStringa, Qt::Key_Return);
+        });
+        griglia->setFocus();
+        griglia->SetColonnaCorrente(nriga);
+        QTest::keyClick(griglia, Qt::Key_F5);
+        ASSERT_EQ(righe(), c.righe) << form->TableAllegati.sql().text().toStdString();
+        EXPECT_EQ(griglia->ColoreTitolo(nriga), griglia->ColoreCampoOrd());
+
+        form->TableAllegati.close();
+        form->TableAllegati.open();
+        EXPECT_EQ(righe(), c.righe);
+        EXPECT_EQ(griglia->ColoreTitolo(nriga), griglia->ColoreCampoOrd());
+
+        QTest::mouseClick(vista->ButtonAggiorna, Qt::LeftButton);
+        EXPECT_EQ(righe(), QStringList({"1", "2", "3"}));
+        EXPECT_NE(griglia->ColoreTitolo(nriga), griglia->ColoreCampoOrd());
+    }
     EXPECT_TRUE(boxes->texts().isEmpty()) << boxes->texts().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -3,8 +3,11 @@
 #include "AllegatiFixture.h"
 #include "fw/platform/Clock.h"
 #include "fw/platform/Shell.h"
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 using namespace allegati;
@@ -352,7 +355,9 @@ TEST_F(AllegatiFixture, ApriFile)
         f->ButtonApriClick();
         if (c.file.isEmpty()) {
             EXPECT_TRUE(aperture.isEmpty());
-            EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Attenzione: Il file non esiste")});
+            // Which file, on the next line, as the person sees its path.
+            EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Attenzione: Il file non esiste\r\n") + base
+                                                  + QStringLiteral("/Sub/manca.txt")});
         } else {
             ASSERT_EQ(aperture.size(), 1);
             EXPECT_EQ(aperture[0].file, c.file);
@@ -398,6 +403,46 @@ TEST_F(AllegatiFixture, ApriFileSenzaProgramma)
         EXPECT_EQ(boxes->boxes[0].icon, fw::ui::Icon::Warning);
     }
     fw::platform::Shell::setOpener({});
+}
+
+// A program that is still running after the wait counts as started; when
+// it ends with an error later, the person is told then, with the file.
+TEST_F(AllegatiFixture, ApriFileFallitoPiuTardi)
+{
+    const QString base = tmp.path() + QStringLiteral("/Allegati");
+    QDir().mkpath(base);
+    const QString file = base + QStringLiteral("/disegno.xyz");
+    QFile(file).open(QIODevice::WriteOnly);
+    scrivi(QStringLiteral("INSERT INTO PERCORSIBASE (ID, PERCORSO) VALUES (4, '%1')").arg(base));
+    auto f = creaAllegati();
+    aggiungi(*f, base + QStringLiteral("\\disegno.xyz"));
+    vaiARiga(*f, 1);
+    boxes->clear();
+
+    // The desktop's opener: stays until told to end, then fails.
+    const QString cartella = tmp.path() + QStringLiteral("/bin");
+    QDir().mkpath(cartella);
+    const QByteArray fine = QFile::encodeName(tmp.path() + QStringLiteral("/fine"));
+    const QByteArray pid = QFile::encodeName(tmp.path() + QStringLiteral("/pid"));
+    QFile script(cartella + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > \"" + pid + "\"\nwhile [ ! -e \"" + fine + "\" ]; do sleep 0.05; done\nexit 4\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(cartella) + ':' + path);
+    f->ButtonApriClick();
+    qputenv("PATH", path);
+    EXPECT_TRUE(boxes->texts().isEmpty());
+
+    QFile pidFile(QString::fromLocal8Bit(pid));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const QString processo = QStringLiteral("/proc/") + QString::fromLatin1(pidFile.readAll().trimmed());
+    QFile(QString::fromLocal8Bit(fine)).open(QIODevice::WriteOnly);
+    QDeadlineTimer limite(20000);
+    while (boxes->boxes.isEmpty() && !limite.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(QFileInfo::exists(processo));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("Attenzione: Non è possibile aprire il file\r\n") + file});
 }
 
 // The file dialog starts at the current line's file; its choice goes into

@@ -71,6 +71,7 @@ TEST_F(AvvioTest, ParametriIniComeTabella)
         TOrdiniWebForm intero;
         EXPECT_EQ(messaggi->texts(), QStringList{c.box});
         EXPECT_TRUE(intero.Chiuso());
+        EXPECT_EQ(intero.CodiceUscita(), 1);
         EXPECT_FALSE(intero.TabXCreato);
         EXPECT_FALSE(intero.DocFCreato);
         EXPECT_EQ(intero.PTabX, nullptr);
@@ -189,6 +190,7 @@ TEST_F(AvvioDatabaseTest, CambioDittaFallito)
     EXPECT_FALSE(form->DocFCreato);
     EXPECT_EQ(form->PTabX, nullptr);
     EXPECT_TRUE(form->Chiuso());
+    EXPECT_EQ(form->CodiceUscita(), 1);
     EXPECT_EQ(semaforo(), QString());
 }
 
@@ -213,6 +215,7 @@ TEST_F(AvvioDatabaseTest, ErroreNonGestitoMostratoUnaVoltaETuttoLiberato)
     EXPECT_TRUE(form->DocFCreato);
     EXPECT_EQ(form->PTabX, nullptr);
     EXPECT_EQ(form->PDocF, nullptr);
+    EXPECT_EQ(form->CodiceUscita(), 1);
     EXPECT_EQ(semaforo(), QString());
 }
 
@@ -228,6 +231,7 @@ TEST_F(AvvioDatabaseTest, ArchivioNonApribileFermaLAvvio)
     EXPECT_EQ(form->PDocF, nullptr);
     EXPECT_EQ(form->PTabX, nullptr);
     EXPECT_TRUE(form->Chiuso());
+    EXPECT_EQ(form->CodiceUscita(), 1);
     EXPECT_EQ(semaforo(), QString());
 }
 
@@ -238,6 +242,7 @@ TEST_F(AvvioDatabaseTest, ImpostazioniDiMagazzinoIlleggibiliFermanoLaRicezione)
     eseguiForm();
     ASSERT_EQ(messaggi->boxes.size(), 1);
     EXPECT_TRUE(messaggi->boxes[0].text.contains(QStringLiteral("Decimali"))) << messaggi->boxes[0].text.toStdString();
+    EXPECT_EQ(form->CodiceUscita(), 1);
     EXPECT_EQ(semaforo(), QString());
     EXPECT_EQ(form->PDocF, nullptr);
     EXPECT_EQ(form->PTabX, nullptr);

@@ -75,6 +75,7 @@ TEST_F(ImpostazioniTest, UnSoloAvvisoPerCasoENessunSemaforo)
         }
         EXPECT_EQ(semaforo(), QString());
         EXPECT_EQ(g_chiamateImport, 0);
+        EXPECT_EQ(form->CodiceUscita(), 1);
         form.reset();
     }
 }

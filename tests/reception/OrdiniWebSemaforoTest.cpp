@@ -350,6 +350,7 @@ TEST_F(SemaforoRunTest, RilasciatoAncheDopoUnErroreSfuggito)
     EXPECT_TRUE(messaggi->boxes[0].text.contains(QStringLiteral("RIFNUMWEB"))) << messaggi->boxes[0].text.toStdString();
     EXPECT_EQ(semaforo(), QStringLiteral("0|05/03/2026 10:00:00"));
     EXPECT_EQ(form->PTabX, nullptr);
+    EXPECT_EQ(form->CodiceUscita(), 1);
 }
 
 // A lock table that cannot be used is no busy lock: the unattended run
@@ -365,6 +366,7 @@ TEST_F(SemaforoRunTest, TabellaSemaforiGuastaMostraLErrore)
     EXPECT_EQ(chiamate, 0);
     EXPECT_TRUE(leggiFile(temp->file(QStringLiteral("errore.sql"))).contains(QStringLiteral("SEMAFORI")));
     EXPECT_EQ(form->PTabX, nullptr);   // the end as on every other way out
+    EXPECT_EQ(form->CodiceUscita(), 1);
 }
 
 TEST_F(SemaforoRunTest, OccupatoTerminaInSilenzio)
@@ -376,4 +378,5 @@ TEST_F(SemaforoRunTest, OccupatoTerminaInSilenzio)
     EXPECT_TRUE(messaggi->boxes.isEmpty());
     EXPECT_EQ(chiamate, 0);
     EXPECT_EQ(semaforo(), QStringLiteral("1|05/03/2026 09:50:00"));
+    EXPECT_EQ(form->CodiceUscita(), 0);   // another run's work: not a failure
 }

@@ -130,6 +130,7 @@ TEST_F(CicloTest, OgniErroreDiImpegnoFermaIlCicloDopoLOrdineCorrente)
             EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
         }
         EXPECT_EQ(g_impegni, c.impegni);
+        EXPECT_EQ(form->CodiceUscita(), 1);
         rilasciato();
         form.reset();
     }
@@ -158,6 +159,7 @@ TEST_F(CicloTest, ErroriDellImport)
         eseguiForm();
         EXPECT_EQ(messaggi->texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
         EXPECT_TRUE(g_impegni.isEmpty());
+        EXPECT_EQ(form->CodiceUscita(), 1);   // no import happened, also without a box
         rilasciato();
         form.reset();
     }
@@ -193,6 +195,8 @@ TEST_F(CicloTest, RisultatiDellImportNonUtilizzabili)
         EXPECT_TRUE(messaggi->boxes.isEmpty());
         EXPECT_EQ(g_chiamateImport, 1);
         EXPECT_TRUE(g_impegni.isEmpty());
+        // Nothing imported is no failure; an answer naming no orders is.
+        EXPECT_EQ(form->CodiceUscita(), c.conto == 0 ? 0 : 1);
         rilasciato();
         form.reset();
     }
@@ -206,6 +210,7 @@ TEST_F(CicloTest, InterruttoriSpenti)
     EXPECT_EQ(g_chiamateImport, 1);   // the import runs all the same
     EXPECT_TRUE(g_impegni.isEmpty());
     EXPECT_TRUE(messaggi->boxes.isEmpty());
+    EXPECT_EQ(form->CodiceUscita(), 0);
     rilasciato();
 }
 
@@ -226,5 +231,6 @@ TEST_F(CicloTest, NessunOrdineCorrispondente)
     eseguiForm();
     EXPECT_TRUE(messaggi->boxes.isEmpty());
     EXPECT_TRUE(g_impegni.isEmpty());
+    EXPECT_EQ(form->CodiceUscita(), 0);
     rilasciato();
 }

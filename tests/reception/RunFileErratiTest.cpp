@@ -44,7 +44,8 @@ TEST_F(RunFileErrati, ParametriIniVuotoBinarioIncompletoOLungo)
         const QString semaforoPrima = semaforo();
 
         QString uscita;
-        ASSERT_EQ(avvia(c, uscita), 0) << uscita.toStdString();
+        // A run stopped by its start-up file or the company switch failed.
+        ASSERT_EQ(avvia(c, uscita), caso.riquadro ? 1 : 0) << uscita.toStdString();
         EXPECT_EQ(riquadri(uscita), caso.riquadro ? QStringList{QString::fromUtf8(caso.riquadro)} : QStringList()) << uscita.toStdString();
         EXPECT_EQ(dittaUtente(c), QLatin1String(caso.dittaDopo));
         if (caso.riquadro) {
@@ -112,7 +113,7 @@ TEST_F(RunFileErrati, ArchivioInesistente)
     metteOrdine(7101, QStringLiteral("C001"), {{QStringLiteral("ART001"), 1}});
 
     QString uscita;
-    ASSERT_EQ(avvia(c, uscita), 0) << uscita.toStdString();
+    ASSERT_EQ(avvia(c, uscita), 1) << uscita.toStdString();
     const QStringList r = riquadri(uscita);
     ASSERT_FALSE(r.isEmpty()) << uscita.toStdString();
     EXPECT_EQ(r.last(), QStringLiteral("Errore apertura archivio")) << uscita.toStdString();
@@ -134,7 +135,7 @@ TEST_F(RunFileErrati, ArchivioDiSolaLettura)
     ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
 
     QString uscita;
-    ASSERT_EQ(avvia(c, uscita), 0) << uscita.toStdString();
+    ASSERT_EQ(avvia(c, uscita), 1) << uscita.toStdString();
     EXPECT_EQ(riquadri(uscita), QStringList{QStringLiteral("L'archivio della ditta è in sola lettura: impossibile ricevere gli ordini web")})
         << uscita.toStdString();
     EXPECT_FALSE(QFile::exists(c.file(QStringLiteral("errore.sql"))));

@@ -32,6 +32,7 @@ TEST_F(ImportazioneTest, ImportaImpegnaERilascia)
 {
     eseguiForm();
     EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join("\n").toStdString();
+    EXPECT_EQ(form->CodiceUscita(), 0);
 
     // Three new orders with contiguous IDs after the demo order, on the user's line and type.
     const QStringList ordini = righe(prog->fileDitta,

@@ -127,7 +127,7 @@ TEST_F(RunTestoOstile, CodiceUtenteNonAllargaIlCambioDitta)
         SCOPED_TRACE(utente.constData());
         c.scriviParametri("UTENTE=" + utente + "\r\nDITTA=NUOVA\r\n");
         QString uscita;
-        ASSERT_EQ(avvia(c, uscita), 0) << uscita.toStdString();
+        ASSERT_EQ(avvia(c, uscita), 1) << uscita.toStdString();   // the switch failed
         EXPECT_EQ(riquadri(uscita).size(), 1) << uscita.toStdString();
         EXPECT_EQ(righe(c.fileUser, QStringLiteral("SELECT CODICE, DITTA FROM UTENTI ORDER BY CODICE")),
                   (QStringList{QStringLiteral("1|DEMO"), QStringLiteral("2|ALTRA")}));

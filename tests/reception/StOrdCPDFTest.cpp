@@ -384,3 +384,65 @@ TEST_F(StOrdCArchivio, RigaCondivisaResta)
               (QStringList{QStringLiteral("60|") + nuovo + QStringLiteral("|1|1"), QStringLiteral("61|50|2|2")}));
     form->EliminaTabelle();
 }
+
+namespace {
+
+struct CasoFileGiaRegistrato {
+    const char* nome;
+    bool vecchiaRigaCondivisa;   // another record links the order's old row too
+};
+inline void PrintTo(const CasoFileGiaRegistrato& c, std::ostream* os) { *os << c.nome; }
+
+} // namespace
+
+struct StOrdCFileGiaRegistrato : StOrdCArchivio, ::testing::WithParamInterface<CasoFileGiaRegistrato> {};
+
+// The order's own row lies in an older folder, and the folder the file is
+// now written in already has a row for it, linked to another record: the
+// print links the order to that row instead of moving its own onto the same
+// path; its old row goes unless something else still links it.
+TEST_P(StOrdCFileGiaRegistrato, UnaRigaPerFile)
+{
+    const CasoFileGiaRegistrato c = GetParam();
+    exec(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) VALUES (50, 1, 'Ordini', "
+                        "'OrdC2026_0001_W.pdf', 2)"));
+    exec(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, CODICECLIENTE, RIFCOLLEGAMENTO) "
+                        "VALUES (60, 50, 1, 'OrdC', 'C002', 1)"));
+    if (c.vecchiaRigaCondivisa)
+        exec(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, RIFCOLLEGAMENTO) "
+                            "VALUES (62, 50, 1, 'Fatture', 9)"));
+    exec(QStringLiteral("INSERT INTO DOCESTERNI (ID, PERCORSOBASE, PERCORSOPARZIALE, NOMEFILE, TIPO) VALUES (70, 1, "
+                        "'Ordini\\C002', 'OrdC2026_0001_W.pdf', 1)"));
+    exec(QStringLiteral("INSERT INTO DOCESTERNICOLL (ID, IDDOCESTERNO, NRIGA, TIPOCOLLEGAMENTO, CODICECLIENTE, RIFCOLLEGAMENTO) "
+                        "VALUES (61, 70, 1, 'Clienti', 'C002', 5)"));
+    tabX->IBTransaction1->commitRetaining();
+    libreriaFinta();
+    adesso(DataOrdine, QTime(11, 15, 30));
+    auto form = creaForm();
+    ASSERT_TRUE(form->EseguiAzione(A::Stampa));
+    EXPECT_TRUE(boxes->boxes.isEmpty()) << boxes->texts().join(QLatin1Char('\n')).toStdString();
+
+    QStringList doc;
+    for (const QString& d : docEsterni()) doc << d.section(QLatin1Char('|'), 0, 3);
+    QStringList attesi;
+    if (c.vecchiaRigaCondivisa) attesi << QStringLiteral("50|1|Ordini|OrdC2026_0001_W.pdf");
+    attesi << QStringLiteral("70|1|Ordini\\C002|OrdC2026_0001_W.pdf");
+    EXPECT_EQ(doc, attesi);
+    EXPECT_EQ(docEsterni().value(attesi.size() - 1).section(QLatin1Char('|'), 6, 7), QStringLiteral("02/03/2026 11:15:30|1"));
+    QStringList link{QStringLiteral("60|70|OrdC|1"), QStringLiteral("61|70|Clienti|5")};
+    if (c.vecchiaRigaCondivisa) link << QStringLiteral("62|50|Fatture|9");
+    EXPECT_EQ(committed(QStringLiteral("SELECT ID,IDDOCESTERNO,TIPOCOLLEGAMENTO,RIFCOLLEGAMENTO FROM DOCESTERNICOLL ORDER BY ID")), link);
+
+    // Printed again: nothing changes but the update time.
+    ASSERT_TRUE(form->EseguiAzione(A::Stampa));
+    EXPECT_EQ(committed(QStringLiteral("SELECT ID,IDDOCESTERNO,TIPOCOLLEGAMENTO,RIFCOLLEGAMENTO FROM DOCESTERNICOLL ORDER BY ID")), link);
+    doc.clear();
+    for (const QString& d : docEsterni()) doc << d.section(QLatin1Char('|'), 0, 3);
+    EXPECT_EQ(doc, attesi);
+    form->EliminaTabelle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabella, StOrdCFileGiaRegistrato,
+                         ::testing::Values(CasoFileGiaRegistrato{"vecchia_riga_sola", false},
+                                           CasoFileGiaRegistrato{"vecchia_riga_condivisa", true}),
+                         [](const ::testing::TestParamInfo<CasoFileGiaRegistrato>& i) { return std::string(i.param.nome); });

@@ -196,6 +196,7 @@ private:
     // The field a search ordered the query's rows by ("Cresc."/"Decres."):
     // while that order holds, its title is the sorted one, not the stored sort's.
     QString m_campoOrdineRicerca;
+    QStringList m_testoOrdineRicerca;       // the text that search opened
     QStringList m_ordineAggiunto;           // ORDER BY lines the before-open step appended
     QString m_testoRicerca;
     bool m_upper = true;

@@ -367,6 +367,12 @@ void TDGXGrid::CaricaAspettoGriglia()
 void TDGXGrid::ApplicaOrdinamento()
 {
     if (m_ds) m_beforeOpenTenuto(*m_ds);
+    // A text other than the one a search ordered (the host reopening the
+    // query with its own text): the rows no longer come in the search's order.
+    if (m_query && !m_campoOrdineRicerca.isEmpty() && m_query->sql().lines() != m_testoOrdineRicerca) {
+        m_campoOrdineRicerca.clear();
+        m_testoOrdineRicerca.clear();
+    }
     fw::Database* db = databaseImpostazioni();
     if (db) {
         Accesso a(db, Accesso::Lettura);

@@ -205,6 +205,7 @@ void TDGXGrid::cambiaRicercaTuttiICampi()
 void TDGXGrid::riapriQuery(const QStringList& Testo, const QString& CampoOrdine)
 {
     m_campoOrdineRicerca = CampoOrdine;
+    m_testoOrdineRicerca = CampoOrdine.isEmpty() ? QStringList() : Testo;
     m_query->close();
     m_query->sql().setLines(Testo);
     m_ordineAggiunto.clear();

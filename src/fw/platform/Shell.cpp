@@ -1,11 +1,13 @@
 #include "fw/platform/Shell.h"
 #include "fw/platform/Paths.h"
-#include <QDesktopServices>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
+#include <fcntl.h>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace fw::platform {
 
@@ -19,6 +21,72 @@ Shell::Mailer& mailer()
 {
     static Shell::Mailer m;
     return m;
+}
+
+// Runs in the child between fork and exec (async-signal-safe calls only):
+// every descriptor above the standard three is closed by the exec, so the
+// program holds nothing of ours open: the embedded engine's database and
+// lock files above all, which would otherwise stay locked for as long as
+// the program runs. Marked rather than closed here: Qt's own pipe that
+// reports a failed exec must live up to the exec.
+void nienteEreditato()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    // Kernels without close_range: every descriptor up to the limit.
+    rlimit limite{};
+    rlim_t fine = 65536;
+    if (::getrlimit(RLIMIT_NOFILE, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY) fine = limite.rlim_cur;
+    for (rlim_t fd = 3; fd < fine; ++fd) {
+        const int flag = ::fcntl(int(fd), F_GETFD);
+        if (flag >= 0 && !(flag & FD_CLOEXEC)) ::fcntl(int(fd), F_SETFD, flag | FD_CLOEXEC);
+    }
+}
+
+// The one way a program is started: its own input empty, its output ours.
+std::unique_ptr<QProcess> processo(const QString& programma, const QStringList& argomenti)
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProgram(programma);
+    p->setArguments(argomenti);
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->setChildProcessModifier(nienteEreditato);
+    return p;
+}
+
+// A process still running, left to end on its own: not ended with the
+// program (Qt's detached start would run it without the descriptor
+// cleanup). fallitoDopo, when given, is called when it ends with an error.
+void lascia(std::unique_ptr<QProcess> p, const std::function<void()>& fallitoDopo)
+{
+    QProcess* corrente = p.release();
+    QObject::connect(corrente, &QProcess::finished, corrente, [corrente, fallitoDopo](int codice, QProcess::ExitStatus stato) {
+        corrente->deleteLater();
+        if ((stato != QProcess::NormalExit || codice != 0) && fallitoDopo) fallitoDopo();
+    });
+}
+
+// xdg-open answers at once when it finds no program for the file (or the
+// program does not start); with a program it may stay until the program
+// ends. A program named by the settings is treated alike. Waited for this
+// long: an answer by then is its verdict, no answer means the program is
+// running.
+constexpr int AttesaApertura = 2000;
+
+bool avviaEAttendi(const QString& programma, const QStringList& argomenti, const std::function<void()>& fallitoDopo)
+{
+    std::unique_ptr<QProcess> p = processo(programma, argomenti);
+    p->start();
+    if (!p->waitForStarted()) return false;
+    // Waited in short steps, the windows repainting between them (no input
+    // taken meanwhile).
+    QElapsedTimer atteso;
+    atteso.start();
+    while (!p->waitForFinished(50) && p->state() != QProcess::NotRunning && atteso.elapsed() < AttesaApertura)
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (p->state() == QProcess::NotRunning) return p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+    lascia(std::move(p), fallitoDopo);
+    return true;
 }
 } // namespace
 
@@ -44,50 +112,25 @@ bool Shell::email(const Mail& mail)
     QStringList c = emailCommand(mail);
     if (c.isEmpty()) return false;
     const QString programma = c.takeFirst();
-    // Detached: a mail program started by it may stay open as long as the person likes.
-    return QProcess::startDetached(programma, c);
+    // Not waited for: a mail program started by it may stay open as long as the person likes.
+    std::unique_ptr<QProcess> p = processo(programma, c);
+    p->start();
+    if (!p->waitForStarted()) return false;
+    lascia(std::move(p), {});
+    return true;
 }
 
-// xdg-open answers at once when it finds no program for the file (or the
-// program does not start); with a program it may stay until the program
-// ends. Waited for this long: an answer by then is its verdict, no answer
-// means the program is running.
-static constexpr int AttesaXdgOpen = 2000;
-
-bool Shell::open(const QString& file, const QString& program)
+bool Shell::open(const QString& file, const QString& program, std::function<void()> failedLater)
 {
     if (opener()) return opener()(file, program);
     QString f = findCaseInsensitive(file);
-    if (!program.isEmpty()) {
-        QString prog = toLocalPath(program);
-        if (QProcess::startDetached(prog, {f})) return true;
-    }
+    if (!program.isEmpty() && avviaEAttendi(toLocalPath(program), {f}, failedLater)) return true;
     // Started by Qt, xdg-open would count as opened even when it finds
     // nothing to open the file with: its own answer is waited for instead.
+    // Without it there is no desktop program to ask.
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (xdgOpen.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(f));
-    auto* p = new QProcess;
-    p->setProcessChannelMode(QProcess::ForwardedChannels);
-    p->setStandardInputFile(QProcess::nullDevice());
-    p->start(xdgOpen, {f});
-    if (!p->waitForStarted()) {
-        delete p;
-        return false;
-    }
-    // Waited in short steps, the windows repainting between them (no input
-    // taken meanwhile).
-    QElapsedTimer atteso;
-    atteso.start();
-    while (!p->waitForFinished(50) && p->state() != QProcess::NotRunning && atteso.elapsed() < AttesaXdgOpen)
-        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (p->state() == QProcess::NotRunning) {
-        const bool aperto = p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
-        delete p;
-        return aperto;
-    }
-    // Still running with the program it started: left to end on its own.
-    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-    return true;
+    if (xdgOpen.isEmpty()) return false;
+    return avviaEAttendi(xdgOpen, {f}, failedLater);
 }
 
 } // namespace fw::platform

@@ -1,7 +1,9 @@
 #pragma once
 // Opening a file with its program (the original's ShellExecute), and
 // handing a message to the desktop's mail program. Tests may replace the
-// opener and the mailer to record the calls.
+// opener and the mailer to record the calls. Every program the system
+// starts is started here, and holds none of our descriptors (database and
+// lock files above all) once it runs.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,9 +13,12 @@ namespace fw::platform {
 class Shell {
 public:
     // Opens file (with program when given, else the desktop's program for
-    // it). False when the program could not be started or the desktop has
-    // none for the file.
-    static bool open(const QString& file, const QString& program = QString());
+    // it). False when the program could not be started, ended with an error
+    // within the first two seconds, or the desktop has none for the file.
+    // A program still running after two seconds counts as opened; when it
+    // later ends with an error, failedLater is called (from the event loop).
+    static bool open(const QString& file, const QString& program = QString(),
+                     std::function<void()> failedLater = {});
     using Opener = std::function<bool(const QString& file, const QString& program)>;
     static void setOpener(Opener o);   // empty restores the desktop opener
 
