@@ -5,7 +5,7 @@
 // the benchmark, meaningful when it runs alone (--benchmark_filter).
 #include "BenchDb.h"
 #include "TestDb.h"
-#include "querytool/form/ApriQuery.h"
+#include "querytool/ApriQuery.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/form/IBLqueryView.h"
 #include "foundation/grid/DGXGrid.h"

@@ -13,7 +13,7 @@
 #include "BenchDb.h"
 #include "Memoria.h"
 #include "querytool/export/EsportaTesto.h"
-#include "querytool/form/ApriQuery.h"
+#include "querytool/ApriQuery.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"

@@ -21,7 +21,7 @@
 #include "BenchDb.h"
 #include "Memoria.h"
 #include "fw/ui/Traduzione.h"
-#include "querytool/form/ApriQuery.h"
+#include "querytool/ApriQuery.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/print/Grafico.h"
 #include "querytool/print/StampaQuery.h"

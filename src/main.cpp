@@ -5,7 +5,7 @@
 #include "fw/ui/Messages.h"
 #include "fw/ui/Terminazione.h"
 #include "fw/ui/Traduzione.h"
-#include "querytool/form/ApriQuery.h"
+#include "querytool/ApriQuery.h"
 #include "reception/OrdiniWeb.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // for the user's company and folders, so it prints and draws a chart there
 // as from any other grid.
 #include "../reception/AllegatiFixture.h"
-#include "querytool/form/ApriQuery.h"
+#include "querytool/ApriQuery.h"
 #include "querytool/print/Grafico.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/print/StampaQuery.h"

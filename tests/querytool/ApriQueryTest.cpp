@@ -1,7 +1,7 @@
 // The way in: F8 from the three kinds of grid, the private connection, the
 // form's activation and its settings file.
 #include "QueryDb.h"
-#include "querytool/form/ApriQuery.h"
+#include "querytool/ApriQuery.h"
 #include "querytool/form/IBLquery.h"
 #include "foundation/grid/DGXGrid.h"
 #include "foundation/TabX.h"

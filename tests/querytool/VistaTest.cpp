@@ -2,7 +2,7 @@
 // and back. With OW_SCREENSHOT_DIR set (under a real display) it also saves
 // a picture of the screen at each view.
 #include "QueryForm.h"
-#include "querytool/form/ApriQuery.h"
+#include "querytool/ApriQuery.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/form/IBLqueryView.h"
 #include "foundation/grid/DGXGrid.h"

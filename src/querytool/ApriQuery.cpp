@@ -1,4 +1,4 @@
-#include "querytool/form/ApriQuery.h"
+#include "querytool/ApriQuery.h"
 #include "querytool/ComandiRisposta.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/form/IBLqueryView.h"
