@@ -3,11 +3,14 @@
 #include "reception/PrintTablesModuli.h"
 #include "fw/db/DbError.h"
 #include "fw/ui/Messages.h"
+#include <QThread>
 #include <exception>
 
 using fw::ui::Messages;
 
 namespace {
+
+constexpr long IscOggettoInUso = 335544453;   // "object ... is in use"
 
 const QString MsgEliminaTestate = QStringLiteral("Errore interno durante l'eliminazione della tabella testate di appoggio per la stampa");
 const QString MsgEliminaRighe = QStringLiteral("Errore interno durante l'eliminazione della tabella righe di appoggio per la stampa");
@@ -205,16 +208,28 @@ bool TStampaOrdCTabelle::EliminaTabella(const QString& nome, const QString& mess
     const bool esiste = !QueryAux2.isEmpty();
     QueryAux2.close();
     if (!esiste) return true;
-    try {
-        QueryAux2.sql().clear();
-        QueryAux2.sql().add(QStringLiteral("DROP TABLE ") + nome);
-        QueryAux2.execSQL();
-        Transazione2.commitRetaining();
-        return true;
-    } catch (const std::exception&) {
-        AnnullaLavoroPendente();
-        Messages::show(messaggio, QString(), fw::ui::Icon::Error, fw::ui::Buttons::Ok);
-        return false;
+    // The server's garbage collector may still be sweeping the rows the last
+    // order emptied out of the table, and another attachment may be closing:
+    // for that moment the drop finds the table "in use". It is tried again
+    // for a few seconds before the run is told the drop failed.
+    constexpr int Tentativi = 50;
+    for (int tentativo = 1;; ++tentativo) {
+        try {
+            QueryAux2.sql().clear();
+            QueryAux2.sql().add(QStringLiteral("DROP TABLE ") + nome);
+            QueryAux2.execSQL();
+            Transazione2.commitRetaining();
+            return true;
+        } catch (const std::exception& e) {
+            AnnullaLavoroPendente();
+            auto* db = dynamic_cast<const fw::DbError*>(&e);
+            if (db && db->hasCode(IscOggettoInUso) && tentativo < Tentativi) {
+                QThread::msleep(100);
+                continue;
+            }
+            Messages::show(messaggio, QString(), fw::ui::Icon::Error, fw::ui::Buttons::Ok);
+            return false;
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "PrintTablesFixture.h"
 #include <QFile>
 #include <QRegularExpression>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -226,6 +228,34 @@ TEST_F(PrintTablesLifecycle, DropWithOnlyTheHeaderTable)
     EXPECT_TRUE(t.EliminaTabelle());
     EXPECT_FALSE(esisteTabella(QStringLiteral("TMP_ST_USER1_901_T")));
     EXPECT_TRUE(rec.boxes.isEmpty());
+}
+
+// A table that another attachment still holds for a moment (as the server's
+// garbage collector holds a table it sweeps after the rows were emptied) is
+// dropped once it is let go, without an error box.
+TEST_F(PrintTablesLifecycle, DropWaitsForATableHeldForAMoment)
+{
+    auto t = nuoveTabelle();
+    const QString base = t->NomeTabelleAppoggio;
+    auto altro = std::make_unique<fw::Database>(path);
+    altro->connect();
+    auto trAltro = std::make_unique<fw::Transaction>(altro.get());
+    auto lettura = std::make_unique<fw::Query>(altro.get(), trAltro.get());
+    lettura->sql() << QStringLiteral("SELECT * FROM ") + base + QStringLiteral("_R");
+    lettura->open();
+
+    std::thread rilascio([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        lettura.reset();
+        trAltro.reset();
+        altro.reset();
+    });
+    const bool eliminate = t->EliminaTabelle();
+    rilascio.join();
+    EXPECT_TRUE(eliminate);
+    EXPECT_TRUE(rec.boxes.isEmpty());
+    EXPECT_FALSE(esisteTabella(base + QStringLiteral("_T")));
+    EXPECT_FALSE(esisteTabella(base + QStringLiteral("_R")));
 }
 
 TEST_F(PrintTablesLifecycle, FailedHeaderDropStillDropsTheRowTable)
