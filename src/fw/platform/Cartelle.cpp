@@ -1,0 +1,41 @@
+#include "fw/platform/Cartelle.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace fw::platform {
+
+QString motivoSistema(int codice)
+{
+    return QString::fromLocal8Bit(std::strerror(codice));
+}
+
+bool creaCartella(const QString& cartella, QString* motivo)
+{
+    const QString assoluta = QFileInfo(cartella).absoluteFilePath();
+    if (QFileInfo(assoluta).isDir()) return true;
+    // The folders to make, from the first missing one down.
+    QStringList mancanti;
+    QString p = QDir::cleanPath(assoluta);
+    while (!QFileInfo::exists(p) && !QFileInfo(p).isSymLink()) {
+        mancanti.prepend(p);
+        const QString su = QFileInfo(p).path();
+        if (su == p) break;
+        p = su;
+    }
+    auto fallito = [&](const QString& perche) {
+        if (motivo) *motivo = QStringLiteral("Impossibile creare la cartella ") + QDir::toNativeSeparators(assoluta) +
+                              QStringLiteral(": ") + perche;
+        return false;
+    };
+    // A file (or a link to nothing) where a folder should be.
+    if (!QFileInfo(p).isDir()) return fallito(QDir::toNativeSeparators(p) + QStringLiteral(" è un file, non una cartella"));
+    for (const QString& m : mancanti)
+        if (::mkdir(QFile::encodeName(m).constData(), 0777) != 0 && errno != EEXIST) return fallito(motivoSistema(errno));
+    return QFileInfo(assoluta).isDir() || fallito(motivoSistema(ENOTDIR));
+}
+
+} // namespace fw::platform
