@@ -46,7 +46,8 @@ fw::IndexDef indice(const QString& Nome, const QString& Campi)
 
 const fw::FieldDefs& campiRigheT()
 {
-    static const fw::FieldDefs campi{CampoDef("NumeroPagina", fw::FieldType::Smallint),
+    // The page number is a whole INTEGER: a long print passes 32,767 pages.
+    static const fw::FieldDefs campi{CampoDef("NumeroPagina", fw::FieldType::Integer),
                                      CampoDef("NumeroRiga", fw::FieldType::Float),
                                      CampoDef("TipoRiga", fw::FieldType::Smallint),
                                      CampoDef("Descrizione", fw::FieldType::String, LarghezzaDescrizione)};
@@ -185,7 +186,7 @@ TGenTabStForm::~TGenTabStForm()
 
 namespace {
 
-fw::FieldDefs campiTestatT() { return {CampoDef("NumeroPagina", fw::FieldType::Smallint)}; }
+fw::FieldDefs campiTestatT() { return {CampoDef("NumeroPagina", fw::FieldType::Integer)}; }
 fw::IndexDefs indiciTestatT() { return {indice(QStringLiteral("ITESTATT"), QStringLiteral("NumeroPagina"))}; }
 fw::IndexDefs indiciRigheT() { return {indice(QStringLiteral("IRIGHET"), QStringLiteral("NumeroPagina;NumeroRiga"))}; }
 
