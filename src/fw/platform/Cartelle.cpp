@@ -3,14 +3,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace fw::platform {
 
 QString motivoSistema(int codice)
 {
-    return QString::fromLocal8Bit(std::strerror(codice));
+    // Qt's words, as its file errors give them (in Italian once the program's
+    // translation is installed).
+    return qt_error_string(codice);
 }
 
 bool creaCartella(const QString& cartella, QString* motivo)

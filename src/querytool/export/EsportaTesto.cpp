@@ -191,7 +191,7 @@ bool EsportaRispostaTesto(fw::DataSet& risposta, const QString& nomeFile, const 
     }
     risposta.enableControls();
     const QByteArray b = fw::toWin1252(righe);
-    ok = ok && file.write(b) == b.size() && file.commit();
+    ok = ok && file.write(b) == b.size() && file.flush() && file.commit();
     if (!ok && errore) *errore = file.errorString();
     return ok;
 }

@@ -500,7 +500,7 @@ void TGraficoForm::mostraGrafico(const QString& Report)
     imposta("DescrizioneY", asse("Asse Y: ", EditDescrAsseY->text()));
     imposta("DescrizioneZ", asse("Asse Z: ", EditDescrAsseZ->text()));
     finestra(job, "STAMPA GRAFICO", 80, 100, 550, 350, 0, 0);
-    avvia(job, 0);
+    if (avvia(job, 0) == 0) SegnalaGuastoCrystal(m_motore, job, fw::fromWin1252(file));
     chiudi(job);
 }
 

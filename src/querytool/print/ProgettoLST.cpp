@@ -173,7 +173,7 @@ bool scrivi(const QString& nomeFile, const QStringList& righe, QString* errore)
     if (!f.open(QIODevice::WriteOnly)) return fallito(f.errorString());
     QByteArray testo;
     for (const QString& riga : righe) testo += fw::toWin1252(riga) + "\r\n";
-    if (f.write(testo) != testo.size() || !f.commit()) return fallito(f.errorString());
+    if (f.write(testo) != testo.size() || !f.flush() || !f.commit()) return fallito(f.errorString());
     return true;
 }
 
