@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -37,6 +38,19 @@ bool creaCartella(const QString& cartella, QString* motivo)
     for (const QString& m : mancanti)
         if (::mkdir(QFile::encodeName(m).constData(), 0777) != 0 && errno != EEXIST) return fallito(motivoSistema(errno));
     return QFileInfo(assoluta).isDir() || fallito(motivoSistema(ENOTDIR));
+}
+
+QString motivoScrittura(const QString& file)
+{
+    const QString cartella = QFileInfo(file).absolutePath();
+    const QFileInfo c(cartella);
+    if (!c.exists()) return QStringLiteral("la cartella ") + QDir::toNativeSeparators(cartella) + QStringLiteral(" non esiste");
+    if (!c.isDir()) return QDir::toNativeSeparators(cartella) + QStringLiteral(" è un file, non una cartella");
+    QTemporaryFile prova(cartella + QStringLiteral("/XXXXXX.prova"));
+    if (!prova.open()) return prova.errorString();
+    const QByteArray blocco(64 * 1024, '\0');
+    if (prova.write(blocco) != blocco.size() || !prova.flush()) return prova.errorString();
+    return QString();
 }
 
 } // namespace fw::platform

@@ -10,6 +10,10 @@ namespace fw::platform {
 // system's reason, such as no rights).
 bool creaCartella(const QString& cartella, QString* motivo = nullptr);
 
+// Why a file cannot be written at this path now, found by trying (a missing
+// or blocked folder, no rights, a full disk); empty when a write goes.
+QString motivoScrittura(const QString& file);
+
 // The system's words for an error number (errno).
 QString motivoSistema(int codice);
 
