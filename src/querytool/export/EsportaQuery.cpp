@@ -7,6 +7,7 @@
 #include "querytool/export/QIBEsp.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
+#include "fw/db/Identifier.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
@@ -82,7 +83,7 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
             inserimento.sql().add(IstruzioneInserimento(nome, campi, QStringLiteral("C")));
             inserimento.keepPrepared = true;
         } else {
-            inserimento.sql().add(QStringLiteral("INSERT INTO ") + nome + QLatin1Char(' '));
+            inserimento.sql().add(QStringLiteral("INSERT INTO ") + fw::quoteIdentifier(nome) + QLatin1Char(' '));
             for (const QString& riga : risposta->sql().lines()) inserimento.sql().add(riga);
         }
         auto togliRighe = [&] {
