@@ -156,6 +156,25 @@ TEST_F(StampaQuery, StampaTestoCheNonSiPuoScrivere)
         EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
         QFile::remove(cartella);
     }
+    {
+        // The work folder's print tables cannot be made: told, nothing printed.
+        QDir(form->DirLavoro + QStringLiteral("STAMPE")).removeRecursively();
+        QFile blocco(form->DirLavoro + QStringLiteral("STAMPE"));
+        ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+        blocco.close();
+        messaggi->clear();
+        ButtonStampaClick(*form, stato);
+        ASSERT_EQ(messaggi->boxes.size(), 1);
+        const QString testo = messaggi->boxes[0].text;
+        EXPECT_TRUE(testo.startsWith(QStringLiteral("Impossibile scrivere la tabella di stampa ") + form->DirLavoro +
+                                     QStringLiteral("STAMPE/TEXT/TESTATT/TESTATT.DB\r\n")))
+            << testo.toStdString();
+        EXPECT_TRUE(testo.endsWith(form->DirLavoro + QStringLiteral("STAMPE è un file, non una cartella")))
+            << testo.toStdString();
+        EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+        EXPECT_FALSE(QFile::exists(pdf()));
+        QFile::remove(form->DirLavoro + QStringLiteral("STAMPE"));
+    }
     testsupport::DiscoPieno disco(cartella);
     if (!disco.valido()) GTEST_SKIP() << "no right to mount a small file system: the full disk is not tried";
     QFile vecchia(pdf());

@@ -13,9 +13,12 @@
 #include "fw/db/Statement.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
+#include "fw/data/Event.h"
+#include "fw/platform/Cartelle.h"
 #include "fw/platform/IniFile.h"
 #include "fw/platform/Paths.h"
 #include "fw/ui/Avanzamento.h"
+#include "fw/ui/Messages.h"
 #include <QDir>
 #include <algorithm>
 #include <vector>
@@ -236,7 +239,13 @@ void TGenTabStForm::prepara(fw::platform::LocalTable& Tabella, const QString& Ca
     QString stato;
     TrovaTabellaLibera(Tabella, stato);
     if (stato != QLatin1String("Esiste Libera")) {
-        QDir().mkpath(Tabella.databaseName());
+        // A folder that cannot be made is told in words the person can act
+        // on, and the print stops there.
+        QString motivo;
+        if (!fw::platform::creaCartella(Tabella.databaseName(), &motivo)) {
+            fw::ui::Messages::error(MessaggioTabelleNonScritte(Tabella.filePath(), motivo));
+            throw fw::AbortError();
+        }
         if (Testa) CreaTestatT();
         else CreaRigheT();
     }
@@ -368,8 +377,13 @@ std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList
         AggiungiCella(testata, f->fieldName().left(w).leftJustified(w));
     }
     const QString trattini(testata.size(), QLatin1Char('-'));
-    auto tab = std::make_unique<TGenTabStForm>(DirLavoro, Ditta, Opzioni.NumeraPagine,
-                                               std::array<QString, 5>{Titolo, Note, QString(), testata, trattini});
+    std::unique_ptr<TGenTabStForm> tab;
+    try {
+        tab = std::make_unique<TGenTabStForm>(DirLavoro, Ditta, Opzioni.NumeraPagine,
+                                              std::array<QString, 5>{Titolo, Note, QString(), testata, trattini});
+    } catch (const fw::AbortError&) {
+        return nullptr;   // the tables cannot be made: told already, nothing to print
+    }
     std::vector<long double> somme(colonne.size(), 0.0L);
 
     // The values come from the forward cursor when there is one: same
