@@ -3,6 +3,7 @@
 // stand-in drawing a chart.
 #include "QueryForm.h"
 #include "querytool/print/Grafico.h"
+#include "querytool/print/GenTabSt.h"
 #include "querytool/print/StampaCrystal.h"
 #include "fw/platform/Library.h"
 #include "fw/platform/LocalTable.h"
@@ -447,6 +448,30 @@ TEST_F(Grafico, ImmagineCheNonSiPuoScrivere)
                                             QStringLiteral("Impossibile creare la cartella %1: %1 è un file, non una cartella")
                                                 .arg(bin + QStringLiteral("crpe32Spool"))));
     EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+}
+
+// The chart's scratch table cannot be made (a file where its folder should
+// be): told with the folder and why, and no chart is asked for.
+TEST_F(Grafico, TabellaCheNonSiPuoCreare)
+{
+    const QString cartellaTabella = TGraficoForm::CartellaTabella(form->DirLavoro);
+    QDir().mkpath(QFileInfo(cartellaTabella).path());
+    QFile blocco(cartellaTabella);
+    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+    blocco.close();
+    conDialogo([&](TGraficoForm& d) {
+        campi(d, QStringLiteral("ZONA"), QStringLiteral("QTA"));
+        d.TipoXY->button(0)->click();
+        chiamate.clear();
+        d.ButtonVisualizzaClick();
+    });
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_EQ(messaggi->boxes[0].text,
+              MessaggioTabellaNonScritta(cartellaTabella + QStringLiteral("/GRAFTMP.DB"),
+                                         QStringLiteral("Impossibile creare la cartella %1: %1 è un file, non una cartella")
+                                             .arg(cartellaTabella)));
+    EXPECT_TRUE(visti(QStringLiteral("PEOpenPrintJob")).isEmpty());
+    QFile::remove(cartellaTabella);
 }
 
 // An answer the grid has not read whole is read on a cursor of its own: the

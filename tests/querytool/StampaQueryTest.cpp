@@ -166,7 +166,7 @@ TEST_F(StampaQuery, StampaTestoCheNonSiPuoScrivere)
         ButtonStampaClick(*form, stato);
         ASSERT_EQ(messaggi->boxes.size(), 1);
         const QString testo = messaggi->boxes[0].text;
-        EXPECT_TRUE(testo.startsWith(QStringLiteral("Impossibile scrivere la tabella di stampa ") + form->DirLavoro +
+        EXPECT_TRUE(testo.startsWith(QStringLiteral("Impossibile scrivere la tabella di appoggio ") + form->DirLavoro +
                                      QStringLiteral("STAMPE/TEXT/TESTATT/TESTATT.DB\r\n")))
             << testo.toStdString();
         EXPECT_TRUE(testo.endsWith(form->DirLavoro + QStringLiteral("STAMPE è un file, non una cartella")))

@@ -243,7 +243,7 @@ void TGenTabStForm::prepara(fw::platform::LocalTable& Tabella, const QString& Ca
         // on, and the print stops there.
         QString motivo;
         if (!fw::platform::creaCartella(Tabella.databaseName(), &motivo)) {
-            fw::ui::Messages::error(MessaggioTabelleNonScritte(Tabella.filePath(), motivo));
+            fw::ui::Messages::error(MessaggioTabellaNonScritta(Tabella.filePath(), motivo));
             throw fw::AbortError();
         }
         if (Testa) CreaTestatT();

@@ -62,9 +62,10 @@ private:
     QVariantList m_lotto;                // page, line, text of each waiting line
 };
 
-inline QString MessaggioTabelleNonScritte(const QString& File, const QString& Motivo)
+// A scratch table of a print or chart that cannot be made: which and why.
+inline QString MessaggioTabellaNonScritta(const QString& File, const QString& Motivo)
 {
-    return QStringLiteral("Impossibile scrivere la tabella di stampa ") + File + QStringLiteral("\r\n") + Motivo;
+    return QStringLiteral("Impossibile scrivere la tabella di appoggio ") + File + QStringLiteral("\r\n") + Motivo;
 }
 
 // One printed column: the answer's field index and its column width.
