@@ -93,6 +93,18 @@ TEST_F(NomiRiservati, RispostaEsportazioneStampaECatena)
     form->ButtonElabAvanzateClick();
 }
 
+// A progressive sum ordered by a column named DATE.
+TEST_F(NomiRiservati, SommaProgressivaOrdinataPerData)
+{
+    condizione(QStringLiteral("VALUE"), QStringLiteral("(CALC SOMMAPROG(VALUE, DATE) AS PROGR)"));
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick()) << messaggi->texts().join('|').toStdString();
+    EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join('|').toStdString();
+    QStringList somme;
+    for (const QStringList& r : righe(*form->TabRispTmp)) somme << r.value(0) + QLatin1Char(':') + r.value(4);
+    // The row without a date first, then by date.
+    EXPECT_EQ(somme, (QStringList{"3:3,5", "1:5", "2:7,5"}));
+}
+
 // Names as the statement writes them: reserved words and names that are no
 // plain identifier quoted exactly, every other name as it is.
 TEST(NomiSql, SoloQuelloCheServe)

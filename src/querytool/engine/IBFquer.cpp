@@ -20,12 +20,10 @@ QString sostituisciSet(const QString& Voce, const QString& Tabella)
     return v.replace(p, 5, QStringLiteral("(\"") + Tabella + QStringLiteral("\".\"Set\")"));
 }
 
-// A join name: "alias.NAME" keeps its alias, a bare one gets Alias; the
-// name part written by NomeSql.
+// A join name: "alias.NAME" keeps its alias, a bare one gets Alias.
 QString nomeConAlias(const QString& Nome, const QString& Alias)
 {
-    const qsizetype p = Nome.indexOf(QLatin1Char('.'));
-    return p < 0 ? Alias + TIBFQuerForm::NomeSql(Nome) : Nome.left(p + 1) + TIBFQuerForm::NomeSql(Nome.mid(p + 1));
+    return (Nome.contains(QLatin1Char('.')) ? QString() : Alias) + TIBFQuerForm::RiferimentoSql(Nome);
 }
 
 bool condizioneFiltro(const TRigaDefinizione& r)

@@ -65,6 +65,9 @@ public:
     // in upper case), quoted exactly when the server would read it as one of
     // its reserved words (POSITION, VALUE, DATE...) or it is no plain name.
     static QString NomeSql(const QString& Nome);
+    // A name as written with or without its alias ("B.VALUE", "DATE"), the
+    // name part written by NomeSql; no alias added.
+    static QString RiferimentoSql(const QString& Nome);
     // The field with its table's alias: "XX." + name, or a joined table's
     // "B.NAME" as given; the name written by NomeSql.
     static QString CampoSql(const QString& Nome);

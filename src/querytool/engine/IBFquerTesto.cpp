@@ -85,6 +85,12 @@ QString TIBFQuerForm::NomeSql(const QString& Nome)
     return fw::quoteIdentifier(Nome);
 }
 
+QString TIBFQuerForm::RiferimentoSql(const QString& Nome)
+{
+    const qsizetype p = Nome.indexOf(QLatin1Char('.'));
+    return p < 0 ? NomeSql(Nome) : Nome.left(p + 1) + NomeSql(Nome.mid(p + 1));
+}
+
 QString TIBFQuerForm::CampoSql(const QString& Nome)
 {
     const bool alias = Nome.size() > 1 && Nome[1] == QLatin1Char('.');
