@@ -264,5 +264,5 @@ bool XlsWriter::save(const QString& path) const
     if (!f.open(QIODevice::WriteOnly)) return false;
     const QByteArray data = workbook();
     if (f.write(data) != data.size()) return false;
-    return f.commit();
+    return f.flush() && f.commit();
 }

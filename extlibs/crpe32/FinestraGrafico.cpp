@@ -2,6 +2,8 @@
 #include "fw/ui/Messages.h"
 #include <QChart>
 #include <QChartView>
+#include <QDir>
+#include <QSaveFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,9 +28,12 @@ QList<QPointer<FinestraGrafico>>& aperte()
     return finestre;
 }
 
-void erroreScrittura(const QString& file)
+void erroreScrittura(const QString& file, const QFileDevice& uscita)
 {
-    fw::ui::Messages::error(QStringLiteral("Impossibile scrivere il file ") + file);
+    const QString motivo =
+        uscita.error() != QFileDevice::NoError ? uscita.errorString() : QStringLiteral("scrittura non riuscita");
+    fw::ui::Messages::error(QStringLiteral("Impossibile scrivere il file ") + QDir::toNativeSeparators(file) +
+                            QStringLiteral("\r\n") + motivo);
 }
 
 } // namespace
@@ -113,26 +118,38 @@ bool FinestraGrafico::stampa()
     return true;
 }
 
+// Both are written beside the file and put in its place only when whole:
+// a failure half-way leaves the earlier file as it was, or none.
 bool FinestraGrafico::salvaPng(const QString& file)
 {
-    if (m_vista->grab().save(file, "PNG")) return true;
-    erroreScrittura(file);
+    QSaveFile uscita(file);
+    if (uscita.open(QIODevice::WriteOnly) && m_vista->grab().save(&uscita, "PNG") && uscita.flush() &&
+        uscita.commit()) return true;
+    erroreScrittura(file, uscita);
+    uscita.cancelWriting();
     return false;
 }
 
 bool FinestraGrafico::salvaPdf(const QString& file)
 {
-    QPdfWriter pdf(file);
-    pdf.setTitle(windowTitle());
-    pdf.setCreator(QStringLiteral("crpe32"));
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10)));
-    QPainter p;
-    if (!p.begin(&pdf)) {
-        erroreScrittura(file);
-        return false;
+    QSaveFile uscita(file);
+    bool ok = uscita.open(QIODevice::WriteOnly);
+    if (ok) {
+        QPdfWriter pdf(&uscita);
+        pdf.setTitle(windowTitle());
+        pdf.setCreator(QStringLiteral("crpe32"));
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10)));
+        QPainter p;
+        ok = p.begin(&pdf);
+        if (ok) {
+            disegnaSu(p, pdf);
+            ok = p.end();
+        }
     }
-    disegnaSu(p, pdf);
-    return p.end();
+    if (ok && uscita.flush() && uscita.commit()) return true;
+    erroreScrittura(file, uscita);
+    uscita.cancelWriting();
+    return false;
 }
 
 QString FinestraGrafico::chiediFile(const QString& Titolo, const QString& Filtro, const QString& Estensione)

@@ -2,6 +2,7 @@
 // DisegnoGrafico.cpp) in a window of its own (FinestraGrafico.h) or, without
 // a display, into a PNG.
 #include "crpe32.h"
+#include <QSaveFile>
 #include "DisegnoGrafico.h"
 #include "FinestraGrafico.h"
 #include "fw/db/DbError.h"
@@ -61,9 +62,13 @@ bool grafico(const Descrittore& report, const QString& tabella, const Formule& f
     immagine.setText(QStringLiteral("Titolo"), formula(formule, "Titolo"));
     immagine.setText(QStringLiteral("Grafico"), report.value(QStringLiteral("Grafico")));
     immagine.setText(QStringLiteral("Valori"), riassunto(d));
-    QFile::remove(fileSpool);
-    if (!immagine.save(fileSpool, "PNG")) {
-        errore = QStringLiteral("cannot write ") + fileSpool;
+    // Put in place of the previous copy only when whole.
+    QSaveFile uscita(fileSpool);
+    if (!uscita.open(QIODevice::WriteOnly) || !immagine.save(&uscita, "PNG") || !uscita.flush() ||
+        !uscita.commit()) {
+        errore = erroreScrittura(fileSpool, uscita.error() != QFileDevice::NoError ? uscita.errorString()
+                                                                                    : QStringLiteral("scrittura non riuscita"));
+        uscita.cancelWriting();
         return false;
     }
     return true;

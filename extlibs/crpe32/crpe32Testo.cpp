@@ -4,6 +4,8 @@
 // PDF holds more than a few pages.
 #include "fw/platform/Library.h"
 #include "crpe32.h"
+#include <QDir>
+#include <QSaveFile>
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
@@ -242,17 +244,38 @@ bool leggiTesto(const QString& testate, const QString& righe, std::unique_ptr<Te
     }
 }
 
-int testoPdf(const QString& file, TestoReport& report)
+QString erroreScrittura(const QString& file, const QString& motivo)
 {
-    QFile::remove(file);
-    QPdfWriter pdf(file);
-    pdf.setResolution(300);
-    pdf.setPageLayout(impaginazione());
-    pdf.setTitle(QStringLiteral("STAMPA QUERY"));
-    QPainter p;
-    if (!p.begin(&pdf)) return -1;
-    const int n = disegnaTutto(p, pdf, report);
-    p.end();
+    return QStringLiteral("Impossibile scrivere ") + QDir::toNativeSeparators(file) + QStringLiteral(": ") + motivo;
+}
+
+int testoPdf(const QString& file, TestoReport& report, QString& errore)
+{
+    // Written beside, renamed into place once whole: a failure half-way
+    // (the disk full) leaves no file that passes for the whole print.
+    QSaveFile uscita(file);
+    if (!uscita.open(QIODevice::WriteOnly)) {
+        errore = erroreScrittura(file, uscita.errorString());
+        return -1;
+    }
+    int n = -1;
+    {
+        QPdfWriter pdf(&uscita);
+        pdf.setResolution(300);
+        pdf.setPageLayout(impaginazione());
+        pdf.setTitle(QStringLiteral("STAMPA QUERY"));
+        QPainter p;
+        if (p.begin(&pdf)) {
+            n = disegnaTutto(p, pdf, report);
+            if (!p.end()) n = -1;
+        }
+    }
+    if (n < 0 || !uscita.flush() || !uscita.commit()) {
+        errore = erroreScrittura(file, uscita.error() != QFileDevice::NoError ? uscita.errorString()
+                                                                               : QStringLiteral("scrittura non riuscita"));
+        uscita.cancelWriting();
+        return -1;
+    }
     return n;
 }
 

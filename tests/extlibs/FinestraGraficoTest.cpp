@@ -5,6 +5,7 @@
 #include "../../extlibs/crpe32/FinestraGrafico.h"
 #include "TestDb.h"
 #include "TestoPdf.h"
+#include "DiscoPieno.h"
 #include "fw/ui/Messages.h"
 #include <QChart>
 #include <QChartView>
@@ -132,9 +133,36 @@ TEST_F(FinestraGrafico, StampaESalva)
     EXPECT_TRUE(testsupport::testoPdf(risposta + QStringLiteral(".pdf")).contains(QStringLiteral("Vendite per citta")));
     risposta.clear();
     EXPECT_FALSE(f->salvaPngConNome());
-    // A file that cannot be written: the error box, no crash.
+    // A file that cannot be written: the error box with where and why, no crash.
     EXPECT_FALSE(f->salvaPdf(tmp.file(QStringLiteral("manca/grafico.pdf"))));
-    EXPECT_EQ(messaggi.texts(), QStringList{QStringLiteral("Impossibile scrivere il file ") + tmp.file(QStringLiteral("manca/grafico.pdf"))});
+    ASSERT_EQ(messaggi.texts().size(), 1);
+    EXPECT_TRUE(messaggi.texts()[0].startsWith(QStringLiteral("Impossibile scrivere il file ") +
+                                               tmp.file(QStringLiteral("manca/grafico.pdf")) + QStringLiteral("\r\n")))
+        << messaggi.texts()[0].toStdString();
+    EXPECT_GT(messaggi.texts()[0].section(QStringLiteral("\r\n"), 1).size(), 0);
+    // A full disk: told, and the earlier file of that name stays whole.
+    {
+        testsupport::DiscoPieno disco(tmp.file(QStringLiteral("pieno")));
+        if (disco.valido()) {
+            for (const char* nome : {"grafico.png", "grafico.pdf"}) {
+                QFile prima(tmp.file(QStringLiteral("pieno/")) + QLatin1String(nome));
+                ASSERT_TRUE(prima.open(QIODevice::WriteOnly));
+                prima.write("prima");
+                prima.close();
+            }
+            disco.riempi();
+            messaggi.clear();
+            EXPECT_FALSE(f->salvaPng(tmp.file(QStringLiteral("pieno/grafico.png"))));
+            EXPECT_FALSE(f->salvaPdf(tmp.file(QStringLiteral("pieno/grafico.pdf"))));
+            EXPECT_EQ(messaggi.texts().size(), 2);
+            for (const char* nome : {"grafico.png", "grafico.pdf"}) {
+                QFile prima(tmp.file(QStringLiteral("pieno/")) + QLatin1String(nome));
+                ASSERT_TRUE(prima.open(QIODevice::ReadOnly));
+                EXPECT_EQ(prima.readAll(), QByteArray("prima")) << nome;
+            }
+        }
+    }
+    messaggi.clear();
 
     // Esc closes (and frees) the window.
     QTest::keyClick(f->vista(), Qt::Key_Escape);

@@ -2,7 +2,10 @@
 // then the answer in a text file, a new table and both spreadsheets (read
 // back by independent readers), and the spreadsheet program started on it.
 #include "TestDb.h"
+#include "DiscoPieno.h"
+#include "fw/platform/Cartelle.h"
 #include "querytool/ComandiRisposta.h"
+#include <cerrno>
 #include "querytool/export/EsportaQuery.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/export/QIBEsp.h"
@@ -355,7 +358,12 @@ TEST_F(EsportaQuery, FileOTabellaImpossibili)
 {
     esporta([&](TQIBEspForm& d) { d.EditPercorso->setText(cartella->file(QStringLiteral("manca"))); });
     ASSERT_EQ(messaggi->boxes.size(), 1);
-    EXPECT_TRUE(messaggi->texts().first().startsWith(QStringLiteral("Errore nella scrittura del file "))) << messaggi->texts().first().toStdString();
+    // Which file and the system's reason.
+    const QString testo = messaggi->texts().first();
+    EXPECT_TRUE(testo.startsWith(QStringLiteral("Impossibile scrivere il file ") + cartella->file(QStringLiteral("manca/")) +
+                                 QStringLiteral("ARTICOLI.TXT\r\r")))
+        << testo.toStdString();
+    EXPECT_FALSE(testo.section(QStringLiteral("\r\r"), 1).isEmpty()) << testo.toStdString();
     EXPECT_EQ(messaggi->boxes.first().icon, fw::ui::Icon::Error);
 
     esporta([](TQIBEspForm& d) { d.EditTipoExport->setCurrentIndex(1); });
@@ -428,7 +436,45 @@ TEST_F(EsportaQuery, ErroriDellaLibreria)
         d.EditTipoExport->setCurrentIndex(3);
         d.EditPercorso->setText(cartella->file(QStringLiteral("manca")));
     });
-    EXPECT_EQ(messaggi->texts(), QStringList{QStringLiteral("ERRORE NELL' EXPORT SU FILE EXCEL!!!")});
+    EXPECT_EQ(messaggi->texts(),
+              QStringList{QStringLiteral("ERRORE NELL' EXPORT SU FILE EXCEL!!!\r\r") +
+                          MessaggioScritturaFallita(cartella->file(QStringLiteral("manca/ARTICOLI.xlsx")),
+                                                    QStringLiteral("la cartella ") + cartella->file(QStringLiteral("manca")) +
+                                                        QStringLiteral(" non esiste"))});
+}
+
+// A full disk: each file export tells which file and why, and a file of
+// that name from before stays as it was, never replaced by a part.
+TEST_F(EsportaQuery, DiscoPienoSiDiceEIlFileDiPrimaResta)
+{
+    testsupport::DiscoPieno disco(export_);
+    if (!disco.valido()) GTEST_SKIP() << "no right to mount a small file system: the full disk is not tried";
+    struct Caso { int tipo; QString nome, prima; };
+    const QList<Caso> casi{{0, "ARTICOLI.TXT", ""}, {2, "ARTICOLI.xls", "ERRORE NELL' EXPORT SU FILE EXCEL!!!\r\r"},
+                           {3, "ARTICOLI.xlsx", "ERRORE NELL' EXPORT SU FILE EXCEL!!!\r\r"}};
+    for (const Caso& c : casi) {
+        QFile vecchio(export_ + QLatin1Char('/') + c.nome);
+        ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+        vecchio.write("di prima");
+    }
+    disco.riempi();
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.tipo);
+        messaggi->clear();
+        esporta([&](TQIBEspForm& d) {
+            d.EditTipoExport->setCurrentIndex(c.tipo);
+            d.EditPercorso->setText(export_);
+        });
+        const QString file = export_ + QLatin1Char('/') + c.nome;
+        EXPECT_EQ(messaggi->texts(), QStringList{c.prima + MessaggioScritturaFallita(file, fw::platform::motivoSistema(ENOSPC))});
+        QFile vecchio(file);
+        ASSERT_TRUE(vecchio.open(QIODevice::ReadOnly));
+        EXPECT_EQ(vecchio.readAll(), QByteArray("di prima"));
+    }
+    QStringList attesi{QStringLiteral("riempimento")};
+    for (const Caso& c : casi) attesi << c.nome;
+    attesi.sort();
+    EXPECT_EQ(QDir(export_).entryList(QDir::Files, QDir::Name), attesi);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // stand-in drawing a chart.
 #include "QueryForm.h"
 #include "querytool/print/Grafico.h"
+#include "querytool/print/GenTabSt.h"
 #include "querytool/print/StampaCrystal.h"
 #include "fw/platform/Library.h"
 #include "fw/platform/LocalTable.h"
@@ -153,6 +154,21 @@ protected:
         for (const Chiamata& c : chiamate)
             if (c.nome == nome) v << c.testo();
         return v;
+    }
+    // The real stand-in engine in the program folder with these chart
+    // reports; the bin folder (empty when they could not be copied).
+    QString motoreVero(const QStringList& report)
+    {
+        fw::platform::Library::unregisterFake(QStringLiteral("crpe32.dll"));
+        const QString bin = programma->path() + QLatin1Char('/');
+        QDir().mkpath(bin + QStringLiteral("Report"));
+        if (!QFile::copy(testsupport::binDir() + QStringLiteral("/crpe32.so"), bin + QStringLiteral("crpe32.so")))
+            return QString();
+        for (const QString& r : report)
+            if (!QFile::copy(testsupport::binDir() + QStringLiteral("/Report/") + r, bin + QStringLiteral("Report/") + r))
+                return QString();
+        form->DirBin = bin;
+        return bin;
     }
     fw::platform::FakeLibrary finto;
     QString vecchia;
@@ -378,14 +394,8 @@ TEST_F(Grafico, TabellaOccupataUsaUnaNumerataPoiEliminata)
 // The stand-in engine draws the chart: values summed per description and series.
 TEST_F(Grafico, StandInDisegnaIlGrafico)
 {
-    fw::platform::Library::unregisterFake(QStringLiteral("crpe32.dll"));
-    const QString bin = programma->path() + QLatin1Char('/');
-    QDir().mkpath(bin + QStringLiteral("Report"));
-    ASSERT_TRUE(QFile::copy(testsupport::binDir() + QStringLiteral("/crpe32.so"), bin + QStringLiteral("crpe32.so")));
-    for (const char* r : {"QGr13P.RPT", "QGr05T.RPT"})
-        ASSERT_TRUE(QFile::copy(testsupport::binDir() + QStringLiteral("/Report/") + QLatin1String(r),
-                                bin + QStringLiteral("Report/") + QLatin1String(r)));
-    form->DirBin = bin;
+    const QString bin = motoreVero({QStringLiteral("QGr13P.RPT"), QStringLiteral("QGr05T.RPT")});
+    ASSERT_FALSE(bin.isEmpty());
     const QString png = bin + QStringLiteral("crpe32Spool/QGr13P.png");
     conDialogo([&](TGraficoForm& d) {
         campi(d, QStringLiteral("ZONA"), QStringLiteral("QTA"));
@@ -416,6 +426,52 @@ TEST_F(Grafico, StandInDisegnaIlGrafico)
     EXPECT_EQ(immagine.text(QStringLiteral("Valori")).split(QLatin1Char('\n')),
               (QStringList{"CENTRO\tIMPORTO\t5587.5", "CENTRO\tQTA\t3725", "NORD\tIMPORTO\t5737.5", "NORD\tQTA\t3825",
                            "SUD\tIMPORTO\t5662.5", "SUD\tQTA\t3775"}));
+}
+
+// The chart's image cannot be written (a file where the engine's output
+// folder should be): the person is told where and why.
+TEST_F(Grafico, ImmagineCheNonSiPuoScrivere)
+{
+    const QString bin = motoreVero({QStringLiteral("QGr01N.RPT")});
+    ASSERT_FALSE(bin.isEmpty());
+    QFile blocco(bin + QStringLiteral("crpe32Spool"));
+    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+    blocco.close();
+    conDialogo([&](TGraficoForm& d) {
+        campi(d, QStringLiteral("ZONA"), QStringLiteral("QTA"));
+        d.TipoXY->button(0)->click();
+        d.ButtonVisualizzaClick();
+    });
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_EQ(messaggi->boxes[0].text,
+              MessaggioStampaCrystalFallita(bin + QStringLiteral("report\\QGr01N.RPT"),
+                                            QStringLiteral("Impossibile creare la cartella %1: %1 è un file, non una cartella")
+                                                .arg(bin + QStringLiteral("crpe32Spool"))));
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+}
+
+// The chart's scratch table cannot be made (a file where its folder should
+// be): told with the folder and why, and no chart is asked for.
+TEST_F(Grafico, TabellaCheNonSiPuoCreare)
+{
+    const QString cartellaTabella = TGraficoForm::CartellaTabella(form->DirLavoro);
+    QDir().mkpath(QFileInfo(cartellaTabella).path());
+    QFile blocco(cartellaTabella);
+    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+    blocco.close();
+    conDialogo([&](TGraficoForm& d) {
+        campi(d, QStringLiteral("ZONA"), QStringLiteral("QTA"));
+        d.TipoXY->button(0)->click();
+        chiamate.clear();
+        d.ButtonVisualizzaClick();
+    });
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_EQ(messaggi->boxes[0].text,
+              MessaggioTabellaNonScritta(cartellaTabella + QStringLiteral("/GRAFTMP.DB"),
+                                         QStringLiteral("Impossibile creare la cartella %1: %1 è un file, non una cartella")
+                                             .arg(cartellaTabella)));
+    EXPECT_TRUE(visti(QStringLiteral("PEOpenPrintJob")).isEmpty());
+    QFile::remove(cartellaTabella);
 }
 
 // An answer the grid has not read whole is read on a cursor of its own: the

@@ -17,6 +17,7 @@
 #include "fw/ui/Avanzamento.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -47,6 +48,10 @@ struct Motore {
     // and LlPreviewDisplay ever after.
     QString annullaIn;
     int annullaAllaChiamata = 0;
+    // What that call and the later ones answer: the person's stop, or a
+    // failure such as OUTPUT_FAILED (then LlGetErrortext gives testoErrore).
+    int32_t codiceFermo = cm32l6::CANCELLED;
+    QString testoErrore;
     std::map<QString, int> chiamateDi;
     bool annullato = false;
     qsizetype indiceAnnullo = -1;          // in chiamate, the call that was stopped
@@ -110,26 +115,38 @@ bool annullata(const QString& funzione)
 int32_t fPrint(int32_t)
 {
     reg(QStringLiteral("Print"));
-    return annullata(QStringLiteral("Print")) ? cm32l6::CANCELLED : 0;
+    return annullata(QStringLiteral("Print")) ? motore.codiceFermo : 0;
 }
 int32_t fFields(int32_t)
 {
     reg(QStringLiteral("Fields"));
-    if (annullata(QStringLiteral("Fields"))) return cm32l6::CANCELLED;
+    if (annullata(QStringLiteral("Fields"))) return motore.codiceFermo;
     return motore.pienaAlCampo.count(++motore.campi) ? cm32l6::PAGE_FULL : 0;
 }
 int32_t fFieldsEnd(int32_t)
 {
     reg(QStringLiteral("FieldsEnd"));
-    if (annullata(QStringLiteral("FieldsEnd"))) return cm32l6::CANCELLED;
+    if (annullata(QStringLiteral("FieldsEnd"))) return motore.codiceFermo;
     return motore.fineTabella-- > 0 ? cm32l6::PAGE_FULL : 0;
 }
 int32_t fBoxText(int32_t, const char* tx, int32_t p) { reg(QStringLiteral("Box %1;%2").arg(t(tx)).arg(p)); return 0; }
-int32_t fEnd(int32_t, int32_t p) { reg(QStringLiteral("End %1").arg(p)); return 0; }
+int32_t fEnd(int32_t, int32_t p)
+{
+    reg(QStringLiteral("End %1").arg(p));
+    // After the person's stop the end itself goes well.
+    return annullata(QStringLiteral("End")) && motore.codiceFermo != cm32l6::CANCELLED ? motore.codiceFermo : 0;
+}
 int32_t fPreview(int32_t, const char* f, const char* p, intptr_t w)
 {
     reg(QStringLiteral("Preview %1;%2;%3").arg(t(f), t(p)).arg(w));
-    return motore.annullato ? cm32l6::CANCELLED : 0;
+    return annullata(QStringLiteral("Preview")) ? motore.codiceFermo : 0;
+}
+int32_t fErrortext(int32_t codice, char* buffer, uint32_t size)
+{
+    if (motore.testoErrore.isEmpty() || codice != motore.codiceFermo) return -1;
+    const QByteArray b = fw::toWin1252(motore.testoErrore);
+    std::strncpy(buffer, b.constData(), size);
+    return 0;
 }
 int32_t fPreviewDelete(int32_t, const char* f, const char* p)
 {
@@ -170,7 +187,8 @@ fw::platform::FakeLibrary libreriaFinta()
                  {"LlPreviewDisplay", reinterpret_cast<void*>(&fPreview)},
                  {"LlPreviewDeleteFiles", reinterpret_cast<void*>(&fPreviewDelete)},
                  {"LlSelectFileDlgTitleEx", reinterpret_cast<void*>(&fSelect)},
-                 {"LlDefineLayout", reinterpret_cast<void*>(&fLayout)}};
+                 {"LlDefineLayout", reinterpret_cast<void*>(&fLayout)},
+                 {"LlGetErrortext", reinterpret_cast<void*>(&fErrortext)}};
     return l;
 }
 
@@ -438,12 +456,20 @@ TEST_F(L6, StartFailuresAndCancel)
         QString messaggio;
     };
     const QString file = QStringLiteral("/r/P.lst");
-    for (const Caso& k : {Caso{cm32l6::FILE_NOT_FOUND, 0, TStampaLST::MessaggioFileMancante(file)},
-                          Caso{cm32l6::BAD_PROJECT, 0, TStampaLST::MessaggioReportNonValido(file)},
-                          Caso{0, 1, QString()}}) {
+    const QString guasto = QStringLiteral("Impossibile creare la cartella /bin/CM32L6Spool: File esistente");
+    // The engine's output that cannot be made is told as such, never as a
+    // project that does not suit the query; so is any other engine failure.
+    for (const Caso& k :
+         {Caso{cm32l6::FILE_NOT_FOUND, 0, TStampaLST::MessaggioFileMancante(file)},
+          Caso{cm32l6::BAD_PROJECT, 0, TStampaLST::MessaggioReportNonValido(file)},
+          Caso{cm32l6::OUTPUT_FAILED, 0, TStampaLST::MessaggioStampaFallita(file, cm32l6::OUTPUT_FAILED, guasto)},
+          Caso{cm32l6::NO_APPLICATION, 0, TStampaLST::MessaggioStampaFallita(file, cm32l6::NO_APPLICATION, guasto)},
+          Caso{0, 1, QString()}}) {
         SCOPED_TRACE(k.avvio);
         motore.chiamate.clear();
         motore.avvio = k.avvio;
+        motore.codiceFermo = k.avvio;
+        motore.testoErrore = guasto;
         motore.opzioniStampa = k.opzioni;
         messaggi->clear();
         form->LayoutStampaCorrente = true;
@@ -457,6 +483,12 @@ TEST_F(L6, StartFailuresAndCancel)
     EXPECT_EQ(TStampaLST::MessaggioReportNonValido(QStringLiteral("F")),
               QStringLiteral("Attenzione: il file F non è un report valido per questa query\r\n"
                              "Sugg.: controllare i campi con totali alla fine."));
+    EXPECT_EQ(TStampaLST::MessaggioStampaFallita(QStringLiteral("F"), cm32l6::OUTPUT_FAILED, QStringLiteral("perché")),
+              QStringLiteral("Impossibile scrivere la stampa del report F\r\nperché"));
+    // An engine that gives no words: its result at least.
+    EXPECT_EQ(TStampaLST::MessaggioStampaFallita(QStringLiteral("F"), -7, QString()),
+              QStringLiteral("Impossibile completare la stampa del report F\r\n"
+                             "Il motore di stampa ha risposto con l'errore -7."));
 }
 
 // ---- From the print command ----
@@ -618,8 +650,9 @@ TEST_F(L6, ProjectThatCannotBeWritten)
         };
         ButtonStampaClick(*form, stato);
         ASSERT_EQ(messaggi->boxes.size(), 1);
-        EXPECT_TRUE(messaggi->boxes[0].text.startsWith(
-            TStampaLST::MessaggioScrittura(bin + QStringLiteral("Report/DGXTemp.lst"))));
+        EXPECT_EQ(messaggi->boxes[0].text,
+                  TStampaLST::MessaggioScrittura(bin + QStringLiteral("Report/DGXTemp.lst")) + QStringLiteral("\r\n") +
+                      QStringLiteral("Impossibile creare la cartella %1Report: %1Report è un file, non una cartella").arg(bin));
         EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
         EXPECT_TRUE(motore.chiamate.filter(QStringLiteral("Start")).isEmpty());
     }
@@ -771,6 +804,59 @@ TEST_F(L6, AnnullaNelMotoreFermaLeDueStampe)
         }
 }
 
+// The engine fails while the pages are made or shown (the disk full, its
+// folder gone): both loops stop handing over lines, end the job, show no
+// preview and tell the failure in an error box with the engine's words.
+TEST_F(L6, GuastoNelMotoreSiDice)
+{
+    struct Caso {
+        const char* funzione;
+        int chiamata;
+    };
+    const QList<Caso> casi{{"Print", 1}, {"Fields", 2}, {"Print", 2}, {"FieldsEnd", 1}, {"End", 1}, {"Preview", 1}};
+    const QString guasto = QStringLiteral("Impossibile scrivere /bin/CM32L6Spool/P.pdf: No space left on device");
+    for (bool semplice : {false, true})
+        for (const Caso& k : casi) {
+            SCOPED_TRACE(std::string(semplice ? "simple " : "advanced ") + k.funzione + " " +
+                         std::to_string(k.chiamata));
+            risposta({}, 600);
+            form->TabRispTmp->setRecNo(2);
+            motore = Motore();
+            motore.pienaAlCampo = {3};
+            motore.annullaIn = QLatin1String(k.funzione);
+            motore.annullaAllaChiamata = k.chiamata;
+            motore.codiceFermo = cm32l6::OUTPUT_FAILED;
+            motore.testoErrore = guasto;
+            messaggi->clear();
+            QString file = QStringLiteral("/r/P.lst");
+            if (semplice) {
+                stato.MostraDialogo = [&](TTitStForm& d) {
+                    d.setTipoStampa(1);
+                    d.OKBtnClick();
+                };
+                ButtonStampaClick(*form, stato);
+                file = bin + QStringLiteral("Report/DGXTemp.lst");
+            } else {
+                EXPECT_FALSE(stampa(file));
+            }
+            const QStringList& c = motore.chiamate;
+            ASSERT_TRUE(motore.annullato) << c.join('\n').toStdString();
+            const QStringList dopo = c.mid(motore.indiceAnnullo + 1);
+            const QString funzione = QLatin1String(k.funzione);
+            if (funzione == QLatin1String("Preview")) {
+                EXPECT_EQ(dopo, QStringList{QStringLiteral("PreviewDelete %1;").arg(file)});
+            } else {
+                EXPECT_TRUE(c.filter(QStringLiteral("Preview")).isEmpty());
+                EXPECT_EQ(dopo, funzione == QLatin1String("End") ? QStringList() : QStringList{QStringLiteral("End 0")});
+            }
+            ASSERT_EQ(messaggi->boxes.size(), 1);
+            EXPECT_EQ(messaggi->boxes[0].text, TStampaLST::MessaggioStampaFallita(file, cm32l6::OUTPUT_FAILED, guasto));
+            EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+            EXPECT_EQ(form->TabRispTmp->recNo(), 2);
+            EXPECT_FALSE(form->TabRispTmp->controlsDisabled());
+        }
+}
+
 } // namespace
 
 namespace {
@@ -841,6 +927,32 @@ TEST_F(L6Reale, AdvancedPrintOfThreePages)
     // The totals line closes the last page.
     EXPECT_EQ(pagine[2].value(pagine[2].size() - 2), QStringLiteral("7.320,00"));
     EXPECT_FALSE(pagine[1].contains(QStringLiteral("7.320,00")));
+}
+
+// The engine's output folder cannot be made (a file in its place): both
+// print types tell that the print could not be written, not that the
+// project does not suit the query, and no PDF is left.
+TEST_F(L6Reale, OutputFolderBlocked)
+{
+    risposta({"1, 'Rossi', 10.5, '2000-01-01'"});
+    QFile blocco(bin + QStringLiteral("CM32L6Spool"));
+    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+    blocco.close();
+    for (int tipoStampa : {0, 1}) {
+        SCOPED_TRACE(tipoStampa);
+        messaggi->clear();
+        stato.MostraDialogo = [&](TTitStForm& d) {
+            d.setTipoStampa(tipoStampa);
+            d.OKBtnClick();
+        };
+        ButtonStampaClick(*form, stato);
+        ASSERT_EQ(messaggi->boxes.size(), 1);
+        EXPECT_TRUE(messaggi->boxes[0].text.startsWith(QStringLiteral("Impossibile scrivere la stampa del report ") + bin +
+                                                       QStringLiteral("Report/DGXTemp.lst\r\n")))
+            << messaggi->boxes[0].text.toStdString();
+        EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+        EXPECT_TRUE(QFileInfo(bin + QStringLiteral("CM32L6Spool")).isFile());
+    }
 }
 
 TEST_F(L6Reale, SimplePrintOfTheTextLines)

@@ -361,10 +361,22 @@ TEST(ProgettoLST, FolderThatCannotBeMadeIsReported)
     QFile blocco(tmp.file(QStringLiteral("Report")));   // a file where the folder should be
     ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
     blocco.close();
-    QString errore;
-    EXPECT_FALSE(CreaFileLSTStandard(tmp.file(QStringLiteral("Report/DGXTemp.lst")), LstFont(), &errore));
-    EXPECT_FALSE(errore.isEmpty());
-    EXPECT_FALSE(CreaFileLSTAvanzato(tmp.file(QStringLiteral("Report/DGXTemp.lst")), progettoTipico(), &errore));
+    // Which folder and why, for the person to mend it.
+    const QString motivo = QStringLiteral("Impossibile creare la cartella %1: %2 è un file, non una cartella");
+    struct Caso {
+        const char* file;
+        const char* cartella;
+    };
+    for (const Caso& k : {Caso{"Report/DGXTemp.lst", "Report"}, Caso{"Report/Sotto/DGXTemp.lst", "Report/Sotto"}}) {
+        SCOPED_TRACE(k.file);
+        const QString atteso = motivo.arg(tmp.file(QLatin1String(k.cartella)), tmp.file(QStringLiteral("Report")));
+        QString errore;
+        EXPECT_FALSE(CreaFileLSTStandard(tmp.file(QLatin1String(k.file)), LstFont(), &errore));
+        EXPECT_EQ(errore, atteso);
+        errore.clear();
+        EXPECT_FALSE(CreaFileLSTAvanzato(tmp.file(QLatin1String(k.file)), progettoTipico(), &errore));
+        EXPECT_EQ(errore, atteso);
+    }
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 #include "TestoPdf.h"
 #include "QueryForm.h"
 #include "TestDb.h"
+#include "DiscoPieno.h"
+#include "querytool/print/StampaCrystal.h"
 #include "querytool/print/StampaQuery.h"
 #include "querytool/print/TitSt.h"
+#include "fw/platform/Cartelle.h"
 #include "fw/platform/Clock.h"
 #include "fw/platform/Paths.h"
 #include "fw/ui/Avanzamento.h"
@@ -11,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <cerrno>
 
 namespace {
 
@@ -121,6 +125,76 @@ TEST_F(StampaQuery, AnnullaDuranteLaPreparazioneNonStampa)
     EXPECT_TRUE(messaggi->texts().isEmpty());
     ButtonStampaClick(*form, stato);   // not stopped: printed whole
     EXPECT_TRUE(QFile::exists(pdf()));
+}
+
+} // namespace
+
+namespace {
+
+// The report engine cannot write the print: a file where its output folder
+// should be, or a full disk. The person is told what and where; a copy of an
+// earlier print stays as it was and no partial PDF takes its name.
+TEST_F(StampaQuery, StampaTestoCheNonSiPuoScrivere)
+{
+    TStatoStampa stato;
+    stato.MostraDialogo = [&](TTitStForm& d) {
+        d.setTipoStampa(2);
+        d.OKBtnClick();
+    };
+    const QString report = bin + QStringLiteral("report\\TEXT.rpt");
+    const QString cartella = bin + QStringLiteral("crpe32Spool");
+    {
+        QFile blocco(cartella);
+        ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+        blocco.close();
+        ButtonStampaClick(*form, stato);
+        ASSERT_EQ(messaggi->boxes.size(), 1);
+        EXPECT_EQ(messaggi->boxes[0].text,
+                  MessaggioStampaCrystalFallita(report, QStringLiteral("Impossibile creare la cartella %1: %1 è un file, "
+                                                                       "non una cartella")
+                                                            .arg(cartella)));
+        EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+        QFile::remove(cartella);
+    }
+    {
+        // The work folder's print tables cannot be made: told, nothing printed.
+        QDir(form->DirLavoro + QStringLiteral("STAMPE")).removeRecursively();
+        QFile blocco(form->DirLavoro + QStringLiteral("STAMPE"));
+        ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+        blocco.close();
+        messaggi->clear();
+        ButtonStampaClick(*form, stato);
+        ASSERT_EQ(messaggi->boxes.size(), 1);
+        const QString testo = messaggi->boxes[0].text;
+        EXPECT_TRUE(testo.startsWith(QStringLiteral("Impossibile scrivere la tabella di appoggio ") + form->DirLavoro +
+                                     QStringLiteral("STAMPE/TEXT/TESTATT/TESTATT.DB\r\n")))
+            << testo.toStdString();
+        EXPECT_TRUE(testo.endsWith(form->DirLavoro + QStringLiteral("STAMPE è un file, non una cartella")))
+            << testo.toStdString();
+        EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+        EXPECT_FALSE(QFile::exists(pdf()));
+        QFile::remove(form->DirLavoro + QStringLiteral("STAMPE"));
+    }
+    testsupport::DiscoPieno disco(cartella);
+    if (!disco.valido()) GTEST_SKIP() << "no right to mount a small file system: the full disk is not tried";
+    QFile vecchia(pdf());
+    ASSERT_TRUE(vecchia.open(QIODevice::WriteOnly));
+    vecchia.write("stampa di prima");
+    vecchia.close();
+    disco.riempi();
+    messaggi->clear();
+    ButtonStampaClick(*form, stato);
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_TRUE(messaggi->boxes[0].text.startsWith(
+        MessaggioStampaCrystalFallita(report, QStringLiteral("Impossibile scrivere ") + pdf() + QStringLiteral(": "))))
+        << messaggi->boxes[0].text.toStdString();
+    EXPECT_TRUE(messaggi->boxes[0].text.endsWith(fw::platform::motivoSistema(ENOSPC)))
+        << messaggi->boxes[0].text.toStdString();
+    ASSERT_TRUE(vecchia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(vecchia.readAll(), QByteArray("stampa di prima"));
+    vecchia.close();
+    EXPECT_EQ(QDir(cartella).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("TEXT.pdf"), QStringLiteral("riempimento")}));
 }
 
 } // namespace

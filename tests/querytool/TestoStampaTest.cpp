@@ -6,6 +6,10 @@
 #include "fw/platform/LocalTable.h"
 #include "fw/ui/Avanzamento.h"
 #include "fw/platform/Paths.h"
+#include "querytool/engine/Definizione.h"
+#include "fw/db/Query.h"
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -320,6 +324,52 @@ TEST_F(TestoStampa, NumeriConILoroDecimaliEComeInteri)
                                  QStringLiteral("1:------------"), QStringLiteral("1:") + k.attese[2]};
         EXPECT_EQ(righe.mid(5, 4).join(QLatin1Char('\n')).toStdString(), attese.join(QLatin1Char('\n')).toStdString());
         q.close();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Page numbers past 32,767 (a long print at few lines a page): the pages go
+// on, also over tables left by an earlier version with a small page number.
+TEST_F(TestoStampa, OltreLe32767Pagine)
+{
+    const std::array<QString, 5> testa{QStringLiteral("Titolo"), QStringLiteral("Note"), QString(),
+                                       QStringLiteral("|CODICE|"), QStringLiteral("--------")};
+    for (bool vecchie : {false, true}) {
+        SCOPED_TRACE(vecchie ? "old tables" : "new tables");
+        const QString lavoro = cartella->file(vecchie ? QStringLiteral("vecchie") : QStringLiteral("nuove"));
+        if (vecchie) {
+            // The tables as an earlier version made them: a SMALLINT page number.
+            const fw::FieldDef pagina = CampoDef("NumeroPagina", fw::FieldType::Smallint);
+            const QList<std::pair<QString, fw::FieldDefs>> tabelle{
+                {TGenTabStForm::CartellaTestatT(lavoro) + QStringLiteral("/TESTATT.DB"), {pagina}},
+                {TGenTabStForm::CartellaRigheT(lavoro) + QStringLiteral("/RIGHET.DB"),
+                 {pagina, CampoDef("NumeroRiga", fw::FieldType::Float), CampoDef("TipoRiga", fw::FieldType::Smallint),
+                  CampoDef("Descrizione", fw::FieldType::String, 140)}}};
+            for (const auto& [file, campi] : tabelle) {
+                QDir().mkpath(QFileInfo(file).path());
+                fw::platform::LocalTable t(file);
+                t.createTable(campi);
+                t.close();
+            }
+        }
+        TGenTabStForm tab(lavoro, QStringLiteral("DEMO"), true, testa);
+        tab.Pagina = 32766;   // as after 32,765 full pages
+        for (int i = 0; i < 100; ++i) tab.AggiungiRiga(QStringLiteral("|%1|").arg(i));
+        tab.TerminaUltimaPagina();
+        EXPECT_EQ(tab.Pagina, 32768);
+        fw::Query q(&tab.TestatT.database(), &tab.TestatT.transaction());
+        q.sql().setText(QStringLiteral("SELECT MAX(\"NumeroPagina\") FROM T"));
+        q.open();
+        EXPECT_EQ(q.field(0)->asInteger(), 32768);
+        q.close();
+        fw::Query r(&tab.RigheT.database(), &tab.RigheT.transaction());
+        r.sql().setText(QStringLiteral("SELECT COUNT(*) FROM T WHERE \"NumeroPagina\" = 32768"));
+        r.open();
+        EXPECT_EQ(r.field(0)->asInteger(), 50);
+        r.close();
     }
 }
 

@@ -245,7 +245,7 @@ bool TCampiCalcolati::RiempiTabSommaProg(fw::Query& Risposta, const QList<TVoceC
     if (!ordine.isEmpty()) {
         Risposta.close();
         QStringList righe = senzaOrdine(Risposta.sql().lines());
-        righe << QStringLiteral("ORDER BY") << ordine;
+        righe << QStringLiteral("ORDER BY") << TIBFQuerForm::RiferimentoSql(ordine);
         Risposta.sql().setLines(righe);
         try {
             Risposta.open();

@@ -11,11 +11,6 @@
 
 namespace {
 
-QString campoSelect(const QString& Nome)
-{
-    return Nome.size() > 1 && Nome[1] == QLatin1Char('.') ? Nome : QStringLiteral("XX.") + Nome;
-}
-
 // SUM(Set) over ANAMAG becomes SUM("ANAMAG"."Set"): Set is a reserved word.
 QString sostituisciSet(const QString& Voce, const QString& Tabella)
 {
@@ -23,6 +18,12 @@ QString sostituisciSet(const QString& Voce, const QString& Tabella)
     if (p < 0) return Voce;
     QString v = Voce;
     return v.replace(p, 5, QStringLiteral("(\"") + Tabella + QStringLiteral("\".\"Set\")"));
+}
+
+// A join name: "alias.NAME" keeps its alias, a bare one gets Alias.
+QString nomeConAlias(const QString& Nome, const QString& Alias)
+{
+    return (Nome.contains(QLatin1Char('.')) ? QString() : Alias) + TIBFQuerForm::RiferimentoSql(Nome);
 }
 
 bool condizioneFiltro(const TRigaDefinizione& r)
@@ -108,7 +109,7 @@ TIBFQuerForm::TComposizione TIBFQuerForm::ComponiSQL(const TRigheDefinizione& Ri
         Elenco voci(sql);
         for (const TRigaDefinizione& r : Righe) {
             if (Mostra::mostrato(r.Mostra)) {
-                voci.add(campoSelect(r.Nome));
+                voci.add(TIBFQuerForm::CampoSql(r.Nome));
                 ++contati;
             }
             QString voce;
@@ -141,7 +142,7 @@ TIBFQuerForm::TComposizione TIBFQuerForm::ComponiSQL(const TRigheDefinizione& Ri
         QStringList coppie;
         for (qsizetype j = i + 1; j < Righe.size() && Righe[j].Mostra == Mostra::Coppia; ++j) {
             const QString& cond = Righe[j].Condizione;
-            coppie << Righe[j].Nome + QLatin1Char('=') + (cond.contains(QLatin1Char('.')) ? cond : QStringLiteral("XX.") + cond);
+            coppie << nomeConAlias(Righe[j].Nome, QString()) + QLatin1Char('=') + nomeConAlias(cond, QStringLiteral("XX."));
         }
         from << QStringLiteral("ON (") + coppie.join(QStringLiteral(") AND (")) + QLatin1Char(')');
         if (++joins >= 2) {
@@ -182,7 +183,7 @@ TIBFQuerForm::TComposizione TIBFQuerForm::ComponiSQL(const TRigheDefinizione& Ri
         sql << QStringLiteral("GROUP BY");
         Elenco campi(sql);
         for (const TRigaDefinizione& r : Righe)
-            if (Mostra::mostrato(r.Mostra)) campi.add(campoSelect(r.Nome));
+            if (Mostra::mostrato(r.Mostra)) campi.add(TIBFQuerForm::CampoSql(r.Nome));
         campi.chiudi();
     }
     return c;

@@ -61,6 +61,16 @@ public:
     static bool TestGroupBy(const QString& Espressione);
     // The condition of a search text over a field of the given type.
     static QString CondizioneRicerca(const QString& Nome, const QString& Testo, fw::FieldType Tipo);
+    // A field name as a statement writes it: as it is (the server reads it
+    // in upper case), quoted exactly when the server would read it as one of
+    // its reserved words (POSITION, VALUE, DATE...) or it is no plain name.
+    static QString NomeSql(const QString& Nome);
+    // A name as written with or without its alias ("B.VALUE", "DATE"), the
+    // name part written by NomeSql; no alias added.
+    static QString RiferimentoSql(const QString& Nome);
+    // The field with its table's alias: "XX." + name, or a joined table's
+    // "B.NAME" as given; the name written by NomeSql.
+    static QString CampoSql(const QString& Nome);
     // Field name Nome prefixed by "XX." where it stands as a name outside quoted literals.
     static QString AggiungiAlias(const QString& Condizione, const QString& Nome);
     // Type of a definition field (Unknown when not found).

@@ -1,6 +1,8 @@
 // The engine's text rules: CALC, EXTRACT and aggregate items, search-text
 // conditions, the main alias, grouping codes.
 #include "querytool/engine/IBFquer.h"
+#include "fw/db/Identifier.h"
+#include <QRegularExpression>
 #include "foundation/Stampe.h"
 #include "fw/data/Decimal.h"
 #include "fw/platform/Arrotondamento.h"
@@ -76,6 +78,26 @@ bool TIBFQuerForm::TestGroupBy(const QString& Espressione)
     return aggregato.match(Espressione).hasMatch();
 }
 
+QString TIBFQuerForm::NomeSql(const QString& Nome)
+{
+    static const QRegularExpression semplice(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    if (Nome.startsWith(QLatin1Char('"'))) return Nome;   // already written quoted
+    if (semplice.match(Nome).hasMatch() && !fw::isReservedWord(Nome.toUpper())) return Nome;
+    return fw::quoteIdentifier(Nome);
+}
+
+QString TIBFQuerForm::RiferimentoSql(const QString& Nome)
+{
+    const qsizetype p = Nome.indexOf(QLatin1Char('.'));
+    return p < 0 ? NomeSql(Nome) : Nome.left(p + 1) + NomeSql(Nome.mid(p + 1));
+}
+
+QString TIBFQuerForm::CampoSql(const QString& Nome)
+{
+    const bool alias = Nome.size() > 1 && Nome[1] == QLatin1Char('.');
+    return alias ? Nome.left(2) + NomeSql(Nome.mid(2)) : QStringLiteral("XX.") + NomeSql(Nome);
+}
+
 QString TIBFQuerForm::AggiungiAlias(const QString& Condizione, const QString& Nome)
 {
     if (Nome.isEmpty()) return Condizione;
@@ -90,8 +112,9 @@ QString TIBFQuerForm::AggiungiAlias(const QString& Condizione, const QString& No
                                                  && t[p - 1] != QLatin1Char('"'));
             const bool fineParola = fine >= t.size() || !carattereNome(t[fine]);
             out += t.mid(i, p - i);
-            if (inizioParola && fineParola) out += QStringLiteral("XX.");
-            out += t.mid(p, Nome.size());
+            // A reserved word as a name is written quoted, as the field is spelt.
+            if (inizioParola && fineParola) out += QStringLiteral("XX.") + (NomeSql(Nome) == Nome ? t.mid(p, Nome.size()) : NomeSql(Nome));
+            else out += t.mid(p, Nome.size());
             i = fine;
         }
         return out + t.mid(i);
@@ -103,13 +126,11 @@ QString TIBFQuerForm::CondizioneRicerca(const QString& Nome, const QString& Test
     // The text becomes a literal: its apostrophes are doubled.
     QString testo = Testo;
     testo.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const bool alias = Nome.size() > 1 && Nome[1] == QLatin1Char('.');
     if (fw::isBlobType(Tipo))
-        return (alias ? QStringLiteral("(") : QStringLiteral("(XX.")) + Nome + QStringLiteral(" LIKE ('%") + testo
-               + QStringLiteral("%'") + QStringLiteral("))");
-    return (alias ? QStringLiteral("(UPPER (CAST(") : QStringLiteral("(UPPER (CAST(XX.")) + Nome
-           + QStringLiteral(" AS CHARACTER(256)) ") + QStringLiteral(") LIKE UPPER('%") + testo + QStringLiteral("%'")
-           + QStringLiteral("))");
+        return QStringLiteral("(") + CampoSql(Nome) + QStringLiteral(" LIKE ('%") + testo + QStringLiteral("%'") +
+               QStringLiteral("))");
+    return QStringLiteral("(UPPER (CAST(") + CampoSql(Nome) + QStringLiteral(" AS CHARACTER(256)) ") +
+           QStringLiteral(") LIKE UPPER('%") + testo + QStringLiteral("%'") + QStringLiteral("))");
 }
 
 QString TIBFQuerForm::Codice5(int Codice)

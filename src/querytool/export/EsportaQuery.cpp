@@ -7,9 +7,11 @@
 #include "querytool/export/QIBEsp.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
+#include "fw/db/Identifier.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
+#include "fw/platform/Cartelle.h"
 #include "fw/platform/Library.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Shell.h"
@@ -23,6 +25,7 @@
 namespace {
 
 using ExportFn = int (*)(const char*, const char*, const char*, const char*, const char*);
+constexpr int FileNonScritto = -3;   // the export library's result for a file it could not write
 
 void errore(const QString& testo) { fw::ui::Messages::error(testo); }
 
@@ -84,7 +87,7 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
             inserimento.sql().add(IstruzioneInserimento(nome, campi, QStringLiteral("C")));
             inserimento.keepPrepared = true;
         } else {
-            inserimento.sql().add(QStringLiteral("INSERT INTO ") + nome + QLatin1Char(' '));
+            inserimento.sql().add(QStringLiteral("INSERT INTO ") + fw::quoteIdentifier(nome) + QLatin1Char(' '));
             for (const QString& riga : risposta->sql().lines()) inserimento.sql().add(riga);
         }
         auto togliRighe = [&] {
@@ -127,8 +130,13 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
     return ok;
 }
 
+QString MessaggioScritturaFallita(const QString& File, const QString& Motivo)
+{
+    return QStringLiteral("Impossibile scrivere il file ") + File + (Motivo.isEmpty() ? QString() : QStringLiteral("\r\r") + Motivo);
+}
+
 bool EsportaExcel(TIBLQueryForm& Form, const QString& Tipo, const QString& Cartella, const QString& NomeFile,
-                  const QString& Preimpostato)
+                  const QString& Preimpostato, QString* Motivo)
 {
     const bool xlsx = Tipo == QLatin1String("ExcelX");
     const char* funzione = xlsx ? "ExportXlsXAnsi" : "ExportXlsAnsi";
@@ -149,9 +157,16 @@ bool EsportaExcel(TIBLQueryForm& Form, const QString& Tipo, const QString& Carte
             fw::Database* database = Form.TabRispTmp ? Form.TabRispTmp->database() : Form.Database;
             const QByteArray sql = fw::toWin1252(Form.TabRispTmp ? Form.TabRispTmp->sql().text() : QString());
             const QByteArray db = fw::toWin1252(database ? database->databaseName() : QString());
-            if (f(sql.constData(), db.constData(), fw::toWin1252(Cartella).constData(), fw::toWin1252(NomeFile).constData(),
-                  fw::toWin1252(Preimpostato).constData()) < 0)
-                ok = false;
+            const int r = f(sql.constData(), db.constData(), fw::toWin1252(Cartella).constData(),
+                            fw::toWin1252(NomeFile).constData(), fw::toWin1252(Preimpostato).constData());
+            if (r < 0) ok = false;
+            if (r == FileNonScritto && Motivo) {
+                // The library says only that it could not: where and why are found by trying.
+                QString c = fw::platform::toLocalPath(Cartella.trimmed());
+                if (!c.isEmpty() && !c.endsWith(QLatin1Char('/'))) c += QLatin1Char('/');
+                const QString file = c + fw::platform::toLocalPath(NomeFile.trimmed());
+                *Motivo = MessaggioScritturaFallita(file, fw::platform::motivoScrittura(file));
+            }
         } catch (const std::exception& e) {
             ok = false;
             errore(QStringLiteral("Errore nell'accesso alla DLL esterna per la creazione del file ") + estensione +
@@ -195,16 +210,19 @@ void ButtonEsportaClick(TIBLQueryForm& Form, const TMostraEsporta& Mostra)
         bool annullata = false;
         ok = EsportaRispostaTesto(*risposta, nomeFile, o, &motivo, &annullata);
         if (annullata) return;
-        if (!ok) errore(QStringLiteral("Errore nella scrittura del file ") + nomeFile + QStringLiteral("\r\r") + motivo);
+        if (!ok) errore(MessaggioScritturaFallita(nomeFile, motivo));
         else if (esito == 1) fw::ui::Messages::show(QStringLiteral("EXPORT SU FILE TERMINATO !!!"));
     } else if (dialogo.TipoExport == QLatin1String("IB")) {
         ok = CreaCopiaTabellaExport(Form, QStringLiteral("IB"), dialogo.EditNomeFile->text());
         if (ok && esito == 1) fw::ui::Messages::show(QStringLiteral("EXPORT SU TABELLA IN FORMATO INTERBASE TERMINATO !!!"));
     } else {
         fw::ui::CursoreAttesa attesa;
+        QString motivo;
         ok = EsportaExcel(Form, dialogo.TipoExport, dialogo.EditPercorso->text(), dialogo.EditNomeFile->text(),
-                          dialogo.EditExcelPreimpostato->text());
-        if (!ok) errore(QStringLiteral("ERRORE NELL' EXPORT SU FILE EXCEL!!!"));
+                          dialogo.EditExcelPreimpostato->text(), &motivo);
+        if (!ok)
+            errore(QStringLiteral("ERRORE NELL' EXPORT SU FILE EXCEL!!!") +
+                   (motivo.isEmpty() ? QString() : QStringLiteral("\r\r") + motivo));
         else if (esito == 1) fw::ui::Messages::show(QStringLiteral("EXPORT SU FILE EXCEL TERMINATO !!!"));
     }
 

@@ -17,8 +17,10 @@ void ButtonEsportaClick(TIBLQueryForm& Form, const TMostraEsporta& Mostra = {});
 // created or the rows cannot be inserted.
 bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QString& NomeTabella);
 // Spreadsheet through the export library; Tipo "Excel" (.xls) or "ExcelX" (.xlsx).
+// When the library could not write the file, Motivo says which file and why.
 bool EsportaExcel(TIBLQueryForm& Form, const QString& Tipo, const QString& Cartella, const QString& NomeFile,
-                  const QString& Preimpostato);
+                  const QString& Preimpostato, QString* Motivo = nullptr);
+QString MessaggioScritturaFallita(const QString& File, const QString& Motivo);
 // Letters, digits, "_" and "$", a letter first, at most 31 characters.
 bool NomeTabellaValido(const QString& Nome);
 // Gives the form its export command (the answer view's "&Esporta").

@@ -198,7 +198,7 @@ bool EsportaRispostaTesto(fw::DataSet& risposta, const QString& nomeFile, const 
         }
     }
     const QByteArray b = fw::toWin1252(righe);
-    ok = ok && file.write(b) == b.size() && file.commit();
+    ok = ok && file.write(b) == b.size() && file.flush() && file.commit();
     if (!ok && errore) *errore = file.errorString();
     return ok;
 }

@@ -13,9 +13,12 @@
 #include "fw/db/Statement.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
+#include "fw/data/Event.h"
+#include "fw/platform/Cartelle.h"
 #include "fw/platform/IniFile.h"
 #include "fw/platform/Paths.h"
 #include "fw/ui/Avanzamento.h"
+#include "fw/ui/Messages.h"
 #include <QDir>
 #include <algorithm>
 #include <vector>
@@ -46,7 +49,8 @@ fw::IndexDef indice(const QString& Nome, const QString& Campi)
 
 const fw::FieldDefs& campiRigheT()
 {
-    static const fw::FieldDefs campi{CampoDef("NumeroPagina", fw::FieldType::Smallint),
+    // The page number is a whole INTEGER: a long print passes 32,767 pages.
+    static const fw::FieldDefs campi{CampoDef("NumeroPagina", fw::FieldType::Integer),
                                      CampoDef("NumeroRiga", fw::FieldType::Float),
                                      CampoDef("TipoRiga", fw::FieldType::Smallint),
                                      CampoDef("Descrizione", fw::FieldType::String, LarghezzaDescrizione)};
@@ -185,7 +189,7 @@ TGenTabStForm::~TGenTabStForm()
 
 namespace {
 
-fw::FieldDefs campiTestatT() { return {CampoDef("NumeroPagina", fw::FieldType::Smallint)}; }
+fw::FieldDefs campiTestatT() { return {CampoDef("NumeroPagina", fw::FieldType::Integer)}; }
 fw::IndexDefs indiciTestatT() { return {indice(QStringLiteral("ITESTATT"), QStringLiteral("NumeroPagina"))}; }
 fw::IndexDefs indiciRigheT() { return {indice(QStringLiteral("IRIGHET"), QStringLiteral("NumeroPagina;NumeroRiga"))}; }
 
@@ -235,7 +239,13 @@ void TGenTabStForm::prepara(fw::platform::LocalTable& Tabella, const QString& Ca
     QString stato;
     TrovaTabellaLibera(Tabella, stato);
     if (stato != QLatin1String("Esiste Libera")) {
-        QDir().mkpath(Tabella.databaseName());
+        // A folder that cannot be made is told in words the person can act
+        // on, and the print stops there.
+        QString motivo;
+        if (!fw::platform::creaCartella(Tabella.databaseName(), &motivo)) {
+            fw::ui::Messages::error(MessaggioTabellaNonScritta(Tabella.filePath(), motivo));
+            throw fw::AbortError();
+        }
         if (Testa) CreaTestatT();
         else CreaRigheT();
     }
@@ -367,8 +377,13 @@ std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList
         AggiungiCella(testata, f->fieldName().left(w).leftJustified(w));
     }
     const QString trattini(testata.size(), QLatin1Char('-'));
-    auto tab = std::make_unique<TGenTabStForm>(DirLavoro, Ditta, Opzioni.NumeraPagine,
-                                               std::array<QString, 5>{Titolo, Note, QString(), testata, trattini});
+    std::unique_ptr<TGenTabStForm> tab;
+    try {
+        tab = std::make_unique<TGenTabStForm>(DirLavoro, Ditta, Opzioni.NumeraPagine,
+                                              std::array<QString, 5>{Titolo, Note, QString(), testata, trattini});
+    } catch (const fw::AbortError&) {
+        return nullptr;   // the tables cannot be made: told already, nothing to print
+    }
     std::vector<long double> somme(colonne.size(), 0.0L);
 
     // The values come from the forward cursor when there is one: same

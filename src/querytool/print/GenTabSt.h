@@ -62,6 +62,12 @@ private:
     QVariantList m_lotto;                // page, line, text of each waiting line
 };
 
+// A scratch table of a print or chart that cannot be made: which and why.
+inline QString MessaggioTabellaNonScritta(const QString& File, const QString& Motivo)
+{
+    return QStringLiteral("Impossibile scrivere la tabella di appoggio ") + File + QStringLiteral("\r\n") + Motivo;
+}
+
 // One printed column: the answer's field index and its column width.
 struct TColonnaTesto {
     int Campo = 0;
@@ -83,7 +89,7 @@ void AggiungiCella(QString& Riga, const QString& Cella);
 // A query's answer is read forward on a cursor of its own, so neither the
 // dataset nor memory grows with the answer. Progress shows with "Annulla":
 // when the person stops the work the tables are left empty and the result
-// is null.
+// is null. Tables that cannot be made are told, and the result is null.
 std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList<TColonnaTesto>& Colonne,
                                                   const QString& DirLavoro, const QString& Ditta,
                                                   const QString& Titolo, const QString& Note,

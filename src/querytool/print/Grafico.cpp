@@ -1,6 +1,7 @@
 // Chart dialog: field and type rules, the chart table, the report call.
 #include "querytool/print/Grafico.h"
 #include "querytool/form/IBLquery.h"
+#include "querytool/print/GenTabSt.h"
 #include "querytool/print/StampaCrystal.h"
 #include "querytool/engine/Definizione.h"
 #include "querytool/engine/LetturaInAvanti.h"
@@ -12,6 +13,7 @@
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
 #include "fw/platform/Paths.h"
+#include "fw/platform/Cartelle.h"
 #include "fw/platform/Win1252.h"
 #include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
@@ -345,12 +347,17 @@ QString TGraficoForm::prefisso(int Numero) const
     return QStringLiteral("%1.").arg(Numero, m_cifre, 10, QLatin1Char('0'));
 }
 
-void TGraficoForm::CreaTabGrafTmp(int LarghezzaDescrizione, int LarghezzaSerie)
+bool TGraficoForm::CreaTabGrafTmp(int LarghezzaDescrizione, int LarghezzaSerie)
 {
-    QDir().mkpath(TabGrafTmp.databaseName());
+    QString motivo;
+    if (!fw::platform::creaCartella(TabGrafTmp.databaseName(), &motivo)) {
+        fw::ui::Messages::error(MessaggioTabellaNonScritta(TabGrafTmp.filePath(), motivo));
+        return false;
+    }
     TabGrafTmp.createTable({CampoDef("Descrizione1", fw::FieldType::String, LarghezzaDescrizione),
                             CampoDef("Descrizione2", fw::FieldType::String, LarghezzaSerie),
                             CampoDef("Valore", fw::FieldType::Float)});
+    return true;
 }
 
 bool TGraficoForm::perOgniRiga(const std::function<bool(const fw::DataSet&)>& Fai)
@@ -398,7 +405,7 @@ bool TGraficoForm::preparaTabella(fw::ui::Avanzamento& Avanzamento, qint64& Pass
     }
     if (crea) {
         TabGrafTmp.close();
-        CreaTabGrafTmp(larghezzaDescrizione, larghezzaSerie);
+        if (!CreaTabGrafTmp(larghezzaDescrizione, larghezzaSerie)) return false;
     }
     if (!TabGrafTmp.active() && !TabGrafTmp.openExclusive())
         throw fw::DbError(QStringLiteral("Table is busy: %1").arg(TabGrafTmp.filePath()));
@@ -500,7 +507,7 @@ void TGraficoForm::mostraGrafico(const QString& Report)
     imposta("DescrizioneY", asse("Asse Y: ", EditDescrAsseY->text()));
     imposta("DescrizioneZ", asse("Asse Z: ", EditDescrAsseZ->text()));
     finestra(job, "STAMPA GRAFICO", 80, 100, 550, 350, 0, 0);
-    avvia(job, 0);
+    if (avvia(job, 0) == 0) SegnalaGuastoCrystal(m_motore, job, fw::fromWin1252(file));
     chiudi(job);
 }
 

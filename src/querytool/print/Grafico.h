@@ -72,7 +72,8 @@ protected:
 private:
     void SettaFormCampiValoriAggiuntivi();
     void SettaFormOriginaria();
-    void CreaTabGrafTmp(int LarghezzaDescrizione, int LarghezzaSerie);
+    // False (told) when its folder cannot be made.
+    bool CreaTabGrafTmp(int LarghezzaDescrizione, int LarghezzaSerie);
     // The chart table filled from the answer, each row a step of the
     // progress; false when the person stopped it (the table is then empty).
     bool RiempiTabGrafTmp(fw::ui::Avanzamento& Avanzamento, qint64& Passo);

@@ -438,6 +438,18 @@ int32_t TL6_::LlDefineLayout(intptr_t Finestra, const QString& Titolo, int32_t T
              : cm32l6::BAD_JOB;
 }
 
+QString TL6_::LlGetErrortext(int32_t Codice)
+{
+    // Optional: an engine without it gives no text, and the caller says what it knows.
+    using TLlGetErrortext = int32_t (*)(int32_t error, char* buffer, uint32_t size);
+    auto f = funzione<TLlGetErrortext>("LlGetErrortext");
+    if (!f) return QString();
+    std::vector<char> buffer(1024, '\0');
+    if (f(Codice, buffer.data(), uint32_t(buffer.size())) < 0) return QString();
+    buffer.back() = '\0';
+    return fw::fromWin1252(buffer.data(), int(std::strlen(buffer.data()))).trimmed();
+}
+
 int32_t TL6_::Design(intptr_t UserData, intptr_t Finestra, const QString& Titolo, int32_t TipoProgetto,
                      const QString& File, bool SelezionaFile)
 {

@@ -175,6 +175,9 @@ public:
     int32_t LlPreviewDeleteFiles(const QString& File, const QString& Percorso);
     int32_t LlSelectFileDlgTitleEx(intptr_t Finestra, int32_t TipoProgetto, QString& File);
     int32_t LlDefineLayout(intptr_t Finestra, const QString& Titolo, int32_t TipoProgetto, const QString& File);
+    // The engine's own words on a failure result (what could not be done,
+    // where and why); empty when the engine has none to give.
+    QString LlGetErrortext(int32_t Codice);
     // The designer on a project: optionally a file chosen first, then the
     // definitions (design flag on) and the engine's designer.
     int32_t Design(intptr_t UserData, intptr_t Finestra, const QString& Titolo, int32_t TipoProgetto,

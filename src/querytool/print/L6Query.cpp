@@ -290,42 +290,71 @@ bool TStampaLST::avvia(TL6_& L6, const QString& File, int32_t Destinazione)
         fw::ui::Messages::show(MessaggioFileMancante(File));
         return false;
     }
-    if (r != 0) {
+    // A project the engine cannot use says so; any other failure is the
+    // engine's (its output cannot be made or written) and is told as such.
+    if (r == cm32l6::BAD_PROJECT || r > 0) {
         fw::ui::Messages::show(MessaggioReportNonValido(File));
+        return false;
+    }
+    if (r != 0) {
+        segnalaGuasto(L6, File, r);
         return false;
     }
     L6.LlPrintSetOption(cm32l6::PRINT_OPTION_COPIES, cm32l6::PRINT_OPTION_HIDE);
     return L6.LlPrintOptionsDialog(0, QStringLiteral("Configurazione parametri di stampa")) == 0;
 }
 
+QString TStampaLST::MessaggioStampaFallita(const QString& File, int32_t Codice, const QString& TestoMotore)
+{
+    const QString cosa = Codice == cm32l6::OUTPUT_FAILED ? QStringLiteral("Impossibile scrivere la stampa del report ")
+                                                         : QStringLiteral("Impossibile completare la stampa del report ");
+    const QString perche = TestoMotore.isEmpty()
+                               ? QStringLiteral("Il motore di stampa ha risposto con l'errore %1.").arg(Codice)
+                               : TestoMotore;
+    return cosa + File + QStringLiteral("\r\n") + perche;
+}
+
+void TStampaLST::segnalaGuasto(TL6_& L6, const QString& File, int32_t Codice)
+{
+    fw::ui::Messages::error(MessaggioStampaFallita(File, Codice, L6.LlGetErrortext(Codice)));
+}
+
+namespace {
+// What an engine call's result means to the loop: 0 go on, else the result
+// that ends the print.
+int32_t esito(int32_t r) { return r < 0 && r != cm32l6::PAGE_FULL ? r : 0; }
+} // namespace
+
 template <class Variabili>
-bool TStampaLST::consegna(TL6_& L6, Variabili&& variabili)
+int32_t TStampaLST::consegna(TL6_& L6, Variabili&& variabili)
 {
     for (;;) {
         const int32_t r = L6.LlPrintFields();
-        if (r == cm32l6::CANCELLED) return false;
-        if (r != cm32l6::PAGE_FULL) return true;
+        if (r != cm32l6::PAGE_FULL) return esito(r);
         variabili();
-        if (L6.LlPrint() == cm32l6::CANCELLED) return false;
+        if (const int32_t p = esito(L6.LlPrint())) return p;
     }
 }
 
-bool TStampaLST::chiudi(TL6_& L6, const QString& File, int32_t Destinazione, bool Annullato)
+bool TStampaLST::chiudi(TL6_& L6, const QString& File, int32_t Destinazione, int32_t Esito)
 {
-    if (!Annullato) {
+    if (Esito == 0) {
         int32_t r;
         while ((r = L6.LlPrintFieldsEnd()) == cm32l6::PAGE_FULL) {
         }
-        Annullato = r == cm32l6::CANCELLED;
+        Esito = esito(r);
     }
-    L6.LlPrintEnd(0);
-    // A print the person stopped is dropped whole, silently: no preview.
-    if (Annullato) return false;
-    if (Destinazione == Anteprima) {
-        L6.LlPreviewDisplay(File, QString(), 0);
+    const int32_t fine = esito(L6.LlPrintEnd(0));
+    if (Esito == 0) Esito = fine;
+    // A print that did not end whole shows nothing: the person's stop
+    // silently, a failure with its box.
+    if (Esito == 0 && Destinazione == Anteprima) {
+        Esito = esito(L6.LlPreviewDisplay(File, QString(), 0));
         L6.LlPreviewDeleteFiles(File, QString());
     }
-    return true;
+    if (Esito == 0) return true;
+    if (Esito != cm32l6::CANCELLED) segnalaGuasto(L6, File, Esito);
+    return false;
 }
 
 bool TStampaLST::StampaReportLstAvanzato(const QString& File, int32_t Destinazione)
@@ -360,21 +389,21 @@ bool TStampaLST::StampaReportLstAvanzato(const QString& File, int32_t Destinazio
             if (avvia(l6, File, Destinazione)) {
                 m_somme.fill(0);
                 auto variabili = [&] { ReportDefineVariablesLSTAvanzata(l6, 0, false); };
-                bool annullato = l6.LlPrint() == cm32l6::CANCELLED;
+                int32_t fermo = esito(l6.LlPrint());
                 const double record = double(avanti ? ContaRighe(*d) : d->recordCount());
                 qint64 contatore = 1;
-                for (; !annullato && !fonte.eof(); fonte.next()) {
+                for (; !fermo && !fonte.eof(); fonte.next()) {
                     l6.LlPrintSetBoxText(QStringLiteral("Preparazione alla stampa in corso..."),
                                          record > 0 ? int(std::lround(100.0 * double(contatore) / record)) : 0);
                     ++contatore;
                     ReportDefineFieldsLSTAvanzata(l6, 0, false);
-                    annullato = !consegna(l6, variabili);
+                    fermo = consegna(l6, variabili);
                 }
-                if (!annullato && m_totali) {
+                if (!fermo && m_totali) {
                     ReportDefineFieldsLSTAvanzata(l6, 0, false);
-                    annullato = !consegna(l6, variabili);
+                    fermo = consegna(l6, variabili);
                 }
-                stampato = chiudi(l6, File, Destinazione, annullato);
+                stampato = chiudi(l6, File, Destinazione, fermo);
             }
         }
     }
@@ -415,14 +444,14 @@ bool TStampaLST::StampaReportLSTStandard(const QString& File, int32_t Destinazio
     const fw::Field* p = testate.fieldByName(pagina);
     const fw::Field* paginaRiga = righe.fieldByName(pagina);
     auto variabili = [] {};
-    bool annullato = false;
+    int32_t fermo = 0;
     qint64 contatore = 1;
     auto avanza = [&] {
         l6.LlPrintSetBoxText(QStringLiteral("Stampa in corso..."),
                              totale > 0 ? int(std::lround(100.0 * double(contatore) / totale)) : 0);
         ++contatore;
     };
-    for (; !annullato && !testate.eof(); testate.next()) {
+    for (; !fermo && !testate.eof(); testate.next()) {
         const int numeroPagina = p->asInteger();
         // Lines of no page, or of a page that has no page row, are not printed.
         while (!p->isNull() && !righe.eof() && (paginaRiga->isNull() || paginaRiga->asInteger() < numeroPagina)) {
@@ -430,14 +459,14 @@ bool TStampaLST::StampaReportLSTStandard(const QString& File, int32_t Destinazio
             righe.next();
         }
         DefineVars1(l6, testate);
-        annullato = l6.LlPrint() == cm32l6::CANCELLED;
-        for (; !annullato && !righe.eof() && !p->isNull() && paginaRiga->asInteger() == numeroPagina; righe.next()) {
+        fermo = esito(l6.LlPrint());
+        for (; !fermo && !righe.eof() && !p->isNull() && paginaRiga->asInteger() == numeroPagina; righe.next()) {
             avanza();
             DefineFields1(l6, righe);
-            annullato = !consegna(l6, variabili);
+            fermo = consegna(l6, variabili);
         }
     }
-    return chiudi(l6, File, Destinazione, annullato);
+    return chiudi(l6, File, Destinazione, fermo);
 }
 
 // ---- Designer ----

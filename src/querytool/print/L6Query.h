@@ -63,8 +63,11 @@ public:
     }
     static QString MessaggioScrittura(const QString& File)
     {
-        return QStringLiteral("Errore: impossibile scrivere il report ") + File;
+        return QStringLiteral("Impossibile scrivere il report ") + File;
     }
+    // A print the engine could not make or write (any failure but the
+    // person's stop), with the engine's own words on what, where and why.
+    static QString MessaggioStampaFallita(const QString& File, int32_t Codice, const QString& TestoMotore);
 
 private:
     fw::DataSet* dati() const;
@@ -74,12 +77,15 @@ private:
     // Start and the options dialog, with the messages; true when the print goes on.
     bool avvia(TL6_& L6, const QString& File, int32_t Destinazione);
     // Hands the line just defined to the engine, a new page (its variables
-    // defined again by Variabili) each time the page is full. False once the
-    // person stopped the print in the engine's box.
-    template <class Variabili> static bool consegna(TL6_& L6, Variabili&& variabili);
-    // The end of the table and of the print, then the preview; a stopped
-    // print (Annullato, or stopped at its end) shows nothing. True when shown.
-    static bool chiudi(TL6_& L6, const QString& File, int32_t Destinazione, bool Annullato);
+    // defined again by Variabili) each time the page is full. 0 while the
+    // print goes on, else the result that ended it: the person's stop
+    // (cm32l6::CANCELLED) or a failure.
+    template <class Variabili> static int32_t consegna(TL6_& L6, Variabili&& variabili);
+    // The end of the table and of the print, then the preview. A print ended
+    // (Esito: the person's stop, or a failure, also one met at its end)
+    // shows nothing; a failure is told. True when shown.
+    static bool chiudi(TL6_& L6, const QString& File, int32_t Destinazione, int32_t Esito);
+    static void segnalaGuasto(TL6_& L6, const QString& File, int32_t Codice);
     bool numeraPagine() const;
     // The projects' font: the dialog's font and colour, else the form's print font.
     LstFont fontStampa() const;

@@ -1,4 +1,5 @@
 #include "ProgettoLST.h"
+#include "fw/platform/Cartelle.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
 #include <QDir>
@@ -166,12 +167,13 @@ bool scrivi(const QString& nomeFile, const QStringList& righe, QString* errore)
         if (errore) *errore = motivo;
         return false;
     };
-    if (!QDir().mkpath(cartella)) return fallito(QStringLiteral("Impossibile creare la cartella ") + cartella);
+    QString motivo;
+    if (!fw::platform::creaCartella(cartella, &motivo)) return fallito(motivo);
     QSaveFile f(percorso);
     if (!f.open(QIODevice::WriteOnly)) return fallito(f.errorString());
     QByteArray testo;
     for (const QString& riga : righe) testo += fw::toWin1252(riga) + "\r\n";
-    if (f.write(testo) != testo.size() || !f.commit()) return fallito(f.errorString());
+    if (f.write(testo) != testo.size() || !f.flush() || !f.commit()) return fallito(f.errorString());
     return true;
 }
 

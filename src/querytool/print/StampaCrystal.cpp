@@ -15,6 +15,16 @@ PETableLocation PosizioneTabella(const fw::platform::LocalTable& Tabella)
     return l;
 }
 
+void SegnalaGuastoCrystal(fw::platform::Library& Motore, int16_t Job, const QString& Report)
+{
+    auto testo = Motore.function<crpe32::TPEGetErrorText>("PEGetErrorText");
+    if (!testo) return;
+    char buffer[1024] = {};
+    const int16_t n = testo(Job, buffer, int16_t(sizeof(buffer)));
+    if (n <= 0) return;
+    fw::ui::Messages::error(MessaggioStampaCrystalFallita(Report, fw::fromWin1252(buffer, int(strnlen(buffer, sizeof(buffer))))));
+}
+
 bool StampaCrystal(const QString& DirBin, const QString& NomeReport, const TGenTabStForm& Tabelle,
                    int32_t FinestraPadre)
 {
@@ -45,7 +55,8 @@ bool StampaCrystal(const QString& DirBin, const QString& NomeReport, const TGenT
     tabella(job, 0, &testate);
     tabella(job, 1, &righe);
     finestra(job, "STAMPA QUERY", CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, FinestraPadre);
-    avvia(job, 1);
+    const bool stampato = avvia(job, 1) != 0;
+    if (!stampato) SegnalaGuastoCrystal(motore, job, fw::fromWin1252(report));
     chiudi(job);
-    return true;
+    return stampato;
 }

@@ -1,0 +1,56 @@
+#include "fw/platform/Cartelle.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace fw::platform {
+
+QString motivoSistema(int codice)
+{
+    // Qt's words, as its file errors give them (in Italian once the program's
+    // translation is installed).
+    return qt_error_string(codice);
+}
+
+bool creaCartella(const QString& cartella, QString* motivo)
+{
+    const QString assoluta = QFileInfo(cartella).absoluteFilePath();
+    if (QFileInfo(assoluta).isDir()) return true;
+    // The folders to make, from the first missing one down.
+    QStringList mancanti;
+    QString p = QDir::cleanPath(assoluta);
+    while (!QFileInfo::exists(p) && !QFileInfo(p).isSymLink()) {
+        mancanti.prepend(p);
+        const QString su = QFileInfo(p).path();
+        if (su == p) break;
+        p = su;
+    }
+    auto fallito = [&](const QString& perche) {
+        if (motivo) *motivo = QStringLiteral("Impossibile creare la cartella ") + QDir::toNativeSeparators(assoluta) +
+                              QStringLiteral(": ") + perche;
+        return false;
+    };
+    // A file (or a link to nothing) where a folder should be.
+    if (!QFileInfo(p).isDir()) return fallito(QDir::toNativeSeparators(p) + QStringLiteral(" è un file, non una cartella"));
+    for (const QString& m : mancanti)
+        if (::mkdir(QFile::encodeName(m).constData(), 0777) != 0 && errno != EEXIST) return fallito(motivoSistema(errno));
+    return QFileInfo(assoluta).isDir() || fallito(motivoSistema(ENOTDIR));
+}
+
+QString motivoScrittura(const QString& file)
+{
+    const QString cartella = QFileInfo(file).absolutePath();
+    const QFileInfo c(cartella);
+    if (!c.exists()) return QStringLiteral("la cartella ") + QDir::toNativeSeparators(cartella) + QStringLiteral(" non esiste");
+    if (!c.isDir()) return QDir::toNativeSeparators(cartella) + QStringLiteral(" è un file, non una cartella");
+    QTemporaryFile prova(cartella + QStringLiteral("/XXXXXX.prova"));
+    if (!prova.open()) return prova.errorString();
+    const QByteArray blocco(64 * 1024, '\0');
+    if (prova.write(blocco) != blocco.size() || !prova.flush()) return prova.errorString();
+    return QString();
+}
+
+} // namespace fw::platform

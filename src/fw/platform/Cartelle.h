@@ -1,0 +1,20 @@
+#pragma once
+// Folders made for files that are about to be written, with the reason in
+// the person's language when they cannot be.
+#include <QString>
+
+namespace fw::platform {
+
+// Makes a folder and every missing folder above it. False when it cannot
+// be done; motivo then says which folder and why ("... è un file", or the
+// system's reason, such as no rights).
+bool creaCartella(const QString& cartella, QString* motivo = nullptr);
+
+// Why a file cannot be written at this path now, found by trying (a missing
+// or blocked folder, no rights, a full disk); empty when a write goes.
+QString motivoScrittura(const QString& file);
+
+// The system's words for an error number (errno).
+QString motivoSistema(int codice);
+
+} // namespace fw::platform
