@@ -130,7 +130,7 @@ void Database::executeImmediate(const QString& sql, Transaction* tr)
     if (!tr) tr = m_defaultTr;
     if (!m_att) connect();
     QByteArray text = toWin1252(sql);
-    if (tr && tr->hasReading()) tr->beforeWrite(writeTarget(sql), nullptr);
+    if (tr && tr->inTransaction()) tr->beforeStatement(sql, false, nullptr);
     fb::call([&] {
         fb::Status st;
         if (tr) {

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <memory>
 
+namespace Firebird { class ITransaction; }
+
 namespace fw {
 
 class Database;
@@ -62,10 +64,12 @@ private:
     void stopReading();
     void checkKey(const Record& rec) const;
     void resolveKind();
-    QVariant keyOfRow(const QVariantList& keyValues);
+    QList<QVector<QVariant>> rowsByKey(const QStringList& key, const QVariantList& values, bool whole);
+    void identifyNewRow(Record& rec, const QVector<QVariant>& returned, const QSet<QByteArray>& before);
+    void endSnapshot();
     bool m_kindResolved = false;
     bool m_view = false;
-    QStringList m_key;                     // a view's columns that pick one row (resolved with the kind)
+    QList<QStringList> m_keys;             // a view's sets of columns that pick one row (resolved with the kind)
     bool m_shownResolved = false;
     QSet<QString> m_shown;                 // the relations its rows come from
     Database* m_db = nullptr;
@@ -74,10 +78,14 @@ private:
     QString m_name;
     IndexDefs m_indexDefs;
     std::unique_ptr<Statement> m_cursor;   // while rows remain to be read
+    // On a read-committed transaction that has not written, the rest is read
+    // on a snapshot taken at open, so that what others commit meanwhile
+    // neither hides a row nor brings one twice.
+    Firebird::ITransaction* m_snapshot = nullptr;
     // Database keys of the rows this table wrote while its cursor was open:
     // the cursor may still come across them, and they are already here.
-    // (A row whose key is not known is never in it: through a view without
-    // a key the rest is read before the insert instead.)
+    // (Through a view the rest is read before an insert instead: the
+    // trigger may store the row elsewhere than the values tell.)
     QSet<QByteArray> m_written;
 };
 
