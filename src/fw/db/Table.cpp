@@ -251,13 +251,11 @@ void Table::internalOpen()
         m_boundTr = tr;
     }
     tr->registerDataSet(this);
-    fetchRecords(kRowsAtOpen);
-    if (!m_cursor) return;
-    tr->addReading(this);
     // Its own uncommitted work hides from a snapshot: on a read-committed
     // transaction that wrote, what others commit could move rows past the
-    // cursor, so the rest is read now.
-    if (readCommitted && !m_snapshot) fetchAll();
+    // cursor, so the whole answer is read now.
+    fetchRecords(readCommitted && !m_snapshot ? -1 : kRowsAtOpen);
+    if (m_cursor) tr->addReading(this);
 }
 
 void Table::stopReading()
