@@ -403,3 +403,128 @@ TEST_F(LazyTableWritesFixture, ARowAnotherTransactionMovesIsShownOnce)
 }
 
 } // namespace
+
+namespace {
+
+// Articles shown through views whose insert trigger stores the row with an
+// ID of its own, whatever ID is typed: VID shows the key and a unique code,
+// VCOD only the code, VSOLO the key of a table without a unique code.
+struct ViewInsertFixture : ::testing::Test {
+    testsupport::TempFolder tmp;
+    Database db{tmp.file(QStringLiteral("viste.fdb"))};
+    Transaction tr{&db};
+    static constexpr int kArticoli = 2000;   // more than is read at open
+    void SetUp() override
+    {
+        db.createDatabase();
+        const char* ddl[] = {
+            "CREATE GENERATOR G",
+            "SET GENERATOR G TO 100000",
+            "CREATE TABLE ARTICOLI (ID INTEGER NOT NULL PRIMARY KEY, CODICE VARCHAR(20) NOT NULL UNIQUE, DESCR VARCHAR(40))",
+            "CREATE VIEW VID (ID, CODICE, DESCR) AS SELECT ID, CODICE, DESCR FROM ARTICOLI",
+            "CREATE TRIGGER VID_BI FOR VID BEFORE INSERT AS BEGIN"
+            " INSERT INTO ARTICOLI VALUES (GEN_ID(G, 1), NEW.CODICE, NEW.DESCR); END",
+            "CREATE TRIGGER VID_BU FOR VID BEFORE UPDATE AS BEGIN"
+            " UPDATE ARTICOLI SET CODICE = NEW.CODICE, DESCR = NEW.DESCR WHERE ID = OLD.ID; END",
+            "CREATE VIEW VCOD (CODICE, DESCR) AS SELECT CODICE, DESCR FROM ARTICOLI",
+            "CREATE TRIGGER VCOD_BI FOR VCOD BEFORE INSERT AS BEGIN"
+            " INSERT INTO ARTICOLI VALUES (GEN_ID(G, 1), NEW.CODICE, NEW.DESCR); END",
+            "CREATE TRIGGER VCOD_BU FOR VCOD BEFORE UPDATE AS BEGIN"
+            " UPDATE ARTICOLI SET CODICE = NEW.CODICE, DESCR = NEW.DESCR WHERE CODICE = OLD.CODICE; END",
+            "CREATE TABLE SOLO (ID INTEGER NOT NULL PRIMARY KEY, CODICE VARCHAR(20), DESCR VARCHAR(40))",
+            "CREATE VIEW VSOLO (ID, CODICE, DESCR) AS SELECT ID, CODICE, DESCR FROM SOLO",
+            "CREATE TRIGGER VSOLO_BI FOR VSOLO BEFORE INSERT AS BEGIN"
+            " INSERT INTO SOLO VALUES (GEN_ID(G, 1), NEW.CODICE, NEW.DESCR); END",
+            "CREATE TRIGGER VSOLO_BU FOR VSOLO BEFORE UPDATE AS BEGIN"
+            " UPDATE SOLO SET CODICE = NEW.CODICE, DESCR = NEW.DESCR WHERE ID = OLD.ID; END",
+        };
+        for (const char* d : ddl) db.executeImmediate(QString::fromLatin1(d));
+        for (const char* t : {"ARTICOLI", "SOLO"})
+            db.executeImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                               "INSERT INTO %2 VALUES (:I, 'C' || :I, 'articolo ' || :I); I = I + 1; END END")
+                                    .arg(kArticoli)
+                                    .arg(QString::fromLatin1(t)));
+    }
+    // CODICE -> DESCR of every stored row, and how many rows there are.
+    QMap<QString, QString> stored(const QString& table, int* count)
+    {
+        Query q(&db, &tr);
+        q.sql().add(QStringLiteral("SELECT CODICE, DESCR FROM %1").arg(table));
+        q.open();
+        QMap<QString, QString> m;
+        *count = 0;
+        for (; !q.eof(); q.next(), ++*count) m[q.field(0)->asString()] = q.field(1)->asString();
+        return m;
+    }
+};
+
+// A row typed with an ID the trigger does not keep: whether or not another
+// row has that ID, the grid shows the new row once, as stored, and a
+// correction of it reaches that row and no other; where no key finds the
+// new row, the correction is refused with the reason.
+TEST_F(ViewInsertFixture, ARowAddedThroughAViewIsEditedWhereItIsStored)
+{
+    struct Caso {
+        const char* nome;
+        const char* vista;
+        const char* tabella;
+        QVariant id;           // typed in the grid; null: the view shows no ID
+        const char* ordine;
+        bool ritrovata;        // some key finds the new row
+    };
+    const Caso casi[] = {
+        {"typed ID of an existing article", "VID", "ARTICOLI", 1, "ID", true},
+        {"typed ID no row has, natural order", "VID", "ARTICOLI", 50000, "", true},
+        {"typed ID no row has, code order", "VID", "ARTICOLI", 50000, "CODICE", true},
+        {"view showing only a unique code", "VCOD", "ARTICOLI", QVariant(), "", true},
+        {"typed ID of an existing row, no other key", "VSOLO", "SOLO", 1, "ID", false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        int prima = 0;
+        const QMap<QString, QString> primaDi = stored(QString::fromLatin1(c.tabella), &prima);
+        Table t(&db, &tr);
+        t.setTableName(QString::fromLatin1(c.vista));
+        t.orderBy = QString::fromLatin1(c.ordine);
+        t.open();
+        ASSERT_FALSE(t.allFetched());
+        t.insert();
+        if (!c.id.isNull()) t.fieldByName(QStringLiteral("ID"))->setValue(c.id);
+        t.fieldByName(QStringLiteral("CODICE"))->setValue(QStringLiteral("NUOVO"));
+        t.fieldByName(QStringLiteral("DESCR"))->setValue(QStringLiteral("vecchia"));
+        t.post();
+        if (c.ritrovata && !c.id.isNull())
+            EXPECT_GT(t.fieldByName(QStringLiteral("ID"))->asInteger(), 100000) << "the ID the trigger stored is shown";
+
+        t.edit();
+        t.fieldByName(QStringLiteral("DESCR"))->setValue(QStringLiteral("corretta"));
+        if (c.ritrovata) {
+            t.post();
+        } else {
+            try {
+                t.post();
+                ADD_FAILURE() << "the correction was written somewhere";
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("non si può ritrovare"))) << e.message().toStdString();
+            }
+            t.cancel();
+        }
+
+        int dopo = 0;
+        const QMap<QString, QString> salvati = stored(QString::fromLatin1(c.tabella), &dopo);
+        EXPECT_EQ(dopo, prima + 1);
+        QMap<QString, QString> attesi = primaDi;
+        attesi[QStringLiteral("NUOVO")] = c.ritrovata ? QStringLiteral("corretta") : QStringLiteral("vecchia");
+        EXPECT_EQ(salvati, attesi) << "no other row changed";
+
+        QMap<QString, int> visti;
+        for (t.first(); !t.eof(); t.next()) ++visti[t.fieldByName(QStringLiteral("CODICE"))->asString()];
+        EXPECT_EQ(t.recordCount(), prima + 1);
+        EXPECT_EQ(visti.value(QStringLiteral("NUOVO")), 1);
+        EXPECT_EQ(visti.size(), prima + 1);
+        t.close();
+        tr.rollback();
+    }
+}
+
+} // namespace
