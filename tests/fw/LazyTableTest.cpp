@@ -498,17 +498,15 @@ TEST_F(ViewInsertFixture, ARowAddedThroughAViewIsEditedWhereItIsStored)
 
         t.edit();
         t.fieldByName(QStringLiteral("DESCR"))->setValue(QStringLiteral("corretta"));
-        if (c.ritrovata) {
+        QString rifiuto;
+        try {
             t.post();
-        } else {
-            try {
-                t.post();
-                ADD_FAILURE() << "the correction was written somewhere";
-            } catch (const DbError& e) {
-                EXPECT_TRUE(e.message().contains(QStringLiteral("non si può ritrovare"))) << e.message().toStdString();
-            }
+        } catch (const DbError& e) {
+            rifiuto = e.message();
             t.cancel();
         }
+        if (c.ritrovata) EXPECT_TRUE(rifiuto.isEmpty()) << rifiuto.toStdString();
+        else EXPECT_TRUE(rifiuto.contains(QStringLiteral("non si può ritrovare"))) << "refused, with the reason";
 
         int dopo = 0;
         const QMap<QString, QString> salvati = stored(QString::fromLatin1(c.tabella), &dopo);
