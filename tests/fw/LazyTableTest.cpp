@@ -362,20 +362,26 @@ TEST_F(LazyTableWritesFixture, ARowAnotherTransactionMovesIsShownOnce)
     const int lontano = 4000 * 10000;
     struct Caso {
         const char* nome;
-        bool scritto;   // the transaction wrote before the table was opened
+        std::function<void(LazyTableWritesFixture&, Transaction&)> scrivi;   // before the table opens
     };
-    const Caso casi[] = {{"nothing written yet", false}, {"after a write of its own", true}};
+    const QString propria = QStringLiteral("INSERT INTO R VALUES (3, 'propria')");
+    const Caso casi[] = {
+        {"nothing written yet", nullptr},
+        {"after a write of its own", [&](LazyTableWritesFixture& f, Transaction& t) {
+             Query q(&f.db, &t);
+             q.sql().add(propria);
+             q.execSQL();
+         }},
+        {"after a statement run directly", [&](LazyTableWritesFixture& f, Transaction& t) { f.db.executeImmediate(propria, &t); }},
+    };
     const QMap<int, int> primaDi = stored();
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         Transaction letto(&db);
         letto.params() = {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")};
-        letto.start();
         QMap<int, int> attesi = primaDi;
-        if (c.scritto) {
-            Query q(&db, &letto);
-            q.sql().add(QStringLiteral("INSERT INTO R VALUES (3, 'propria')"));
-            q.execSQL();
+        if (c.scrivi) {
+            c.scrivi(*this, letto);
             attesi[3] = 1;
         }
         Table t(&db, &letto);

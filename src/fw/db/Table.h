@@ -6,7 +6,8 @@
 // What it shows is the table as it was when opened plus its own changes, as
 // if it had read everything at open: its own rows are told apart when the
 // cursor meets them, and a write of another statement on the same
-// transaction that may reach the table makes it read the rest first.
+// transaction that may reach the table makes it read the rest first. On a
+// read-committed transaction the rest is read on a snapshot taken at open.
 #include "fw/data/DataSet.h"
 #include <QSet>
 #include <memory>
