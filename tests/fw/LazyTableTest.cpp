@@ -189,6 +189,7 @@ struct LazyTableWritesFixture : LazyTableFixture {
             "CREATE FUNCTION CONTA_ALTRA RETURNS INTEGER AS BEGIN RETURN (SELECT COUNT(*) FROM ALTRA); END",
             "CREATE PROCEDURE SPOSTA_DIN (DA INTEGER, A INTEGER) AS BEGIN"
             " EXECUTE STATEMENT 'UPDATE R SET ID = ' || :A || ' WHERE ID = ' || :DA; END",
+            "CREATE VIEW VSPOSTA (N) AS SELECT N FROM SPOSTA_SEL(40000000, 5)",
             "CREATE TABLE DINAMICA (DA INTEGER, A INTEGER)",
             "CREATE TRIGGER DINAMICA_AI FOR DINAMICA AFTER INSERT AS BEGIN"
             " EXECUTE STATEMENT 'UPDATE R SET ID = ' || NEW.A || ' WHERE ID = ' || NEW.DA; END",
@@ -321,6 +322,13 @@ TEST_F(LazyTableWritesFixture, AWriteReachingAPartlyReadTableMakesItReadOn)
         {"function in a select", "R", apri(QStringLiteral("SELECT SPOSTA_F(%1) FROM RDB$DATABASE").arg(daA)), true},
         {"function in an insert", "R", sql(QStringLiteral("INSERT INTO ALTRA VALUES (SPOSTA_F(%1))").arg(daA)), true},
         {"insert from a writing procedure", "R", sql(QStringLiteral("INSERT INTO ALTRA SELECT N FROM SPOSTA_SEL(%1)").arg(daA)), true},
+        {"view over a writing procedure, opened as a table", "R",
+         [&](LazyTableWritesFixture& f, Table&) {
+             Table v(&f.db, &f.tr);
+             v.setTableName(QStringLiteral("VSPOSTA"));
+             v.open();
+         },
+         true},
         {"trigger with dynamic SQL", "R", sql(QStringLiteral("INSERT INTO DINAMICA VALUES (%1)").arg(daA)), true},
         {"trigger calling dynamic SQL", "R", sql(QStringLiteral("INSERT INTO CHIAMA VALUES (%1)").arg(daA)), true},
         {"its own trigger", "R",

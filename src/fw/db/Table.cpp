@@ -72,6 +72,16 @@ void Table::resolveKind()
     m_kindResolved = true;
 }
 
+// Every column of the view's keys, each once: what an insert gives back.
+QStringList Table::keyColumns() const
+{
+    QStringList columns;
+    for (const QStringList& key : m_keys)
+        for (const QString& k : key)
+            if (!columns.contains(k)) columns << k;
+    return columns;
+}
+
 // The rows whose key columns hold values: each with its database key first,
 // then (whole) every column.
 QList<QVector<QVariant>> Table::rowsByKey(const QStringList& key, const QVariantList& values, bool whole)
@@ -95,10 +105,7 @@ QList<QVector<QVariant>> Table::rowsByKey(const QStringList& key, const QVariant
 // insert. The row found is shown as stored.
 void Table::identifyNewRow(Record& rec, const QVector<QVariant>& returned, const QSet<QByteArray>& before)
 {
-    QStringList echoed;
-    for (const QStringList& key : m_keys)
-        for (const QString& k : key)
-            if (!echoed.contains(k)) echoed << k;
+    const QStringList echoed = keyColumns();
     for (const QStringList& key : m_keys) {
         QVariantList values;
         for (const QString& k : key) values << returned.value(1 + echoed.indexOf(k));
@@ -326,18 +333,16 @@ void Table::internalPost(Record& rec, bool inserting, const Record* old)
             // values tell, or where no key finds it: the cursor would bring
             // it again, so the rest is read first.
             if (m_cursor) fetchAll();
-            QStringList echoed;
             for (const QStringList& key : m_keys) {
                 QVariantList written;
                 for (const QString& k : key) {
-                    if (!echoed.contains(k)) echoed << k;
                     Field* f = findField(k);
                     written << (f ? rec.values.value(f->index()) : QVariant());
                 }
                 if (std::none_of(written.cbegin(), written.cend(), [](const QVariant& v) { return v.isNull(); }))
                     for (const auto& r : rowsByKey(key, written, false)) before.insert(r.value(0).toByteArray());
             }
-            for (const QString& k : echoed) returning += QStringLiteral(", ") + quoteName(k);
+            for (const QString& k : keyColumns()) returning += QStringLiteral(", ") + quoteName(k);
         }
         for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
         QString sql = names.isEmpty()

@@ -65,6 +65,7 @@ private:
     void stopReading();
     void checkKey(const Record& rec) const;
     void resolveKind();
+    QStringList keyColumns() const;
     QList<QVector<QVariant>> rowsByKey(const QStringList& key, const QVariantList& values, bool whole);
     void identifyNewRow(Record& rec, const QVector<QVariant>& returned, const QSet<QByteArray>& before);
     void endSnapshot();
