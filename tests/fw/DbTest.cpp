@@ -287,6 +287,50 @@ TEST_F(DbFixture, TableWithReservedWordNames)
     EXPECT_EQ(q.fieldByName(QStringLiteral("VALUE"))->asString(), QStringLiteral("B"));
 }
 
+// A view whose key column is named with a reserved word, written through its
+// triggers, and a procedure so named: inserts, their keys given back and
+// looked up, edits, deletes and calls all reach the database.
+TEST_F(DbFixture, ViewAndProcedureWithReservedWordNames)
+{
+    const char* ddl[] = {
+        "CREATE TABLE RIGHE (\"POSITION\" INTEGER NOT NULL PRIMARY KEY, \"VALUE\" VARCHAR(20))",
+        "CREATE VIEW \"ROWS\" (\"POSITION\", \"VALUE\") AS SELECT \"POSITION\", \"VALUE\" FROM RIGHE",
+        "CREATE TRIGGER VR_BI FOR \"ROWS\" BEFORE INSERT AS BEGIN"
+        " INSERT INTO RIGHE VALUES (NEW.\"POSITION\", NEW.\"VALUE\"); END",
+        "CREATE TRIGGER VR_BU FOR \"ROWS\" BEFORE UPDATE AS BEGIN"
+        " UPDATE RIGHE SET \"VALUE\" = NEW.\"VALUE\" WHERE \"POSITION\" = OLD.\"POSITION\"; END",
+        "CREATE TRIGGER VR_BD FOR \"ROWS\" BEFORE DELETE AS BEGIN DELETE FROM RIGHE WHERE \"POSITION\" = OLD.\"POSITION\"; END",
+        "CREATE PROCEDURE \"POSITION\" (\"VALUE\" INTEGER) RETURNS (\"ROWS\" INTEGER) AS BEGIN"
+        " \"ROWS\" = (SELECT COUNT(*) FROM RIGHE WHERE \"POSITION\" <= :\"VALUE\"); END",
+    };
+    for (const char* d : ddl) db->executeImmediate(QString::fromLatin1(d));
+    Transaction tr(db.get());
+    Table v(db.get(), &tr);
+    v.setTableName(QStringLiteral("ROWS"));
+    v.open();
+    for (int i = 1; i <= 3; ++i) v.appendRecord({i, QStringLiteral("riga %1").arg(i)});
+    ASSERT_TRUE(v.locate(QStringLiteral("POSITION"), 2));
+    v.edit();
+    v.fieldByName(QStringLiteral("VALUE"))->setAsString(QStringLiteral("cambiata"));
+    v.post();
+    ASSERT_TRUE(v.locate(QStringLiteral("POSITION"), 3));
+    v.deleteRecord();
+
+    StoredProc p(db.get(), &tr);
+    p.setStoredProcName(QStringLiteral("POSITION"));
+    p.paramByName(QStringLiteral("VALUE")).setValue(5);
+    p.execProc();
+    EXPECT_EQ(p.paramByName(QStringLiteral("ROWS")).value().toInt(), 2);
+
+    Query q(db.get(), &tr);
+    q.sql().add(QStringLiteral("SELECT \"VALUE\" FROM RIGHE ORDER BY \"POSITION\""));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.field(0)->asString(), QStringLiteral("riga 1"));
+    q.next();
+    EXPECT_EQ(q.field(0)->asString(), QStringLiteral("cambiata"));
+}
+
 TEST_F(DbFixture, UpdateObjectWritesQueryEdits)
 {
     Transaction tr(db.get());

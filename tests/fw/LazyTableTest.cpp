@@ -160,8 +160,9 @@ TEST_F(LazyTableFixture, CommittingClosesAnOpenCursor)
 }
 
 // A view whose writes run through triggers (the insert gives no database key
-// back), a table whose trigger writes R, a procedure that writes R, and a
-// table that has nothing to do with R.
+// back), a table whose trigger writes R, routines that write R (a procedure,
+// a selectable procedure, a function, and through dynamic SQL), a trigger of
+// R that moves another row of R, and a table that has nothing to do with R.
 struct LazyTableWritesFixture : LazyTableFixture {
     void SetUp() override
     {
@@ -181,6 +182,23 @@ struct LazyTableWritesFixture : LazyTableFixture {
             "CREATE TRIGGER SPOSTA_AI FOR SPOSTA AFTER INSERT AS BEGIN UPDATE R SET ID = NEW.A WHERE ID = NEW.DA; END",
             "CREATE PROCEDURE SPOSTA_R (DA INTEGER, A INTEGER) AS BEGIN UPDATE R SET ID = :A WHERE ID = :DA; END",
             "CREATE TABLE ALTRA (ID INTEGER)",
+            "CREATE PROCEDURE SPOSTA_SEL (DA INTEGER, A INTEGER) RETURNS (N INTEGER) AS BEGIN"
+            " UPDATE R SET ID = :A WHERE ID = :DA; N = ROW_COUNT; SUSPEND; END",
+            "CREATE FUNCTION SPOSTA_F (DA INTEGER, A INTEGER) RETURNS INTEGER AS BEGIN"
+            " UPDATE R SET ID = :A WHERE ID = :DA; RETURN ROW_COUNT; END",
+            "CREATE FUNCTION CONTA_ALTRA RETURNS INTEGER AS BEGIN RETURN (SELECT COUNT(*) FROM ALTRA); END",
+            "CREATE PROCEDURE SPOSTA_DIN (DA INTEGER, A INTEGER) AS BEGIN"
+            " EXECUTE STATEMENT 'UPDATE R SET ID = ' || :A || ' WHERE ID = ' || :DA; END",
+            "CREATE VIEW VSPOSTA (N) AS SELECT N FROM SPOSTA_SEL(40000000, 5)",
+            "CREATE TABLE DINAMICA (DA INTEGER, A INTEGER)",
+            "CREATE TRIGGER DINAMICA_AI FOR DINAMICA AFTER INSERT AS BEGIN"
+            " EXECUTE STATEMENT 'UPDATE R SET ID = ' || NEW.A || ' WHERE ID = ' || NEW.DA; END",
+            "CREATE TABLE CHIAMA (DA INTEGER, A INTEGER)",
+            "CREATE TRIGGER CHIAMA_AI FOR CHIAMA AFTER INSERT AS BEGIN EXECUTE PROCEDURE SPOSTA_DIN(NEW.DA, NEW.A); END",
+            // a row of R named so moves another one
+            "CREATE TRIGGER R_AI FOR R AFTER INSERT AS BEGIN"
+            " IF (NEW.NOME STARTING WITH 'sposta ') THEN UPDATE R SET ID = CAST(SUBSTRING(NEW.NOME FROM 8 FOR 9) AS INTEGER)"
+            " WHERE ID = 40000000; END",
         };
         for (const char* d : ddl) db.executeImmediate(QString::fromLatin1(d));
     }
@@ -248,35 +266,46 @@ TEST_F(LazyTableWritesFixture, NewRowsThroughATriggerViewAreShownOnce)
 
 // Another statement on the same transaction moves a row that a partly read
 // table has not read yet to before its cursor: the table reads its rest
-// first, so it keeps showing the table as it was when opened, every row once.
+// first, so it keeps showing the table as it was when opened (with the row
+// it adds itself), every row once.
 TEST_F(LazyTableWritesFixture, AWriteReachingAPartlyReadTableMakesItReadOn)
 {
     const int lontano = 4000 * 10000;   // not read at open
     const int davanti = 5;              // before every row in ID order
+    const int propria = 7;              // a row the partly read table adds itself
     struct Caso {
         const char* nome;
         const char* tabella;            // what the partly read table shows
-        std::function<void(LazyTableWritesFixture&)> scrivi;
+        std::function<void(LazyTableWritesFixture&, Table&)> scrivi;
         bool raggiunge;
+        bool aggiunge = false;          // the table itself adds the row propria
     };
     auto sql = [](QString testo) {
-        return [testo](LazyTableWritesFixture& f) {
+        return [testo](LazyTableWritesFixture& f, Table&) {
             Query q(&f.db, &f.tr);
             q.sql().add(testo);
             q.execSQL();
         };
     };
+    auto apri = [](QString testo) {
+        return [testo](LazyTableWritesFixture& f, Table&) {
+            Query q(&f.db, &f.tr);
+            q.sql().add(testo);
+            q.open();
+            q.last();
+        };
+    };
     const QString sposta = QStringLiteral("UPDATE R SET ID = %1 WHERE ID = %2").arg(davanti).arg(lontano);
+    const QString daA = QStringLiteral("%1, %2").arg(lontano).arg(davanti);
     const Caso casi[] = {
         {"update of the table", "R", sql(sposta), true},
         {"update through the view", "R", sql(QStringLiteral("UPDATE V SET ID = %1 WHERE ID = %2").arg(davanti).arg(lontano)), true},
         {"update of the view's table", "V", sql(sposta), true},
-        {"trigger of another table", "R",
-         sql(QStringLiteral("INSERT INTO SPOSTA VALUES (%1, %2)").arg(lontano).arg(davanti)), true},
-        {"procedure", "R", sql(QStringLiteral("EXECUTE PROCEDURE SPOSTA_R(%1, %2)").arg(lontano).arg(davanti)), true},
-        {"statement run directly", "R", [&](LazyTableWritesFixture& f) { f.db.executeImmediate(sposta, &f.tr); }, true},
+        {"trigger of another table", "R", sql(QStringLiteral("INSERT INTO SPOSTA VALUES (%1)").arg(daA)), true},
+        {"procedure", "R", sql(QStringLiteral("EXECUTE PROCEDURE SPOSTA_R(%1)").arg(daA)), true},
+        {"statement run directly", "R", [&](LazyTableWritesFixture& f, Table&) { f.db.executeImmediate(sposta, &f.tr); }, true},
         {"another table on the same table", "R",
-         [&](LazyTableWritesFixture& f) {
+         [&](LazyTableWritesFixture& f, Table&) {
              Table a(&f.db, &f.tr);
              a.setTableName(QStringLiteral("R"));
              a.open();
@@ -286,7 +315,33 @@ TEST_F(LazyTableWritesFixture, AWriteReachingAPartlyReadTableMakesItReadOn)
              a.post();
          },
          true},
+        {"selectable procedure opened", "R", apri(QStringLiteral("SELECT N FROM SPOSTA_SEL(%1)").arg(daA)), true},
+        {"selectable procedure executed", "R", sql(QStringLiteral("SELECT N FROM SPOSTA_SEL(%1)").arg(daA)), true},
+        {"block that suspends, opened", "R",
+         apri(QStringLiteral("EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN %1; N = ROW_COUNT; SUSPEND; END").arg(sposta)), true},
+        {"function in a select", "R", apri(QStringLiteral("SELECT SPOSTA_F(%1) FROM RDB$DATABASE").arg(daA)), true},
+        {"function in an insert", "R", sql(QStringLiteral("INSERT INTO ALTRA VALUES (SPOSTA_F(%1))").arg(daA)), true},
+        {"insert from a writing procedure", "R", sql(QStringLiteral("INSERT INTO ALTRA SELECT N FROM SPOSTA_SEL(%1)").arg(daA)), true},
+        {"view over a writing procedure, opened as a table", "R",
+         [&](LazyTableWritesFixture& f, Table&) {
+             Table v(&f.db, &f.tr);
+             v.setTableName(QStringLiteral("VSPOSTA"));
+             v.open();
+         },
+         true},
+        {"trigger with dynamic SQL", "R", sql(QStringLiteral("INSERT INTO DINAMICA VALUES (%1)").arg(daA)), true},
+        {"trigger calling dynamic SQL", "R", sql(QStringLiteral("INSERT INTO CHIAMA VALUES (%1)").arg(daA)), true},
+        {"its own trigger", "R",
+         [&](LazyTableWritesFixture&, Table& t) {
+             t.insert();
+             t.fieldByName(QStringLiteral("ID"))->setValue(propria);
+             t.fieldByName(QStringLiteral("NOME"))->setValue(QStringLiteral("sposta %1").arg(davanti));
+             t.post();
+         },
+         true, true},
         {"a table it does not show", "R", sql(QStringLiteral("INSERT INTO ALTRA VALUES (1)")), false},
+        {"a plain select", "R", apri(QStringLiteral("SELECT COUNT(*) FROM R")), false},
+        {"a function that reads another table", "R", apri(QStringLiteral("SELECT CONTA_ALTRA() FROM RDB$DATABASE")), false},
     };
     const QMap<int, int> primaDi = stored();
     for (const Caso& c : casi) {
@@ -296,10 +351,189 @@ TEST_F(LazyTableWritesFixture, AWriteReachingAPartlyReadTableMakesItReadOn)
         t.orderBy = QStringLiteral("ID");
         t.open();
         ASSERT_FALSE(t.allFetched());
-        c.scrivi(*this);
+        c.scrivi(*this, t);
         EXPECT_EQ(t.allFetched(), c.raggiunge);
-        EXPECT_EQ(seen(t), primaDi) << "the table as it was when opened";
-        EXPECT_EQ(t.recordCount(), kRows);
+        QMap<int, int> attesi = primaDi;
+        if (c.aggiunge) attesi[propria] = 1;
+        EXPECT_EQ(seen(t), attesi) << "the table as it was when opened";
+        EXPECT_EQ(t.recordCount(), attesi.size());
+        t.close();
+        tr.rollback();
+    }
+}
+
+// On a read-committed transaction another transaction moves a row the
+// partly read table has not read yet to before its cursor, and commits:
+// the table still shows every row once.
+TEST_F(LazyTableWritesFixture, ARowAnotherTransactionMovesIsShownOnce)
+{
+    const int lontano = 4000 * 10000;
+    struct Caso {
+        const char* nome;
+        std::function<void(LazyTableWritesFixture&, Transaction&)> scrivi;   // before the table opens
+    };
+    const QString propria = QStringLiteral("INSERT INTO R VALUES (3, 'propria')");
+    const Caso casi[] = {
+        {"nothing written yet", nullptr},
+        {"after a write of its own", [&](LazyTableWritesFixture& f, Transaction& t) {
+             Query q(&f.db, &t);
+             q.sql().add(propria);
+             q.execSQL();
+         }},
+        {"after a statement run directly", [&](LazyTableWritesFixture& f, Transaction& t) { f.db.executeImmediate(propria, &t); }},
+    };
+    const QMap<int, int> primaDi = stored();
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Transaction letto(&db);
+        letto.params() = {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")};
+        QMap<int, int> attesi = primaDi;
+        if (c.scrivi) {
+            c.scrivi(*this, letto);
+            attesi[3] = 1;
+        }
+        Table t(&db, &letto);
+        t.setTableName(QStringLiteral("R"));
+        t.orderBy = QStringLiteral("ID");
+        t.open();
+        const int letti = t.physicalCount();
+        {
+            Transaction altro(&db);
+            Query q(&db, &altro);
+            q.sql().add(QStringLiteral("UPDATE R SET ID = 5 WHERE ID = %1").arg(lontano));
+            q.execSQL();
+            altro.commit();
+        }
+        EXPECT_EQ(seen(t), attesi) << letti << " rows read at open";
+        EXPECT_EQ(t.recordCount(), attesi.size());
+        t.close();
+        letto.rollback();
+        Transaction rimetti(&db);
+        Query q(&db, &rimetti);
+        q.sql().add(QStringLiteral("UPDATE R SET ID = %1 WHERE ID = 5").arg(lontano));
+        q.execSQL();
+        rimetti.commit();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Articles shown through views whose insert trigger stores the row with an
+// ID of its own, whatever ID is typed: VID shows the key and a unique code,
+// VCOD only the code, VSOLO the key of a table without a unique code.
+struct ViewInsertFixture : ::testing::Test {
+    testsupport::TempFolder tmp;
+    Database db{tmp.file(QStringLiteral("viste.fdb"))};
+    Transaction tr{&db};
+    static constexpr int kArticoli = 2000;   // more than is read at open
+    void SetUp() override
+    {
+        db.createDatabase();
+        const char* ddl[] = {
+            "CREATE GENERATOR G",
+            "SET GENERATOR G TO 100000",
+            "CREATE TABLE ARTICOLI (ID INTEGER NOT NULL PRIMARY KEY, CODICE VARCHAR(20) NOT NULL UNIQUE, DESCR VARCHAR(40))",
+            "CREATE VIEW VID (ID, CODICE, DESCR) AS SELECT ID, CODICE, DESCR FROM ARTICOLI",
+            "CREATE TRIGGER VID_BI FOR VID BEFORE INSERT AS BEGIN"
+            " INSERT INTO ARTICOLI VALUES (GEN_ID(G, 1), NEW.CODICE, NEW.DESCR); END",
+            "CREATE TRIGGER VID_BU FOR VID BEFORE UPDATE AS BEGIN"
+            " UPDATE ARTICOLI SET CODICE = NEW.CODICE, DESCR = NEW.DESCR WHERE ID = OLD.ID; END",
+            "CREATE VIEW VCOD (CODICE, DESCR) AS SELECT CODICE, DESCR FROM ARTICOLI",
+            "CREATE TRIGGER VCOD_BI FOR VCOD BEFORE INSERT AS BEGIN"
+            " INSERT INTO ARTICOLI VALUES (GEN_ID(G, 1), NEW.CODICE, NEW.DESCR); END",
+            "CREATE TRIGGER VCOD_BU FOR VCOD BEFORE UPDATE AS BEGIN"
+            " UPDATE ARTICOLI SET CODICE = NEW.CODICE, DESCR = NEW.DESCR WHERE CODICE = OLD.CODICE; END",
+            "CREATE TABLE SOLO (ID INTEGER NOT NULL PRIMARY KEY, CODICE VARCHAR(20), DESCR VARCHAR(40))",
+            "CREATE VIEW VSOLO (ID, CODICE, DESCR) AS SELECT ID, CODICE, DESCR FROM SOLO",
+            "CREATE TRIGGER VSOLO_BI FOR VSOLO BEFORE INSERT AS BEGIN"
+            " INSERT INTO SOLO VALUES (GEN_ID(G, 1), NEW.CODICE, NEW.DESCR); END",
+            "CREATE TRIGGER VSOLO_BU FOR VSOLO BEFORE UPDATE AS BEGIN"
+            " UPDATE SOLO SET CODICE = NEW.CODICE, DESCR = NEW.DESCR WHERE ID = OLD.ID; END",
+        };
+        for (const char* d : ddl) db.executeImmediate(QString::fromLatin1(d));
+        for (const char* t : {"ARTICOLI", "SOLO"})
+            db.executeImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                               "INSERT INTO %2 VALUES (:I, 'C' || :I, 'articolo ' || :I); I = I + 1; END END")
+                                    .arg(kArticoli)
+                                    .arg(QString::fromLatin1(t)));
+    }
+    // CODICE -> DESCR of every stored row, and how many rows there are.
+    QMap<QString, QString> stored(const QString& table, int* count)
+    {
+        Query q(&db, &tr);
+        q.sql().add(QStringLiteral("SELECT CODICE, DESCR FROM %1").arg(table));
+        q.open();
+        QMap<QString, QString> m;
+        *count = 0;
+        for (; !q.eof(); q.next(), ++*count) m[q.field(0)->asString()] = q.field(1)->asString();
+        return m;
+    }
+};
+
+// A row typed with an ID the trigger does not keep: whether or not another
+// row has that ID, the grid shows the new row once, as stored, and a
+// correction of it reaches that row and no other; where no key finds the
+// new row, the correction is refused with the reason.
+TEST_F(ViewInsertFixture, ARowAddedThroughAViewIsEditedWhereItIsStored)
+{
+    struct Caso {
+        const char* nome;
+        const char* vista;
+        const char* tabella;
+        QVariant id;           // typed in the grid; null: the view shows no ID
+        const char* ordine;
+        bool ritrovata;        // some key finds the new row
+    };
+    const Caso casi[] = {
+        {"typed ID of an existing article", "VID", "ARTICOLI", 1, "ID", true},
+        {"typed ID no row has, natural order", "VID", "ARTICOLI", 50000, "", true},
+        {"typed ID no row has, code order", "VID", "ARTICOLI", 50000, "CODICE", true},
+        {"view showing only a unique code", "VCOD", "ARTICOLI", QVariant(), "", true},
+        {"typed ID of an existing row, no other key", "VSOLO", "SOLO", 1, "ID", false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        int prima = 0;
+        const QMap<QString, QString> primaDi = stored(QString::fromLatin1(c.tabella), &prima);
+        Table t(&db, &tr);
+        t.setTableName(QString::fromLatin1(c.vista));
+        t.orderBy = QString::fromLatin1(c.ordine);
+        t.open();
+        ASSERT_FALSE(t.allFetched());
+        t.insert();
+        if (!c.id.isNull()) t.fieldByName(QStringLiteral("ID"))->setValue(c.id);
+        t.fieldByName(QStringLiteral("CODICE"))->setValue(QStringLiteral("NUOVO"));
+        t.fieldByName(QStringLiteral("DESCR"))->setValue(QStringLiteral("vecchia"));
+        t.post();
+        if (c.ritrovata && !c.id.isNull())
+            EXPECT_GT(t.fieldByName(QStringLiteral("ID"))->asInteger(), 100000) << "the ID the trigger stored is shown";
+
+        t.edit();
+        t.fieldByName(QStringLiteral("DESCR"))->setValue(QStringLiteral("corretta"));
+        QString rifiuto;
+        try {
+            t.post();
+        } catch (const DbError& e) {
+            rifiuto = e.message();
+            t.cancel();
+        }
+        if (c.ritrovata) EXPECT_TRUE(rifiuto.isEmpty()) << rifiuto.toStdString();
+        else EXPECT_TRUE(rifiuto.contains(QStringLiteral("non si può ritrovare"))) << "refused, with the reason";
+
+        int dopo = 0;
+        const QMap<QString, QString> salvati = stored(QString::fromLatin1(c.tabella), &dopo);
+        EXPECT_EQ(dopo, prima + 1);
+        QMap<QString, QString> attesi = primaDi;
+        attesi[QStringLiteral("NUOVO")] = c.ritrovata ? QStringLiteral("corretta") : QStringLiteral("vecchia");
+        EXPECT_EQ(salvati, attesi) << "no other row changed";
+
+        QMap<QString, int> visti;
+        for (t.first(); !t.eof(); t.next()) ++visti[t.fieldByName(QStringLiteral("CODICE"))->asString()];
+        EXPECT_EQ(t.recordCount(), prima + 1);
+        EXPECT_EQ(visti.value(QStringLiteral("NUOVO")), 1);
+        EXPECT_EQ(visti.size(), prima + 1);
         t.close();
         tr.rollback();
     }

@@ -29,23 +29,19 @@ QList<QVector<QVariant>> rows(Database* db, Transaction* tr, const QString& sql,
 // write them: tables, views, procedures, functions, packages.
 const QString kKinds = QStringLiteral("(0, 1, 5, 15, 18, 19)");
 const QString kCodeKinds = QStringLiteral("(1, 5, 15, 18, 19)");
+constexpr int kView = 1;
 
-QSet<QString> closure(Database* db, Transaction* tr, const QString& start, bool throughTriggers)
+// What a relation or view reads, at any depth.
+QSet<QString> readClosure(Database* db, Transaction* tr, const QString& start)
 {
-    const QString own = QStringLiteral("SELECT RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES WHERE RDB$DEPENDENT_NAME = ?"
+    const QString sql = QStringLiteral("SELECT RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES WHERE RDB$DEPENDENT_NAME = ?"
                                        " AND RDB$DEPENDENT_TYPE IN ")
                         + kCodeKinds + QStringLiteral(" AND RDB$DEPENDED_ON_TYPE IN ") + kKinds;
-    const QString triggers = QStringLiteral("SELECT D.RDB$DEPENDED_ON_NAME FROM RDB$TRIGGERS T JOIN RDB$DEPENDENCIES D"
-                                            " ON D.RDB$DEPENDENT_NAME = T.RDB$TRIGGER_NAME AND D.RDB$DEPENDENT_TYPE = 2"
-                                            " WHERE T.RDB$RELATION_NAME = ? AND D.RDB$DEPENDED_ON_TYPE IN ")
-                             + kKinds;
-    const QString sql = throughTriggers ? own + QStringLiteral(" UNION ") + triggers : own;
     QSet<QString> seen{start};
     QStringList work{start};
     while (!work.isEmpty()) {
         const QString n = work.takeLast();
-        const QVariantList args = throughTriggers ? QVariantList{n, n} : QVariantList{n};
-        for (const auto& r : rows(db, tr, sql, args)) {
+        for (const auto& r : rows(db, tr, sql, {n})) {
             const QString d = name(r.value(0));
             if (d.isEmpty() || seen.contains(d)) continue;
             seen.insert(d);
@@ -55,30 +51,103 @@ QSet<QString> closure(Database* db, Transaction* tr, const QString& start, bool 
     return seen;
 }
 
-QStringList keyOf(Database* db, Transaction* tr, const QString& relation, int depth)
+// Code whose text runs SQL composed at run time writes where no catalogue
+// tells; so does code the server keeps no source of (an external engine's).
+bool writesUntold(const QVariant& source)
+{
+    static const QRegularExpression dynamic(QStringLiteral("\\bEXECUTE\\s+STATEMENT\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return source.isNull() || dynamic.match(source.toString()).hasMatch();
+}
+
+// Walks from a written relation or a called routine through views written,
+// triggers fired and routines called. A name reached through code counts in
+// beyond; a relation reached only by the write itself (the target, the
+// tables of a view written) in direct.
+Reach walk(Database* db, Transaction* tr, const QString& start, bool routine)
+{
+    const QString own = QStringLiteral("SELECT RDB$DEPENDED_ON_NAME, RDB$DEPENDED_ON_TYPE, RDB$DEPENDENT_TYPE FROM RDB$DEPENDENCIES"
+                                       " WHERE RDB$DEPENDENT_NAME = ? AND RDB$DEPENDENT_TYPE IN ")
+                        + kCodeKinds + QStringLiteral(" AND RDB$DEPENDED_ON_TYPE IN ") + kKinds;
+    // A trigger's use of its own relation's NEW and OLD columns is named with
+    // the column; a statement on that relation also without one.
+    const QString triggers = QStringLiteral("SELECT D.RDB$DEPENDED_ON_NAME, D.RDB$DEPENDED_ON_TYPE FROM RDB$TRIGGERS T"
+                                            " JOIN RDB$DEPENDENCIES D ON D.RDB$DEPENDENT_NAME = T.RDB$TRIGGER_NAME"
+                                            " AND D.RDB$DEPENDENT_TYPE = 2"
+                                            " WHERE T.RDB$RELATION_NAME = ? AND D.RDB$DEPENDED_ON_TYPE IN ")
+                             + kKinds
+                             + QStringLiteral(" AND (D.RDB$DEPENDED_ON_NAME <> T.RDB$RELATION_NAME OR D.RDB$FIELD_NAME IS NULL)");
+    const QString triggerSources = QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = ?"
+                                                  " AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0");
+    const QString routineSources = QStringLiteral(
+        "SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ? AND RDB$PACKAGE_NAME IS NULL"
+        " UNION ALL SELECT RDB$FUNCTION_SOURCE FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL"
+        " AND COALESCE(RDB$LEGACY_FLAG, 0) = 0"
+        " UNION ALL SELECT RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES WHERE RDB$PACKAGE_NAME = ?");
+
+    Reach reach;
+    struct Step { QString name; bool code; bool viaCode; };
+    QHash<QString, bool> done;   // name -> reached through code
+    QList<Step> work{{start, routine, routine}};
+    auto reached = [&](const QString& n, int type, bool viaCode) {
+        if (n.isEmpty()) return;
+        auto it = done.constFind(n);
+        if (it != done.constEnd() && (*it || !viaCode)) return;
+        work.append({n, type != 0 && type != kView, viaCode});
+    };
+    while (!work.isEmpty() && !reach.unknown) {
+        const Step s = work.takeLast();
+        done[s.name] = s.viaCode;
+        (s.viaCode ? reach.beyond : reach.direct).insert(s.name);
+        for (const auto& r : rows(db, tr, own, {s.name})) {
+            // a view written passes the write on to its tables; code writes on its own
+            const bool viaCode = s.viaCode || r.value(2).toInt() != kView;
+            reached(name(r.value(0)), r.value(1).toInt(), viaCode);
+        }
+        if (s.code) {
+            const auto src = rows(db, tr, routineSources, {s.name, s.name, s.name});
+            for (const auto& r : src)
+                if (writesUntold(r.value(0))) reach.unknown = true;
+            continue;
+        }
+        for (const auto& r : rows(db, tr, triggerSources, {s.name}))
+            if (writesUntold(r.value(0))) reach.unknown = true;
+        for (const auto& r : rows(db, tr, triggers, {s.name})) reached(name(r.value(0)), r.value(1).toInt(), true);
+    }
+    reach.direct -= reach.beyond;
+    return reach;
+}
+
+// Every unique index on plain columns of a table, the primary key first.
+QList<QStringList> tableKeys(Database* db, Transaction* tr, const QString& table)
+{
+    const auto r = rows(db, tr,
+                        QStringLiteral("SELECT I.RDB$INDEX_NAME, S.RDB$FIELD_NAME FROM RDB$INDICES I"
+                                       " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
+                                       " LEFT JOIN RDB$RELATION_CONSTRAINTS C ON C.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
+                                       " WHERE I.RDB$RELATION_NAME = ? AND I.RDB$UNIQUE_FLAG = 1"
+                                       " AND I.RDB$EXPRESSION_BLR IS NULL AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"
+                                       " ORDER BY CASE WHEN C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' THEN 0 ELSE 1 END,"
+                                       " I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"),
+                        {table});
+    QList<QStringList> keys;
+    QString index;
+    for (const auto& x : r) {
+        if (name(x.value(0)) != index) {
+            index = name(x.value(0));
+            keys.append(QStringList());
+        }
+        keys.last() << name(x.value(1));
+    }
+    return keys;
+}
+
+QList<QStringList> keysOf(Database* db, Transaction* tr, const QString& relation, int depth)
 {
     if (depth > 16) return {};   // views over views this deep are not followed
-    if (!isView(db, tr, relation)) {
-        // every unique index on plain columns is a key; the primary key first
-        const auto r = rows(db, tr,
-                            QStringLiteral("SELECT I.RDB$INDEX_NAME, S.RDB$FIELD_NAME FROM RDB$INDICES I"
-                                           " JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
-                                           " LEFT JOIN RDB$RELATION_CONSTRAINTS C ON C.RDB$INDEX_NAME = I.RDB$INDEX_NAME"
-                                           " WHERE I.RDB$RELATION_NAME = ? AND I.RDB$UNIQUE_FLAG = 1"
-                                           " AND I.RDB$EXPRESSION_BLR IS NULL AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"
-                                           " ORDER BY CASE WHEN C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' THEN 0 ELSE 1 END,"
-                                           " I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"),
-                            {relation});
-        QStringList key;
-        const QString index = r.isEmpty() ? QString() : name(r.first().value(0));
-        for (const auto& x : r) {
-            if (name(x.value(0)) != index) break;
-            key << name(x.value(1));
-        }
-        return key;
-    }
-    // A view row is one row of each table it joins: their keys together,
-    // each shown by a column of the view, pick it.
+    if (!isView(db, tr, relation)) return tableKeys(db, tr, relation);
+    // A view row is one row of each table it joins: a key of each, every
+    // column of it shown by a column of the view, together pick it.
     const auto contexts = rows(db, tr,
                                QStringLiteral("SELECT RDB$VIEW_CONTEXT, RDB$RELATION_NAME, COALESCE(RDB$CONTEXT_TYPE, 0)"
                                               " FROM RDB$VIEW_RELATIONS WHERE RDB$VIEW_NAME = ?"),
@@ -88,23 +157,33 @@ QStringList keyOf(Database* db, Transaction* tr, const QString& relation, int de
                                              " WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"),
                               {relation});
     if (contexts.isEmpty()) return {};
-    QStringList key;
+    QList<QStringList> keys{QStringList()};
     for (const auto& c : contexts) {
         if (c.value(2).toInt() > 1) return {};   // a procedure's rows have no key
-        const QStringList base = keyOf(db, tr, name(c.value(1)), depth + 1);
-        if (base.isEmpty()) return {};
-        for (const QString& k : base) {
-            QString shown;
-            for (const auto& col : columns)
-                if (col.value(2).toInt() == c.value(0).toInt() && name(col.value(1)) == k) {
-                    shown = name(col.value(0));
-                    break;
-                }
-            if (shown.isEmpty()) return {};
-            if (!key.contains(shown)) key << shown;
+        QList<QStringList> shownKeys;
+        for (const QStringList& base : keysOf(db, tr, name(c.value(1)), depth + 1)) {
+            QStringList shown;
+            for (const QString& k : base) {
+                for (const auto& col : columns)
+                    if (col.value(2).toInt() == c.value(0).toInt() && name(col.value(1)) == k) {
+                        shown << name(col.value(0));
+                        break;
+                    }
+            }
+            if (shown.size() == base.size()) shownKeys << shown;
         }
+        if (shownKeys.isEmpty()) return {};
+        QList<QStringList> joined;
+        for (const QStringList& k : keys)
+            for (const QStringList& s : shownKeys) {
+                QStringList both = k;
+                for (const QString& col : s)
+                    if (!both.contains(col)) both << col;
+                if (joined.size() < 16) joined << both;   // a few keys are enough to find a row by
+            }
+        keys = joined;
     }
-    return key;
+    return keys;
 }
 
 } // namespace
@@ -121,14 +200,95 @@ QString writeTarget(const QString& sql)
     return m.captured(2).toUpper();
 }
 
-QSet<QString> relationsWrittenThrough(Database* db, Transaction* tr, const QString& target)
+Reach reachOfWrite(Database* db, Transaction* tr, const QString& target) { return walk(db, tr, target, false); }
+
+Reach reachOfCall(Database* db, Transaction* tr, const QString& routine) { return walk(db, tr, routine, true); }
+
+QSet<QString> routineNames(Database* db, Transaction* tr)
 {
-    return closure(db, tr, target, true);
+    QSet<QString> names;
+    const auto r = rows(db, tr,
+                        QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PACKAGE_NAME IS NULL"
+                                       " UNION SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE RDB$PACKAGE_NAME IS NULL"
+                                       " AND COALESCE(RDB$LEGACY_FLAG, 0) = 0 AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+                                       " UNION SELECT RDB$PACKAGE_NAME FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+                        {});
+    for (const auto& x : r) names.insert(name(x.value(0)));
+    return names;
+}
+
+QHash<QString, QSet<QString>> routinesReadByViews(Database* db, Transaction* tr, const QSet<QString>& routines)
+{
+    QHash<QString, QSet<QString>> uses;   // view -> views and routines it reads directly
+    const auto r = rows(db, tr,
+                        QStringLiteral("SELECT RDB$DEPENDENT_NAME, RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES"
+                                       " WHERE RDB$DEPENDENT_TYPE = 1 AND RDB$DEPENDED_ON_TYPE IN (1, 5, 15, 18, 19)"),
+                        {});
+    for (const auto& x : r) uses[name(x.value(0))].insert(name(x.value(1)));
+    QHash<QString, QSet<QString>> out;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it) {
+        QSet<QString> seen;
+        QStringList work{it.key()};
+        QSet<QString> found;
+        while (!work.isEmpty()) {
+            const QString v = work.takeLast();
+            for (const QString& d : uses.value(v)) {
+                if (seen.contains(d)) continue;
+                seen.insert(d);
+                if (routines.contains(d)) found.insert(d);
+                else work.append(d);
+            }
+        }
+        if (!found.isEmpty()) out.insert(it.key(), found);
+    }
+    return out;
+}
+
+QStringList namesIn(const QString& sql)
+{
+    QStringList out;
+    const int n = sql.size();
+    for (int i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            for (++i; i < n; ++i)
+                if (sql[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && sql[i + 1] == QLatin1Char('\'')) ++i;
+                    else break;
+                }
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            QString q;
+            for (++i; i < n; ++i) {
+                if (sql[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && sql[i + 1] == QLatin1Char('"')) ++i;
+                    else break;
+                }
+                q += sql[i];
+            }
+            ++i;
+            out << q;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            i = sql.indexOf(QLatin1Char('\n'), i);
+            if (i < 0) i = n;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            i = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = i < 0 ? n : i + 2;
+        } else if (c.isLetter()) {
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$'))) ++j;
+            out << sql.mid(i, j - i).toUpper();
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return out;
 }
 
 QSet<QString> relationsReadBy(Database* db, Transaction* tr, const QString& relation)
 {
-    return closure(db, tr, relation, false);
+    return readClosure(db, tr, relation);
 }
 
 bool isView(Database* db, Transaction* tr, const QString& relation)
@@ -140,6 +300,6 @@ bool isView(Database* db, Transaction* tr, const QString& relation)
     return !r.isEmpty() && r.first().value(0).toInt() == 1;
 }
 
-QStringList rowKey(Database* db, Transaction* tr, const QString& relation) { return keyOf(db, tr, relation, 0); }
+QList<QStringList> rowKeys(Database* db, Transaction* tr, const QString& relation) { return keysOf(db, tr, relation, 0); }
 
 } // namespace fw

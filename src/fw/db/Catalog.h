@@ -4,6 +4,7 @@
 // reaches (through triggers, foreign-key actions, the procedures they call, a
 // view's tables), which relations a table or view shows, and which columns
 // tell its rows apart. Every answer is read on the caller's transaction.
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,10 +19,29 @@ class Transaction;
 // (what it writes is not known).
 QString writeTarget(const QString& sql);
 
-// The relations a write to target may change, target included: its triggers
-// (foreign-key actions among them) and what they, and the procedures they
-// call, depend on; a view's own tables. More than is written, never less.
-QSet<QString> relationsWrittenThrough(Database* db, Transaction* tr, const QString& target);
+// Where the code a statement sets off may write.
+struct Reach {
+    QSet<QString> direct;   // where the write itself lands: the target, the tables of a view written
+    QSet<QString> beyond;   // what the triggers and routines it runs may change (more than is written, never less)
+    bool unknown = false;   // some of that code writes where the catalogue cannot tell (dynamic SQL, no source)
+};
+
+// A write to target: the target and a view's tables, and through their
+// triggers (foreign-key actions among them) and the routines those call,
+// at any depth, what else may change.
+Reach reachOfWrite(Database* db, Transaction* tr, const QString& target);
+// A call of a procedure, function or package: what its code may change.
+Reach reachOfCall(Database* db, Transaction* tr, const QString& routine);
+
+// The procedures, functions and packages a statement can call by name
+// (legacy external functions run no SQL and are left out).
+QSet<QString> routineNames(Database* db, Transaction* tr);
+// The views whose rows come from running routines: each with those routines.
+QHash<QString, QSet<QString>> routinesReadByViews(Database* db, Transaction* tr, const QSet<QString>& routines);
+
+// The names a statement's text uses, outside literals and comments (a bare
+// name upper-cased, as the server reads it), in order.
+QStringList namesIn(const QString& sql);
 
 // The relation and what its rows come from (a view's tables, views and
 // procedures, at any depth).
@@ -29,9 +49,10 @@ QSet<QString> relationsReadBy(Database* db, Transaction* tr, const QString& rela
 
 bool isView(Database* db, Transaction* tr, const QString& relation);
 
-// Columns whose values pick exactly one row of the relation: its primary key,
-// else a unique key; for a view, the keys of the tables it joins, through the
-// view's columns that show them. Empty when the relation offers none.
-QStringList rowKey(Database* db, Transaction* tr, const QString& relation);
+// Each set of columns whose values pick exactly one row of the relation: its
+// primary key first, then its unique keys; for a view, the keys of the tables
+// it joins, through the view's columns that show them. Empty when the
+// relation offers none.
+QList<QStringList> rowKeys(Database* db, Transaction* tr, const QString& relation);
 
 } // namespace fw

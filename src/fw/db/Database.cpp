@@ -130,11 +130,12 @@ void Database::executeImmediate(const QString& sql, Transaction* tr)
     if (!tr) tr = m_defaultTr;
     if (!m_att) connect();
     QByteArray text = toWin1252(sql);
-    if (tr && tr->hasReading()) tr->beforeWrite(writeTarget(sql), nullptr);
     fb::call([&] {
         fb::Status st;
         if (tr) {
             if (tr->defaultDatabase() != this) tr->setDefaultDatabase(this);
+            tr->handle();
+            tr->beforeStatement(sql, false, nullptr);
             m_att->execute(&st.wrapper, tr->handle(), 0, text.constData(), unsigned(sqlDialect), nullptr, nullptr, nullptr, nullptr);
         } else {
             ITransaction* t = m_att->startTransaction(&st.wrapper, 0, nullptr);

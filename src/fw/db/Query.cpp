@@ -147,6 +147,8 @@ void Query::internalOpen()
     st->prepare(m_positional, m_db->sqlDialect);
     m_fieldDefs = st->outputDefs();
     if (m_fieldDefs.isEmpty()) throw DbError(QStringLiteral("Statement does not return a result set"));
+    // the routines a select calls run as its rows are read, and may write
+    tr->beforeStatement(m_positional, true, this);
     st->setSpareColumns(m_calcDefs.size());
     st->openCursor(boundValues(m_paramOrder));
     m_cursor = std::move(st);
@@ -240,7 +242,7 @@ void Query::execSQL()
     }
     m_returned.clear();
     m_rowsPending = false;
-    if (tr->hasReading() && !st->isSelect()) tr->beforeWrite(writeTarget(m_positional), this);
+    tr->beforeStatement(m_positional, st->isSelect(), this);
     st->execute(boundValues(m_paramOrder), &m_returned);
     if (keepPrepared) {
         // A statement run once per row: its count is asked for only when wanted.
@@ -279,7 +281,7 @@ void Query::runUpdate(const SqlText& text, const Record* rec, const Record* old)
     prepareConnection(tr);
     Statement st(m_db->handle(), tr->handle());
     st.prepare(positional, m_db->sqlDialect);
-    if (tr->hasReading() && !st.isSelect()) tr->beforeWrite(writeTarget(positional), this);
+    tr->beforeStatement(positional, st.isSelect(), this);
     st.execute(vals);
 }
 

@@ -2,6 +2,7 @@
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Database.h"
+#include "fw/db/Identifier.h"
 #include "fw/db/Transaction.h"
 
 namespace fw {
@@ -44,7 +45,7 @@ void StoredProc::execProc()
 {
     prepare();
     Query q(m_db, m_tr);
-    QString line = QStringLiteral("EXECUTE PROCEDURE ") + m_name;
+    QString line = QStringLiteral("EXECUTE PROCEDURE ") + quoteIdentifier(m_name.toUpper());
     if (!m_in.isEmpty()) {
         QStringList marks;
         for (int i = 0; i < m_in.size(); ++i) marks << QStringLiteral(":P%1").arg(i);

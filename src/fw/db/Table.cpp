@@ -2,6 +2,7 @@
 #include "fw/db/Catalog.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
+#include "fw/db/FbApi.h"
 #include "fw/db/Identifier.h"
 #include "fw/db/Statement.h"
 #include "fw/db/Transaction.h"
@@ -9,6 +10,18 @@
 #include <algorithm>
 
 namespace fw {
+
+namespace {
+// A read-only snapshot of what is committed now.
+Firebird::ITransaction* startSnapshot(Database* db)
+{
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+    return fb::call([&] {
+        fb::Status st;
+        return db->handle()->startTransaction(&st.wrapper, sizeof tpb, tpb);
+    });
+}
+} // namespace
 
 Table::Table(Database* db, Transaction* tr) : m_db(db), m_tr(tr) {}
 
@@ -55,23 +68,55 @@ void Table::resolveKind()
     if (m_kindResolved) return;
     Transaction* tr = ready();
     m_view = isView(m_db, tr, m_name);
-    m_key = m_view ? rowKey(m_db, tr, m_name) : QStringList();
+    m_keys = m_view ? rowKeys(m_db, tr, m_name) : QList<QStringList>();
     m_kindResolved = true;
 }
 
-// The database key of the view row whose key columns hold keyValues; null
-// when not exactly one row has them.
-QVariant Table::keyOfRow(const QVariantList& keyValues)
+// Every column of the view's keys, each once: what an insert gives back.
+QStringList Table::keyColumns() const
+{
+    QStringList columns;
+    for (const QStringList& key : m_keys)
+        for (const QString& k : key)
+            if (!columns.contains(k)) columns << k;
+    return columns;
+}
+
+// The rows whose key columns hold values: each with its database key first,
+// then (whole) every column.
+QList<QVector<QVariant>> Table::rowsByKey(const QStringList& key, const QVariantList& values, bool whole)
 {
     QStringList where;
-    for (const QString& k : m_key) where << quoteName(k) + QStringLiteral(" = ?");
+    for (const QString& k : key) where << quoteName(k) + QStringLiteral(" = ?");
     Transaction* tr = ready();
     Statement st(m_db->handle(), tr->handle());
-    st.prepare(QStringLiteral("SELECT RDB$DB_KEY FROM %1 WHERE %2").arg(quoteName(m_name), where.join(QStringLiteral(" AND "))),
+    st.prepare(QStringLiteral("SELECT T.RDB$DB_KEY%1 FROM %2 T WHERE %3")
+                   .arg(whole ? QStringLiteral(", T.*") : QString(), quoteName(m_name), where.join(QStringLiteral(" AND "))),
                m_db->sqlDialect);
-    QVariantList found;
-    st.openAndFetch(keyValues, [&](QVector<QVariant>&& r) { found << r.value(0); });
-    return found.size() == 1 ? found.first() : QVariant();
+    QList<QVector<QVariant>> found;
+    st.openAndFetch(values, [&](QVector<QVariant>&& r) { found << std::move(r); });
+    return found;
+}
+
+// A row inserted through a view whose trigger gave no database key back.
+// The values the view echoes back are what was typed, not always what the
+// trigger stored: a key value identifies the new row only when the row it
+// picks now is one that the key values written did not pick before the
+// insert. The row found is shown as stored.
+void Table::identifyNewRow(Record& rec, const QVector<QVariant>& returned, const QSet<QByteArray>& before)
+{
+    const QStringList echoed = keyColumns();
+    for (const QStringList& key : m_keys) {
+        QVariantList values;
+        for (const QString& k : key) values << returned.value(1 + echoed.indexOf(k));
+        if (std::any_of(values.cbegin(), values.cend(), [](const QVariant& v) { return v.isNull(); })) continue;
+        const auto found = rowsByKey(key, values, true);
+        if (found.size() != 1 || before.contains(found.first().value(0).toByteArray())) continue;
+        const QVector<QVariant>& row = found.first();
+        rec.key = row.value(0);
+        for (int i = 0; i < m_fieldDefs.size() && i + 1 < row.size(); ++i) rec.values[i] = row[i + 1];
+        return;
+    }
 }
 
 QString Table::quoteName(const QString& n)
@@ -183,16 +228,25 @@ void Table::internalOpen()
 {
     if (m_name.isEmpty()) throw DbError(QStringLiteral("Table name not assigned"));
     Transaction* tr = ready();
-    auto st = std::make_unique<Statement>(m_db->handle(), tr->handle());
-    QString sql = QStringLiteral("SELECT T.RDB$DB_KEY, T.* FROM %1 T").arg(quoteName(m_name));
-    if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
-    st->prepare(sql, m_db->sqlDialect);
-    FieldDefs defs = st->outputDefs();
-    defs.removeFirst();
-    m_fieldDefs = defs;
-    st->setSpareColumns(m_calcDefs.size());
-    st->openCursor({});
-    m_cursor = std::move(st);
+    tr->beforeRead(m_name, this);
+    const bool readCommitted = tr->readCommitted();
+    endSnapshot();
+    if (readCommitted && !tr->wrote()) m_snapshot = startSnapshot(m_db);
+    try {
+        auto st = std::make_unique<Statement>(m_db->handle(), m_snapshot ? m_snapshot : tr->handle());
+        QString sql = QStringLiteral("SELECT T.RDB$DB_KEY, T.* FROM %1 T").arg(quoteName(m_name));
+        if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
+        st->prepare(sql, m_db->sqlDialect);
+        FieldDefs defs = st->outputDefs();
+        defs.removeFirst();
+        m_fieldDefs = defs;
+        st->setSpareColumns(m_calcDefs.size());
+        st->openCursor({});
+        m_cursor = std::move(st);
+    } catch (...) {
+        endSnapshot();
+        throw;
+    }
     m_written.clear();
     m_shownResolved = false;
     m_fetchedAll = false;
@@ -204,7 +258,10 @@ void Table::internalOpen()
         m_boundTr = tr;
     }
     tr->registerDataSet(this);
-    fetchRecords(kRowsAtOpen);
+    // Its own uncommitted work hides from a snapshot: on a read-committed
+    // transaction that wrote, what others commit could move rows past the
+    // cursor, so the whole answer is read now.
+    fetchRecords(readCommitted && !m_snapshot ? -1 : kRowsAtOpen);
     if (m_cursor) tr->addReading(this);
 }
 
@@ -212,6 +269,16 @@ void Table::stopReading()
 {
     m_written.clear();
     if (m_boundTr) m_boundTr->removeReading(this);
+    endSnapshot();
+}
+
+void Table::endSnapshot()
+{
+    if (!m_snapshot) return;
+    Firebird::ITransaction* t = m_snapshot;
+    m_snapshot = nullptr;
+    fb::Status st;
+    try { t->commit(&st.wrapper); } catch (...) { t->release(); }
 }
 
 void Table::fetchRecords(int count)
@@ -257,19 +324,25 @@ void Table::internalPost(Record& rec, bool inserting, const Record* old)
     QVector<QVariant> out;
     if (inserting) {
         // Through a view the insert may run in a trigger, which gives no
-        // database key back: the new row is then found by the view's key.
+        // database key back: the new row is then looked for by the view's keys.
         resolveKind();
         QString returning = QStringLiteral("RDB$DB_KEY");
+        QSet<QByteArray> before;   // rows the key values written pick already
         if (m_view) {
-            bool known = !m_key.isEmpty();
-            for (const QString& k : m_key) {
-                returning += QStringLiteral(", ") + quoteName(k);
-                Field* f = findField(k);
-                if (!f || rec.values.value(f->index()).isNull()) known = false;
+            // The trigger may store the row elsewhere in the order than the
+            // values tell, or where no key finds it: the cursor would bring
+            // it again, so the rest is read first.
+            if (m_cursor) fetchAll();
+            for (const QStringList& key : m_keys) {
+                QVariantList written;
+                for (const QString& k : key) {
+                    Field* f = findField(k);
+                    written << (f ? rec.values.value(f->index()) : QVariant());
+                }
+                if (std::none_of(written.cbegin(), written.cend(), [](const QVariant& v) { return v.isNull(); }))
+                    for (const auto& r : rowsByKey(key, written, false)) before.insert(r.value(0).toByteArray());
             }
-            // A row that cannot be told apart would come twice from the
-            // cursor: the rest is read before it is written.
-            if (!known && m_cursor) fetchAll();
+            for (const QString& k : keyColumns()) returning += QStringLiteral(", ") + quoteName(k);
         }
         for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
         QString sql = names.isEmpty()
@@ -278,12 +351,7 @@ void Table::internalPost(Record& rec, bool inserting, const Record* old)
                   .arg(quoteName(m_name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), returning);
         run(sql, vals, &out);
         rec.key = out.value(0);
-        if (rec.key.isNull() && m_view && !m_key.isEmpty()) {
-            const QVariantList keyValues(out.begin() + 1, out.end());
-            const bool whole = keyValues.size() == m_key.size()
-                               && std::none_of(keyValues.begin(), keyValues.end(), [](const QVariant& v) { return v.isNull(); });
-            if (whole) rec.key = keyOfRow(keyValues);
-        }
+        if (rec.key.isNull() && m_view) identifyNewRow(rec, out, before);
         if (m_cursor && !rec.key.isNull()) m_written.insert(rec.key.toByteArray());
     } else {
         rec.key = old->key;
@@ -298,12 +366,15 @@ void Table::internalPost(Record& rec, bool inserting, const Record* old)
     }
 }
 
-// A row written through a view that neither gave its database key back nor
-// has a key to find it by cannot be written again: said, not silently skipped.
+// A row inserted through a view that neither gave its database key back nor
+// was found again by a key cannot be written again: said, not silently
+// written somewhere else.
 void Table::checkKey(const Record& rec) const
 {
     if (rec.key.isNull())
-        throw DbError(QStringLiteral("Row of %1 not identified: it was written through a view that gives no key").arg(m_name));
+        throw DbError(QStringLiteral("La riga inserita attraverso la vista %1 non si può ritrovare tra quelle salvate: "
+                                     "per modificarla o cancellarla aggiornare i dati.")
+                          .arg(m_name));
 }
 
 void Table::internalDelete(const Record& rec)

@@ -6,10 +6,13 @@
 // What it shows is the table as it was when opened plus its own changes, as
 // if it had read everything at open: its own rows are told apart when the
 // cursor meets them, and a write of another statement on the same
-// transaction that may reach the table makes it read the rest first.
+// transaction that may reach the table makes it read the rest first. On a
+// read-committed transaction the rest is read on a snapshot taken at open.
 #include "fw/data/DataSet.h"
 #include <QSet>
 #include <memory>
+
+namespace Firebird { class ITransaction; }
 
 namespace fw {
 
@@ -62,10 +65,13 @@ private:
     void stopReading();
     void checkKey(const Record& rec) const;
     void resolveKind();
-    QVariant keyOfRow(const QVariantList& keyValues);
+    QStringList keyColumns() const;
+    QList<QVector<QVariant>> rowsByKey(const QStringList& key, const QVariantList& values, bool whole);
+    void identifyNewRow(Record& rec, const QVector<QVariant>& returned, const QSet<QByteArray>& before);
+    void endSnapshot();
     bool m_kindResolved = false;
     bool m_view = false;
-    QStringList m_key;                     // a view's columns that pick one row (resolved with the kind)
+    QList<QStringList> m_keys;             // a view's sets of columns that pick one row (resolved with the kind)
     bool m_shownResolved = false;
     QSet<QString> m_shown;                 // the relations its rows come from
     Database* m_db = nullptr;
@@ -74,10 +80,14 @@ private:
     QString m_name;
     IndexDefs m_indexDefs;
     std::unique_ptr<Statement> m_cursor;   // while rows remain to be read
+    // On a read-committed transaction that has not written, the rest is read
+    // on a snapshot taken at open, so that what others commit meanwhile
+    // neither hides a row nor brings one twice.
+    Firebird::ITransaction* m_snapshot = nullptr;
     // Database keys of the rows this table wrote while its cursor was open:
     // the cursor may still come across them, and they are already here.
-    // (A row whose key is not known is never in it: through a view without
-    // a key the rest is read before the insert instead.)
+    // (Through a view the rest is read before an insert instead: the
+    // trigger may store the row elsewhere than the values tell.)
     QSet<QByteArray> m_written;
 };
 

@@ -68,6 +68,7 @@ void Transaction::start()
     if (!m_db) throw DbError(QStringLiteral("Transaction has no database"));
     if (!m_db->connected()) throw DbError(QStringLiteral("Database not connected"));
     QByteArray tpb = buildTpb();
+    m_wrote = false;
     fb::call([&] {
         fb::Status st;
         m_tr = m_db->handle()->startTransaction(&st.wrapper, unsigned(tpb.size()),
@@ -93,7 +94,8 @@ void Transaction::commit()
 {
     if (!m_tr) throw DbError(QStringLiteral("Transaction is not active"));
     closeDataSets();
-    m_reach.clear();
+    forgetCatalog();
+    m_wrote = false;
     fb::call([&] {
         fb::Status st;
         m_tr->commit(&st.wrapper);
@@ -105,7 +107,8 @@ void Transaction::rollback()
 {
     if (!m_tr) throw DbError(QStringLiteral("Transaction is not active"));
     closeDataSets();
-    m_reach.clear();
+    forgetCatalog();
+    m_wrote = false;
     fb::call([&] {
         fb::Status st;
         try {
@@ -126,7 +129,8 @@ void Transaction::commitRetaining()
         fb::Status st;
         m_tr->commitRetaining(&st.wrapper);
     });
-    m_reach.clear();
+    forgetCatalog();
+    m_wrote = false;
 }
 
 void Transaction::rollbackRetaining()
@@ -136,7 +140,8 @@ void Transaction::rollbackRetaining()
         fb::Status st;
         m_tr->rollbackRetaining(&st.wrapper);
     });
-    m_reach.clear();
+    forgetCatalog();
+    m_wrote = false;
 }
 
 void Transaction::setActive(bool on)
@@ -159,30 +164,127 @@ void Transaction::addReading(Table* t)
 
 void Transaction::removeReading(Table* t) { m_reading.removeAll(t); }
 
+bool Transaction::readCommitted() const
+{
+    for (QString w : m_params) {
+        w = w.trimmed().toLower();
+        if (w == QLatin1String("read_committed") || w == QLatin1String("isc_tpb_read_committed")) return true;
+    }
+    return false;
+}
+
+void Transaction::forgetCatalog()
+{
+    m_reach.clear();
+    m_routinesKnown = false;
+    m_routines.clear();
+    m_viewRoutines.clear();
+}
+
+QSet<QString> Transaction::routinesCalled(const QStringList& names)
+{
+    if (!m_routinesKnown) {
+        m_routines = routineNames(m_db, this);
+        m_viewRoutines = routinesReadByViews(m_db, this, m_routines);
+        m_routinesKnown = true;
+    }
+    QSet<QString> called;
+    for (const QString& n : names) {
+        if (m_routines.contains(n)) called.insert(n);
+        auto it = m_viewRoutines.constFind(n);
+        if (it != m_viewRoutines.constEnd()) called.unite(*it);
+    }
+    return called;
+}
+
+namespace {
+bool executesBlock(const QStringList& names)
+{
+    for (int i = 0; i + 1 < names.size(); ++i)
+        if (names[i] == QLatin1String("EXECUTE") && names[i + 1] == QLatin1String("BLOCK")) return true;
+    return false;
+}
+} // namespace
+
+void Transaction::beforeStatement(const QString& sql, bool select, const DataSet* writer)
+{
+    if (!m_tr) return;
+    // a read-committed transaction that has not written lets a table read on
+    // a snapshot: whether a select writes is asked for it too
+    if (m_reading.isEmpty() && (!select || m_wrote || !readCommitted())) {
+        if (!select) m_wrote = true;
+        return;
+    }
+    const QString target = select ? QString() : writeTarget(sql);
+    if (!select && target.isEmpty()) {
+        m_wrote = true;
+        forgetCatalog();   // a statement of any other kind may change triggers and routines
+        readOn(QString(), {}, writer, true);
+        return;
+    }
+    const QStringList names = namesIn(sql);
+    QSet<QString> routines;
+    bool all = executesBlock(names);
+    if (!all) {
+        try {
+            routines = routinesCalled(names);
+        } catch (const DbError&) {
+            all = true;   // not known what it calls
+        }
+    }
+    if (select && routines.isEmpty() && !all) return;
+    m_wrote = true;
+    readOn(target, routines, writer, all);
+}
+
 void Transaction::beforeWrite(const QString& target, const DataSet* writer)
 {
-    // The writer keeps track of its own rows: when it is the only one
-    // reading, the catalogue is not asked where the write lands.
-    if (!m_tr || std::none_of(m_reading.cbegin(), m_reading.cend(), [writer](const Table* t) { return t != writer; }))
-        return;
-    bool all = target.isEmpty();
-    if (all) m_reach.clear();   // a statement of any other kind may change the triggers
-    QSet<QString> reached;
-    if (!all) {
-        auto it = m_reach.constFind(target);
-        if (it == m_reach.constEnd()) {
-            try {
-                it = m_reach.insert(target, relationsWrittenThrough(m_db, this, target));
-            } catch (const DbError&) {
-                all = true;   // not known where it lands: everything reads on
-            }
-        }
-        if (!all) reached = *it;
+    if (!m_tr) return;
+    m_wrote = true;
+    readOn(target, {}, writer, false);
+}
+
+void Transaction::beforeRead(const QString& relation, const DataSet* reader)
+{
+    if (!m_tr || (m_reading.isEmpty() && (m_wrote || !readCommitted()))) return;
+    QSet<QString> routines;
+    bool all = false;
+    try {
+        routines = routinesCalled({relation});
+    } catch (const DbError&) {
+        all = true;
     }
+    if (routines.isEmpty() && !all) return;
+    m_wrote = true;
+    readOn(QString(), routines, reader, all);
+}
+
+void Transaction::readOn(const QString& target, const QSet<QString>& routines, const DataSet* writer, bool all)
+{
+    if (m_reading.isEmpty()) return;
+    // the writer keeps track of the rows it writes itself, not of what its
+    // triggers and the routines do
+    QSet<QString> direct, beyond;
+    auto add = [&](const QString& key, const QString& n, bool call) {
+        auto it = m_reach.constFind(key);
+        if (it == m_reach.constEnd()) it = m_reach.insert(key, call ? reachOfCall(m_db, this, n) : reachOfWrite(m_db, this, n));
+        direct.unite(it->direct);
+        beyond.unite(it->beyond);
+        if (it->unknown) all = true;
+    };
+    if (!all) {
+        try {
+            if (!target.isEmpty()) add(QStringLiteral("W:") + target, target, false);
+            for (const QString& r : routines) add(QStringLiteral("C:") + r, r, true);
+        } catch (const DbError&) {
+            all = true;   // not known where it lands: everything reads on
+        }
+    }
+    const QSet<QString> reached = direct + beyond;
     const auto reading = m_reading;
     for (Table* t : reading) {
-        if (t == writer || !m_reading.contains(t)) continue;
-        if (all || t->showsAnyOf(reached)) t->fetchAll();
+        if (!m_reading.contains(t)) continue;
+        if (all || t->showsAnyOf(t == writer ? beyond : reached)) t->fetchAll();
     }
 }
 

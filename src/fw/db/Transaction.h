@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include "fw/db/Catalog.h"
 
 namespace Firebird { class ITransaction; }
 
@@ -49,14 +50,26 @@ public:
     // Tables on this transaction whose answer is still being read: their
     // cursor goes on through the table as it is now. A row that another
     // statement moves behind such a cursor would never be shown, so before a
-    // statement writes, each of them that shows what the write may reach
-    // reads its remaining rows (the writer itself keeps track of its own
-    // rows). target: the table or view written, empty when not known (then
-    // every one reads on).
+    // statement runs that may write, each of them that shows what the write
+    // may reach reads its remaining rows; the writer itself does too when
+    // its own triggers may move other rows. Where it cannot be told what is
+    // written (routines whose writes the catalogue cannot follow, dynamic
+    // SQL, statements of unknown kind) every one reads on.
     void addReading(Table* t);
     void removeReading(Table* t);
     bool hasReading() const { return !m_reading.isEmpty(); }
+    // A statement about to run: select when it answers rows (it writes only
+    // through the routines it calls).
+    void beforeStatement(const QString& sql, bool select, const DataSet* writer);
+    // writer is about to write target with an INSERT, UPDATE or DELETE of its own.
     void beforeWrite(const QString& target, const DataSet* writer);
+    // reader is about to read relation, whose rows may come from routines.
+    void beforeRead(const QString& relation, const DataSet* reader);
+
+    bool readCommitted() const;
+    // Whether a statement that may write ran since the transaction started
+    // or last committed or rolled back its work.
+    bool wrote() const { return m_wrote; }
 
 private:
     friend class Database;
@@ -68,7 +81,14 @@ private:
     Firebird::ITransaction* m_tr = nullptr;
     QList<DataSet*> m_dataSets;
     QList<Table*> m_reading;
-    QHash<QString, QSet<QString>> m_reach;   // what a write to a relation reaches, asked once
+    void readOn(const QString& target, const QSet<QString>& routines, const DataSet* writer, bool all);
+    QSet<QString> routinesCalled(const QStringList& names);
+    void forgetCatalog();
+    bool m_wrote = false;
+    QHash<QString, Reach> m_reach;           // what a write to a relation or a call of a routine reaches, asked once
+    bool m_routinesKnown = false;
+    QSet<QString> m_routines;
+    QHash<QString, QSet<QString>> m_viewRoutines;
 };
 
 // The transaction a dataset works in: tr, or db's default one; connects db
