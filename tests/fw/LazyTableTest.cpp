@@ -507,8 +507,9 @@ TEST_F(ViewInsertFixture, ARowAddedThroughAViewIsEditedWhereItIsStored)
         t.fieldByName(QStringLiteral("CODICE"))->setValue(QStringLiteral("NUOVO"));
         t.fieldByName(QStringLiteral("DESCR"))->setValue(QStringLiteral("vecchia"));
         t.post();
-        if (c.ritrovata && !c.id.isNull())
+        if (c.ritrovata && !c.id.isNull()) {
             EXPECT_GT(t.fieldByName(QStringLiteral("ID"))->asInteger(), 100000) << "the ID the trigger stored is shown";
+        }
 
         t.edit();
         t.fieldByName(QStringLiteral("DESCR"))->setValue(QStringLiteral("corretta"));

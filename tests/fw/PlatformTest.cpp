@@ -316,8 +316,11 @@ TEST(ShellTest, IlProgrammaAvviatoNonTieneNullaDiNostro)
         ASSERT_FALSE(aperti.isEmpty()) << "the program wrote no list";
         // The shell's own pipes aside, only the script it is reading: not
         // the database, the engine's lock files or any file of ours.
-        for (const QString& a : aperti)
-            if (!a.startsWith(QLatin1String("pipe:"))) EXPECT_EQ(a.toStdString(), programma.toStdString());
+        for (const QString& a : aperti) {
+            if (!a.startsWith(QLatin1String("pipe:"))) {
+                EXPECT_EQ(a.toStdString(), programma.toStdString());
+            }
+        }
     }
     q.close();
     tr.commit();
