@@ -3,6 +3,7 @@
 #include "querytool/form/Catene.h"
 #include "querytool/engine/TabelleAppoggio.h"
 #include "querytool/form/IBLquery.h"
+#include "querytool/engine/LetturaInAvanti.h"
 #include "foundation/MemDS.h"
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"
@@ -185,7 +186,7 @@ void TCatene::PassaAQuerySuccessiva()
     // transaction ends: the answer's transaction may have read the chained
     // tables of any level, so it ends here and the run below starts afresh.
     f.TabRispTmp->close();
-    if (f.Transazione->active()) f.Transazione->commit();
+    NuovaIstantanea(*f.Transazione);
     if (f.LivelloCatena == 0) {
         auto tr = transazione();
         for (int l = 0; l <= UltimoLivello; ++l) eliminaTabella(f.Motore->TabellaCatena(l), *tr);

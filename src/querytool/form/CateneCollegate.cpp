@@ -4,6 +4,7 @@
 #include "querytool/form/Catene.h"
 #include "querytool/engine/IBFquer.h"
 #include "querytool/form/IBLquery.h"
+#include "querytool/engine/LetturaInAvanti.h"
 #include "foundation/MemDS.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
@@ -110,7 +111,7 @@ bool TCatene::TestQueryCollegate()
             // The inner chain refills chained tables that the answer's
             // transaction may have read (see PassaAQuerySuccessiva).
             f.TabRispTmp->close();
-            if (f.Transazione->active()) f.Transazione->commit();
+            NuovaIstantanea(*f.Transazione);
 
             fw::Query risposta(f.Database, tr.get());
             bool riuscita = false;
