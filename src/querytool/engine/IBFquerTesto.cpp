@@ -2,7 +2,6 @@
 // conditions, the main alias, grouping codes.
 #include "querytool/engine/IBFquer.h"
 #include "fw/db/Identifier.h"
-#include <QRegularExpression>
 #include "foundation/Stampe.h"
 #include "fw/data/Decimal.h"
 #include "fw/platform/Arrotondamento.h"
@@ -95,7 +94,7 @@ QString TIBFQuerForm::RiferimentoSql(const QString& Nome)
 QString TIBFQuerForm::CampoSql(const QString& Nome)
 {
     const bool alias = Nome.size() > 1 && Nome[1] == QLatin1Char('.');
-    return alias ? Nome.left(2) + NomeSql(Nome.mid(2)) : QStringLiteral("XX.") + NomeSql(Nome);
+    return alias ? RiferimentoSql(Nome) : QStringLiteral("XX.") + NomeSql(Nome);
 }
 
 QString TIBFQuerForm::AggiungiAlias(const QString& Condizione, const QString& Nome)
