@@ -152,18 +152,25 @@ void TModelloRisposta::fetchMore(const QModelIndex& parent)
 
 int TModelloRisposta::rowCount(const QModelIndex&) const { return int(m_righe.size()); }
 int TModelloRisposta::columnCount(const QModelIndex&) const { return int(m_colonne.size()); }
+const TModelloRisposta::Mostrata* TModelloRisposta::mostrata(int Colonna) const
+{
+    return Colonna >= 0 && Colonna < m_colonne.size() ? &m_colonne[Colonna] : nullptr;
+}
 int TModelloRisposta::colonna(int Colonna) const
 {
-    return Colonna >= 0 && Colonna < m_colonne.size() ? m_colonne[Colonna].Indice : -1;
+    const Mostrata* m = mostrata(Colonna);
+    return m ? m->Indice : -1;
 }
 int TModelloRisposta::record(int Riga) const { return m_righe.value(Riga, -1); }
 int TModelloRisposta::campo(int Colonna) const
 {
-    return Colonna >= 0 && Colonna < m_colonne.size() ? m_colonne[Colonna].Campo : -1;
+    const Mostrata* m = mostrata(Colonna);
+    return m ? m->Campo : -1;
 }
 QString TModelloRisposta::nomeCampo(int Colonna) const
 {
-    return Colonna >= 0 && Colonna < m_colonne.size() ? m_colonne[Colonna].Nome : QString();
+    const Mostrata* m = mostrata(Colonna);
+    return m ? m->Nome : QString();
 }
 
 QVariant TModelloRisposta::data(const QModelIndex& i, int role) const
@@ -186,7 +193,8 @@ QVariant TModelloRisposta::headerData(int s, Qt::Orientation o, int role) const
 {
     if (role != Qt::DisplayRole) return {};
     if (o == Qt::Vertical) return s + 1;
-    return s >= 0 && s < m_colonne.size() ? QVariant(m_colonne[s].Titolo) : QVariant();
+    const Mostrata* m = mostrata(s);
+    return m ? QVariant(m->Titolo) : QVariant();
 }
 
 TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Parent), m_form(Form)

@@ -41,6 +41,7 @@ private:
         QString Titolo;
         QString Nome;                 // the field's name
     };
+    const Mostrata* mostrata(int Colonna) const;   // null outside the shown columns
     TIBLQueryForm& m_form;
     QList<Mostrata> m_colonne;        // the form's visible columns at the last reset
     QVector<int> m_righe;
