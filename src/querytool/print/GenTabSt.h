@@ -3,6 +3,7 @@
 // scratch tables, TESTATT (one row per page) and RIGHET (one row per line),
 // which the text reports print.
 #include "fw/platform/LocalTable.h"
+#include "querytool/print/MessaggioGuasto.h"
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -65,7 +66,7 @@ private:
 // A scratch table of a print or chart that cannot be made: which and why.
 inline QString MessaggioTabellaNonScritta(const QString& File, const QString& Motivo)
 {
-    return QStringLiteral("Impossibile scrivere la tabella di appoggio ") + File + QStringLiteral("\r\n") + Motivo;
+    return MessaggioGuasto(QStringLiteral("Impossibile scrivere la tabella di appoggio "), File, Motivo);
 }
 
 // One printed column: the answer's field index and its column width.

@@ -5,6 +5,7 @@
 #include "querytool/engine/LetturaInAvanti.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/print/L6.h"
+#include "querytool/print/MessaggioGuasto.h"
 #include "querytool/print/ProgettoLST.h"
 #include "querytool/print/StampaQuery.h"
 #include "querytool/print/TitSt.h"
@@ -311,7 +312,7 @@ QString TStampaLST::MessaggioStampaFallita(const QString& File, int32_t Codice, 
     const QString perche = TestoMotore.isEmpty()
                                ? QStringLiteral("Il motore di stampa ha risposto con l'errore %1.").arg(Codice)
                                : TestoMotore;
-    return cosa + File + QStringLiteral("\r\n") + perche;
+    return MessaggioGuasto(cosa, File, perche);
 }
 
 void TStampaLST::segnalaGuasto(TL6_& L6, const QString& File, int32_t Codice)

@@ -1,6 +1,7 @@
 #pragma once
 // The text print through the report engine (crpe32.dll): open the report,
 // point it at the two text tables, show it in a window titled "STAMPA QUERY".
+#include "querytool/print/MessaggioGuasto.h"
 #include <QString>
 #include <cstdint>
 
@@ -46,7 +47,7 @@ bool StampaCrystal(const QString& DirBin, const QString& NomeReport, const TGenT
 void SegnalaGuastoCrystal(fw::platform::Library& Motore, int16_t Job, const QString& Report);
 inline QString MessaggioStampaCrystalFallita(const QString& Report, const QString& Motivo)
 {
-    return QStringLiteral("Impossibile completare la stampa del report ") + Report + QStringLiteral("\r\n") + Motivo;
+    return MessaggioGuasto(QStringLiteral("Impossibile completare la stampa del report "), Report, Motivo);
 }
 
 inline QString MessaggioCrystalNonAperto()
