@@ -238,6 +238,21 @@ protected:
         stato.Note = QStringLiteral("Note");
         stato.TipoStampa = 0;
     }
+    // The print dialog answered with OK on print type Tipo.
+    void scegliTipo(int Tipo)
+    {
+        stato.MostraDialogo = [Tipo](TTitStForm& d) {
+            d.setTipoStampa(Tipo);
+            d.OKBtnClick();
+        };
+    }
+    // A file put where the folder Nome of the program folder should be:
+    // nothing can be written there.
+    void bloccaCartella(const QString& Nome)
+    {
+        QFile blocco(bin + Nome);
+        ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+    }
     bool stampa(const QString& file = QStringLiteral("/r/P.lst"))
     {
         TStampaLST lst(*form, stato, nullptr, bin);
@@ -549,10 +564,7 @@ TEST_F(L6, OneRowViewMakesTheDesignedProjectStale)
         form->ButtonCappottaClick();
         ASSERT_EQ(form->VistaUnRecord, versoUnRecord);
         EXPECT_FALSE(form->LayoutStampaCorrente);
-        stato.MostraDialogo = [&](TTitStForm& d) {
-            d.setTipoStampa(0);
-            d.OKBtnClick();
-        };
+        scegliTipo(0);
         motore.chiamate.clear();
         ButtonStampaClick(*form, stato);
         EXPECT_TRUE(motore.chiamate.contains(QStringLiteral("Start 5;2;%1;512;2;0;Stampa in corso...").arg(progetto)));
@@ -637,17 +649,12 @@ TEST_F(L6, ProjectThatCannotBeWritten)
 {
     risposta({"1, 'Rossi', 10.5, NULL"});
     // A file where the report folder should be.
-    QFile blocco(bin + QStringLiteral("Report"));
-    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
-    blocco.close();
+    ASSERT_NO_FATAL_FAILURE(bloccaCartella(QStringLiteral("Report")));
     for (int tipoStampa : {0, 1}) {
         SCOPED_TRACE(tipoStampa);
         messaggi->clear();
         motore.chiamate.clear();
-        stato.MostraDialogo = [&](TTitStForm& d) {
-            d.setTipoStampa(tipoStampa);
-            d.OKBtnClick();
-        };
+        scegliTipo(tipoStampa);
         ButtonStampaClick(*form, stato);
         ASSERT_EQ(messaggi->boxes.size(), 1);
         EXPECT_EQ(messaggi->boxes[0].text,
@@ -717,10 +724,7 @@ TEST_F(L6, SimplePrintHandsEachPageItsLines)
 TEST_F(L6, SimplePrintStoppedWhileTheLinesAreMade)
 {
     risposta({"1, 'Rossi', 10.5, NULL", "2, 'Bianchi', 1, NULL"});
-    stato.MostraDialogo = [&](TTitStForm& d) {
-        d.setTipoStampa(1);
-        d.OKBtnClick();
-    };
+    scegliTipo(1);
     fw::ui::ProgressRecorder avanzamento;
     avanzamento.annullaAlPasso = 2;
     ButtonStampaClick(*form, stato);
@@ -786,10 +790,7 @@ TEST_F(L6, AnnullaNelMotoreFermaLeDueStampe)
             motore.annullaAllaChiamata = k.chiamata;
             messaggi->clear();
             if (semplice) {
-                stato.MostraDialogo = [&](TTitStForm& d) {
-                    d.setTipoStampa(1);
-                    d.OKBtnClick();
-                };
+                scegliTipo(1);
                 ButtonStampaClick(*form, stato);
             } else {
                 EXPECT_FALSE(stampa());
@@ -830,10 +831,7 @@ TEST_F(L6, GuastoNelMotoreSiDice)
             messaggi->clear();
             QString file = QStringLiteral("/r/P.lst");
             if (semplice) {
-                stato.MostraDialogo = [&](TTitStForm& d) {
-                    d.setTipoStampa(1);
-                    d.OKBtnClick();
-                };
+                scegliTipo(1);
                 ButtonStampaClick(*form, stato);
                 file = bin + QStringLiteral("Report/DGXTemp.lst");
             } else {
@@ -894,10 +892,7 @@ protected:
     }
     QList<QStringList> stampaTipo(int tipoStampa, const QString& pdf)
     {
-        stato.MostraDialogo = [&](TTitStForm& d) {
-            d.setTipoStampa(tipoStampa);
-            d.OKBtnClick();
-        };
+        scegliTipo(tipoStampa);
         ButtonStampaClick(*form, stato);
         EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join('\n').toStdString();
         EXPECT_TRUE(QFile::exists(bin + QStringLiteral("CM32L6Spool/") + pdf));
@@ -935,16 +930,11 @@ TEST_F(L6Reale, AdvancedPrintOfThreePages)
 TEST_F(L6Reale, OutputFolderBlocked)
 {
     risposta({"1, 'Rossi', 10.5, '2000-01-01'"});
-    QFile blocco(bin + QStringLiteral("CM32L6Spool"));
-    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
-    blocco.close();
+    ASSERT_NO_FATAL_FAILURE(bloccaCartella(QStringLiteral("CM32L6Spool")));
     for (int tipoStampa : {0, 1}) {
         SCOPED_TRACE(tipoStampa);
         messaggi->clear();
-        stato.MostraDialogo = [&](TTitStForm& d) {
-            d.setTipoStampa(tipoStampa);
-            d.OKBtnClick();
-        };
+        scegliTipo(tipoStampa);
         ButtonStampaClick(*form, stato);
         ASSERT_EQ(messaggi->boxes.size(), 1);
         EXPECT_TRUE(messaggi->boxes[0].text.startsWith(QStringLiteral("Impossibile scrivere la stampa del report ") + bin +
