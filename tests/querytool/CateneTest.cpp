@@ -58,6 +58,18 @@ protected:
     {
         return righe(*form->TabRispTmp);
     }
+    // The question asked when a change at level 0 would break a following query.
+    static QString rifiutoModifiche()
+    {
+        return QStringLiteral("Attenzione: non è possibile eseguire le modifiche apportate;Ripristino la query iniziale "
+                              "cancellando tali cambiamenti?");
+    }
+    // A stored definition's rows: number, name, role, condition.
+    QList<QStringList> stored(int c1, double c2)
+    {
+        return righe(QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT WHERE CODICE1=%1 AND CODICE2=%2 "
+                                    "ORDER BY NUMERO").arg(c1).arg(c2));
+    }
     static QList<QStringList> ordinate(QList<QStringList> r)
     {
         std::sort(r.begin(), r.end());
@@ -703,12 +715,7 @@ TEST_F(Catene, AnnullaLeavesNoChainedTable)
 // both stored definitions stay as they were; a field no part uses may go.
 TEST_F(Catene, ChangeRemovingAFieldOfAFollowingUnionQueryIsRefused)
 {
-    const QString rifiuto = QStringLiteral(
-        "Attenzione: non è possibile eseguire le modifiche apportate;Ripristino la query iniziale cancellando tali cambiamenti?");
-    auto stored = [&](int c1, double c2) {
-        return righe(QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT WHERE CODICE1=%1 AND CODICE2=%2 "
-                                    "ORDER BY NUMERO").arg(c1).arg(c2));
-    };
+    const QString rifiuto = rifiutoModifiche();
     struct Caso {
         const char* nome;
         QString nascostoPrima;               // hidden at level 1 before the parts are made (empty: none)
@@ -800,12 +807,7 @@ TEST_F(Catene, ChangeRemovingAFieldOfAFollowingUnionQueryIsRefused)
 // even when no part shows it. A field that nothing uses may go.
 TEST_F(Catene, ClosingChecksEveryPartAndTheJoinKeysOfTheFollowingQuery)
 {
-    const QString rifiuto = QStringLiteral(
-        "Attenzione: non è possibile eseguire le modifiche apportate;Ripristino la query iniziale cancellando tali cambiamenti?");
-    auto stored = [&](int c1, double c2) {
-        return righe(QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT WHERE CODICE1=%1 AND CODICE2=%2 "
-                                    "ORDER BY NUMERO").arg(c1).arg(c2));
-    };
+    const QString rifiuto = rifiutoModifiche();
     const QString codice = QStringLiteral("CODICE"), descrizione = QStringLiteral("DESCRIZIONE1"),
                   udm = QStringLiteral("UDM"), fornitore = QStringLiteral("FORNITORE");
     // The following query over RSUCC0700: part 1 shows CODICE and the joined
