@@ -39,7 +39,30 @@ QPushButton* bottone(QWidget& w, const QString& testo)
 
 } // namespace
 
-class Vista : public QueryDb {};
+class Vista : public QueryDb {
+protected:
+    // A grid shown on this statement, and its F8 command as its shortcut triggers it.
+    void premiF8(const QString& Sql)
+    {
+        fw::Query q(db.get(), tr.get());
+        q.sql().add(Sql);
+        TDGXGrid g;
+        g.SQLIniziale = q.sql().lines();
+        g.Loaded();
+        g.SetSorgenteDati(&q);
+        q.open();
+        g.resize(600, 300);
+        g.show();
+        g.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&g));
+        g.setFocus();
+        QAction* f8 = nullptr;
+        for (QAction* a : g.Voci())
+            if (a->shortcut() == QKeySequence(Qt::Key_F8)) f8 = a;
+        ASSERT_TRUE(f8 && f8->isEnabled());
+        f8->trigger();
+    }
+};
 
 TEST_F(Vista, F8OpensTheWindowThatRunsAndShowsTheAnswer)
 {
@@ -88,24 +111,7 @@ TEST_F(Vista, F8OpensTheWindowThatRunsAndShowsTheAnswer)
         chiudi->click();
         EXPECT_FALSE(v.isVisible());
     });
-    fw::Query q(db.get(), tr.get());
-    q.sql().add(QStringLiteral("SELECT * FROM \"ANAMAG\""));
-    TDGXGrid g;
-    g.SQLIniziale = q.sql().lines();
-    g.Loaded();
-    g.SetSorgenteDati(&q);
-    q.open();
-    g.resize(600, 300);
-    g.show();
-    g.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&g));
-    g.setFocus();
-    // The grid's F8 command, as its shortcut triggers it.
-    QAction* f8 = nullptr;
-    for (QAction* a : g.Voci())
-        if (a->shortcut() == QKeySequence(Qt::Key_F8)) f8 = a;
-    ASSERT_TRUE(f8 && f8->isEnabled());
-    f8->trigger();
+    ASSERT_NO_FATAL_FAILURE(premiF8(QStringLiteral("SELECT * FROM \"ANAMAG\"")));
     EXPECT_EQ(aperture, 1);
     EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join(QLatin1Char('\n')).toStdString();
     SetMostraQueryForm({});
@@ -262,22 +268,7 @@ TEST_F(Vista, RunAgainWithFewerFieldsAfterTheWindowWasResized)
         EXPECT_EQ(m->rowCount(), 3);
         v.accept();
     });
-    fw::Query q(db.get(), tr.get());
-    q.sql().add(QStringLiteral("SELECT * FROM RIGHEORDC"));
-    TDGXGrid g;
-    g.SQLIniziale = q.sql().lines();
-    g.Loaded();
-    g.SetSorgenteDati(&q);
-    q.open();
-    g.resize(600, 300);
-    g.show();
-    g.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&g));
-    QAction* f8 = nullptr;
-    for (QAction* a : g.Voci())
-        if (a->shortcut() == QKeySequence(Qt::Key_F8)) f8 = a;
-    ASSERT_TRUE(f8 && f8->isEnabled());
-    f8->trigger();
+    ASSERT_NO_FATAL_FAILURE(premiF8(QStringLiteral("SELECT * FROM RIGHEORDC")));
     EXPECT_EQ(aperture, 1);
     EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join(QLatin1Char('\n')).toStdString();
     SetMostraQueryForm({});
