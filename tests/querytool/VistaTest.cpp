@@ -37,6 +37,15 @@ QPushButton* bottone(QWidget& w, const QString& testo)
     return nullptr;
 }
 
+// Shows the window at the top left and waits until it is the active one.
+void mostraAttiva(QWidget& w)
+{
+    w.move(0, 0);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
 } // namespace
 
 class Vista : public QueryDb {
@@ -71,10 +80,7 @@ TEST_F(Vista, F8OpensTheWindowThatRunsAndShowsTheAnswer)
     SetMostraQueryForm([&](TIBLQueryForm& f) {
         ++aperture;
         TIBLQueryView v(f);
-        v.move(0, 0);
-        v.show();
-        v.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+        ASSERT_NO_FATAL_FAILURE(mostraAttiva(v));
         ASSERT_EQ(v.DBGrid1->model()->rowCount(), f.TabIntTmp->recordCount());
         EXPECT_TRUE(v.DBGrid1->isVisible());
         EXPECT_TRUE(v.ButtonEseguiQuery->isEnabled());
@@ -126,10 +132,7 @@ protected:
     std::unique_ptr<TIBLQueryView> apriFinestra()
     {
         auto v = std::make_unique<TIBLQueryView>(*form);
-        v->move(0, 0);
-        v->show();
-        v->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(v.get()));
+        mostraAttiva(*v);
         return v;
     }
     QAction* voce(TIBLQueryView& v, const QString& testo)
@@ -230,10 +233,7 @@ TEST_F(Vista, RunAgainWithFewerFieldsAfterTheWindowWasResized)
     SetMostraQueryForm([&](TIBLQueryForm& f) {
         ++aperture;
         TIBLQueryView v(f);
-        v.move(0, 0);
-        v.show();
-        v.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+        ASSERT_NO_FATAL_FAILURE(mostraAttiva(v));
         const int tutti = f.TabIntTmp->recordCount();
         ASSERT_EQ(tutti, 26);
         v.ButtonEseguiQuery->click();
