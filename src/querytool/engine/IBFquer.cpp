@@ -1,5 +1,6 @@
 #include "querytool/engine/IBFquer.h"
 #include "querytool/engine/CampiCalcolati.h"
+#include "querytool/engine/LetturaInAvanti.h"
 #include "foundation/MemDS.h"
 #include "foundation/QyxClass.h"
 #include "fw/db/Database.h"
@@ -288,7 +289,7 @@ fw::FieldType TIBFQuerForm::tipoInTabella(const QString& Tabella, const QString&
         // Its own transaction, ended at once: a transaction that has read a
         // table keeps it from being dropped (the chained answer tables).
         fw::Transaction tr(m_db);
-        tr.params() << QStringLiteral("read_committed") << QStringLiteral("rec_version") << QStringLiteral("nowait");
+        ImpostaLetturaConfermata(tr);
         fw::Query q(m_db, &tr);
         // FIRST 0: the columns without reading the table (a false WHERE still scans it).
         q.sql().add(QStringLiteral("SELECT FIRST 0 * FROM \"") + Tabella + QLatin1Char('"'));

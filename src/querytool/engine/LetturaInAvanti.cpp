@@ -71,6 +71,11 @@ void ImpostaIstantanea(fw::Transaction& Tr)
     Tr.params() = {QStringLiteral("concurrency"), QStringLiteral("read"), QStringLiteral("nowait")};
 }
 
+void ImpostaLetturaConfermata(fw::Transaction& Tr)
+{
+    Tr.params() = {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")};
+}
+
 void NuovaIstantanea(fw::Transaction& Tr)
 {
     if (Tr.active()) Tr.commit();

@@ -28,6 +28,9 @@ qint64 ContaRighe(fw::DataSet& Dati);
 // The answer's transaction: one snapshot, read only, so that the answer and
 // every re-read of it (above) see one state of the database.
 void ImpostaIstantanea(fw::Transaction& Tr);
+// The tool's work beside the answer (history, chains, copies): each
+// statement sees what others have committed, and none waits on a lock.
+void ImpostaLetturaConfermata(fw::Transaction& Tr);
 // Ends the answer's snapshot (closing the datasets on it): the answer's next
 // opening takes a new one.
 void NuovaIstantanea(fw::Transaction& Tr);

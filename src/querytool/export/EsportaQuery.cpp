@@ -2,6 +2,7 @@
 #include "querytool/export/EsportaQuery.h"
 #include "querytool/export/EsportaTesto.h"
 #include "querytool/engine/IBFquer.h"
+#include "querytool/engine/LetturaInAvanti.h"
 #include "querytool/engine/TabelleAppoggio.h"
 #include "querytool/form/IBLquery.h"
 #include "querytool/export/QIBEsp.h"
@@ -56,7 +57,7 @@ bool CreaCopiaTabellaExport(TIBLQueryForm& Form, const QString& Tipo, const QStr
     // The answer's snapshot only reads: the table is made and filled in a
     // transaction of its own, committed at the end.
     fw::Transaction scrittura(Form.Database);
-    scrittura.params() << QStringLiteral("read_committed") << QStringLiteral("rec_version") << QStringLiteral("nowait");
+    ImpostaLetturaConfermata(scrittura);
     fw::Transaction* tr = &scrittura;
 
     fw::Table tabella(Form.Database, tr);

@@ -42,7 +42,7 @@ QStringList TCatene::IstruzioneCopia(const QString& Tabella, const QStringList& 
 std::unique_ptr<fw::Transaction> TCatene::transazione() const
 {
     auto tr = std::make_unique<fw::Transaction>(m_form.Database);
-    tr->params() << QStringLiteral("read_committed") << QStringLiteral("rec_version") << QStringLiteral("nowait");
+    ImpostaLetturaConfermata(*tr);
     return tr;
 }
 

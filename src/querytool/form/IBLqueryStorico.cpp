@@ -1,5 +1,6 @@
 // The history of query definitions (STOINT) and answer appearance (STOASP).
 #include "querytool/form/IBLquery.h"
+#include "querytool/engine/LetturaInAvanti.h"
 #include "foundation/MemDS.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
@@ -32,8 +33,7 @@ fw::Transaction& TIBLQueryForm::storico()
 {
     if (!m_trStorico) {
         m_trStorico = std::make_unique<fw::Transaction>(Database);
-        m_trStorico->params() << QStringLiteral("read_committed") << QStringLiteral("rec_version")
-                              << QStringLiteral("nowait");
+        ImpostaLetturaConfermata(*m_trStorico);
     }
     return *m_trStorico;
 }
