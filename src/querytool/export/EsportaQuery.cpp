@@ -163,9 +163,8 @@ bool EsportaExcel(TIBLQueryForm& Form, const QString& Tipo, const QString& Carte
             if (r < 0) ok = false;
             if (r == FileNonScritto && Motivo) {
                 // The library says only that it could not: where and why are found by trying.
-                QString c = fw::platform::toLocalPath(Cartella.trimmed());
-                if (!c.isEmpty() && !c.endsWith(QLatin1Char('/'))) c += QLatin1Char('/');
-                const QString file = c + fw::platform::toLocalPath(NomeFile.trimmed());
+                const QString file = TQIBEspForm::UnisciPercorso(fw::platform::toLocalPath(Cartella.trimmed()),
+                                                                 fw::platform::toLocalPath(NomeFile.trimmed()));
                 *Motivo = MessaggioScritturaFallita(file, fw::platform::motivoScrittura(file));
             }
         } catch (const std::exception& e) {
