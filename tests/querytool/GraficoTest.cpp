@@ -434,9 +434,7 @@ TEST_F(Grafico, ImmagineCheNonSiPuoScrivere)
 {
     const QString bin = motoreVero({QStringLiteral("QGr01N.RPT")});
     ASSERT_FALSE(bin.isEmpty());
-    QFile blocco(bin + QStringLiteral("crpe32Spool"));
-    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
-    blocco.close();
+    ASSERT_NO_FATAL_FAILURE(querytest::bloccaCartella(bin + QStringLiteral("crpe32Spool")));
     conDialogo([&](TGraficoForm& d) {
         campi(d, QStringLiteral("ZONA"), QStringLiteral("QTA"));
         d.TipoXY->button(0)->click();
@@ -456,9 +454,7 @@ TEST_F(Grafico, TabellaCheNonSiPuoCreare)
 {
     const QString cartellaTabella = TGraficoForm::CartellaTabella(form->DirLavoro);
     QDir().mkpath(QFileInfo(cartellaTabella).path());
-    QFile blocco(cartellaTabella);
-    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
-    blocco.close();
+    ASSERT_NO_FATAL_FAILURE(querytest::bloccaCartella(cartellaTabella));
     conDialogo([&](TGraficoForm& d) {
         campi(d, QStringLiteral("ZONA"), QStringLiteral("QTA"));
         d.TipoXY->button(0)->click();

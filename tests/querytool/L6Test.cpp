@@ -246,13 +246,6 @@ protected:
             d.OKBtnClick();
         };
     }
-    // A file put where the folder Nome of the program folder should be:
-    // nothing can be written there.
-    void bloccaCartella(const QString& Nome)
-    {
-        QFile blocco(bin + Nome);
-        ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
-    }
     bool stampa(const QString& file = QStringLiteral("/r/P.lst"))
     {
         TStampaLST lst(*form, stato, nullptr, bin);
@@ -649,7 +642,7 @@ TEST_F(L6, ProjectThatCannotBeWritten)
 {
     risposta({"1, 'Rossi', 10.5, NULL"});
     // A file where the report folder should be.
-    ASSERT_NO_FATAL_FAILURE(bloccaCartella(QStringLiteral("Report")));
+    ASSERT_NO_FATAL_FAILURE(querytest::bloccaCartella(bin + QStringLiteral("Report")));
     for (int tipoStampa : {0, 1}) {
         SCOPED_TRACE(tipoStampa);
         messaggi->clear();
@@ -930,7 +923,7 @@ TEST_F(L6Reale, AdvancedPrintOfThreePages)
 TEST_F(L6Reale, OutputFolderBlocked)
 {
     risposta({"1, 'Rossi', 10.5, '2000-01-01'"});
-    ASSERT_NO_FATAL_FAILURE(bloccaCartella(QStringLiteral("CM32L6Spool")));
+    ASSERT_NO_FATAL_FAILURE(querytest::bloccaCartella(bin + QStringLiteral("CM32L6Spool")));
     for (int tipoStampa : {0, 1}) {
         SCOPED_TRACE(tipoStampa);
         messaggi->clear();

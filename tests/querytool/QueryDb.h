@@ -9,10 +9,19 @@
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
 #include "fw/ui/Messages.h"
+#include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace querytest {
+
+// A file put where the folder Percorso should be: nothing can be made or
+// written there.
+inline void bloccaCartella(const QString& Percorso)
+{
+    QFile blocco(Percorso);
+    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+}
 
 class QueryDb : public ::testing::Test {
 protected:

@@ -144,9 +144,7 @@ TEST_F(StampaQuery, StampaTestoCheNonSiPuoScrivere)
     const QString report = bin + QStringLiteral("report\\TEXT.rpt");
     const QString cartella = bin + QStringLiteral("crpe32Spool");
     {
-        QFile blocco(cartella);
-        ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
-        blocco.close();
+        ASSERT_NO_FATAL_FAILURE(querytest::bloccaCartella(cartella));
         ButtonStampaClick(*form, stato);
         ASSERT_EQ(messaggi->boxes.size(), 1);
         EXPECT_EQ(messaggi->boxes[0].text,
@@ -159,9 +157,7 @@ TEST_F(StampaQuery, StampaTestoCheNonSiPuoScrivere)
     {
         // The work folder's print tables cannot be made: told, nothing printed.
         QDir(form->DirLavoro + QStringLiteral("STAMPE")).removeRecursively();
-        QFile blocco(form->DirLavoro + QStringLiteral("STAMPE"));
-        ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
-        blocco.close();
+        ASSERT_NO_FATAL_FAILURE(querytest::bloccaCartella(form->DirLavoro + QStringLiteral("STAMPE")));
         messaggi->clear();
         ButtonStampaClick(*form, stato);
         ASSERT_EQ(messaggi->boxes.size(), 1);
