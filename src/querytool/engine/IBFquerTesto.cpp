@@ -126,10 +126,9 @@ QString TIBFQuerForm::CondizioneRicerca(const QString& Nome, const QString& Test
     QString testo = Testo;
     testo.replace(QLatin1Char('\''), QStringLiteral("''"));
     if (fw::isBlobType(Tipo))
-        return QStringLiteral("(") + CampoSql(Nome) + QStringLiteral(" LIKE ('%") + testo + QStringLiteral("%'") +
-               QStringLiteral("))");
-    return QStringLiteral("(UPPER (CAST(") + CampoSql(Nome) + QStringLiteral(" AS CHARACTER(256)) ") +
-           QStringLiteral(") LIKE UPPER('%") + testo + QStringLiteral("%'") + QStringLiteral("))");
+        return QStringLiteral("(") + CampoSql(Nome) + QStringLiteral(" LIKE ('%") + testo + QStringLiteral("%'))");
+    return QStringLiteral("(UPPER (CAST(") + CampoSql(Nome) + QStringLiteral(" AS CHARACTER(256)) ) LIKE UPPER('%") + testo +
+           QStringLiteral("%'))");
 }
 
 QString TIBFQuerForm::Codice5(int Codice)
