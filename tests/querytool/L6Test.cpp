@@ -651,7 +651,7 @@ TEST_F(L6, ProjectThatCannotBeWritten)
         ButtonStampaClick(*form, stato);
         ASSERT_EQ(messaggi->boxes.size(), 1);
         EXPECT_EQ(messaggi->boxes[0].text,
-                  TStampaLST::MessaggioScrittura(bin + QStringLiteral("Report/DGXTemp.lst")) + QStringLiteral("\r\n") +
+                  QStringLiteral("Impossibile scrivere il report %1Report/DGXTemp.lst\r\n").arg(bin) +
                       QStringLiteral("Impossibile creare la cartella %1Report: %1Report è un file, non una cartella").arg(bin));
         EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
         EXPECT_TRUE(motore.chiamate.filter(QStringLiteral("Start")).isEmpty());

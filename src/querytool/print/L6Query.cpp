@@ -161,7 +161,7 @@ bool TStampaLST::CreaFileLSTAvanzato(const QString& File)
     p.vistaUnRecord = unRecord;
     QString errore;
     if (!::CreaFileLSTAvanzato(File, p, &errore)) {
-        fw::ui::Messages::error(MessaggioScrittura(File) + QStringLiteral("\r\n") + errore);
+        fw::ui::Messages::error(MessaggioScrittura(File, errore));
         return false;
     }
     m_form.LayoutStampaCorrente = true;
@@ -178,7 +178,7 @@ bool TStampaLST::CreaFileLSTStandard(const QString& File)
 {
     QString errore;
     if (!::CreaFileLSTStandard(File, fontStampa(), &errore)) {
-        fw::ui::Messages::error(MessaggioScrittura(File) + QStringLiteral("\r\n") + errore);
+        fw::ui::Messages::error(MessaggioScrittura(File, errore));
         return false;
     }
     m_form.LayoutStampaCorrente = true;

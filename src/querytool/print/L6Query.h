@@ -4,6 +4,7 @@
 // records, the simple print loop over the text tables, the report designer
 // command and the two project writers as the form calls them. One object per
 // print command.
+#include "querytool/print/MessaggioGuasto.h"
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -61,9 +62,9 @@ public:
         return QStringLiteral("Attenzione: il file ") + File +
                QStringLiteral(" non è un report valido per questa query\r\nSugg.: controllare i campi con totali alla fine.");
     }
-    static QString MessaggioScrittura(const QString& File)
+    static QString MessaggioScrittura(const QString& File, const QString& Motivo)
     {
-        return QStringLiteral("Impossibile scrivere il report ") + File;
+        return MessaggioGuasto(QStringLiteral("Impossibile scrivere il report "), File, Motivo);
     }
     // A print the engine could not make or write (any failure but the
     // person's stop), with the engine's own words on what, where and why.
