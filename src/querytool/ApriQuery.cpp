@@ -82,7 +82,7 @@ void copiaInAppoggio(fw::DataSet& Sorgente, fw::platform::LocalTable& Appoggio)
         QDir().mkpath(QFileInfo(Appoggio.filePath()).path());
         Appoggio.createTable(campi);
     }
-    if (!Appoggio.open()) throw fw::DbError(QStringLiteral("Table is busy: %1").arg(Appoggio.filePath()));
+    if (!Appoggio.open()) throw Appoggio.busyError();
     fw::Transaction& tr = Appoggio.transaction();
     fw::Table& t = Appoggio.table();
     try {

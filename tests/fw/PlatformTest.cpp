@@ -100,6 +100,12 @@ TEST(LocalTableTest, ExclusiveOpenConflictsBetweenHandlesAndDataKeepsTypes)
     LocalTable b(tmp.file(QStringLiteral("r01.db")));
     EXPECT_FALSE(b.openExclusive()) << "a second handle of the same process is refused";
     EXPECT_FALSE(b.deleteTable());
+    try {
+        b.createTable({{QStringLiteral("CODICE"), FieldType::String, 10}});
+        ADD_FAILURE() << "a table another handle holds was made again";
+    } catch (const fw::DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("La tabella %1 è in uso da un altro utente o programma").arg(b.filePath()));
+    }
     a.close();
     ASSERT_TRUE(b.openExclusive());
     EXPECT_EQ(b.table().recordCount(), 2);

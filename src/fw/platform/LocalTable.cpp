@@ -88,12 +88,17 @@ bool LocalTable::attach()
     return true;
 }
 
+fw::DbError LocalTable::busyError() const
+{
+    return fw::DbError(QStringLiteral("La tabella %1 è in uso da un altro utente o programma").arg(m_path));
+}
+
 void LocalTable::createTable(const FieldDefs& fields, const IndexDefs& indexes)
 {
     close();
     // The lock file lives beside the table: its folder must exist first.
     QDir().mkpath(QFileInfo(m_path).path());
-    if (!lockFile()) throw fw::DbError(QStringLiteral("Table is busy: %1").arg(m_path));
+    if (!lockFile()) throw busyError();
     try {
         QString file = findCaseInsensitive(m_path);
         QFile::remove(file);

@@ -5,6 +5,7 @@
 // be read with SQL through Query. "In use by another" is an advisory file
 // lock (flock), which also conflicts between two handles of one process.
 #include "fw/data/Field.h"
+#include "fw/db/DbError.h"
 #include <QString>
 #include <memory>
 
@@ -27,6 +28,8 @@ public:
     QString databaseName() const;    // folder
     QString tableName() const;       // file name, e.g. "R01.DB"
     QString filePath() const { return m_path; }
+    // The error of a table another handle holds, in the person's words.
+    fw::DbError busyError() const;
     void setFilePath(const QString& path);          // closes first
     void setDatabaseName(const QString& folder);
     void setTableName(const QString& name);

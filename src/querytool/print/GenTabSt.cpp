@@ -251,7 +251,7 @@ void TGenTabStForm::prepara(fw::platform::LocalTable& Tabella, const QString& Ca
     }
     // Either found free (and emptied by the search) or just created: empty.
     if (!Tabella.openExclusive())
-        throw fw::DbError(QStringLiteral("Table is busy: %1").arg(Tabella.filePath()));
+        throw Tabella.busyError();
 
     if (!Testa) {
         // The line index is built once at the end rather than kept up to

@@ -408,7 +408,7 @@ bool TGraficoForm::preparaTabella(fw::ui::Avanzamento& Avanzamento, qint64& Pass
         if (!CreaTabGrafTmp(larghezzaDescrizione, larghezzaSerie)) return false;
     }
     if (!TabGrafTmp.active() && !TabGrafTmp.openExclusive())
-        throw fw::DbError(QStringLiteral("Table is busy: %1").arg(TabGrafTmp.filePath()));
+        throw TabGrafTmp.busyError();
     TabGrafTmp.emptyTable();
     TabGrafTmp.table().close();
     TabellaUsata = true;
