@@ -5,6 +5,7 @@
 #include <QTextLayout>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace cm32l6 {
@@ -346,11 +347,9 @@ bool Impaginazione::righe(const Cerca& campi)
     if (!m_haAperta) nuovaPagina(campi);
     const int numero = m_numero;
     QList<QList<Scelta>> scelte;
-    if (m_conResto) {
+    if (!m_resto.isEmpty()) {
         // The record that went on over the page: its rest, not its fields again.
-        scelte = std::move(m_resto);
-        m_resto.clear();
-        m_conResto = false;
+        scelte = std::exchange(m_resto, {});
     } else {
         for (int i = 0; i < m_progetto.tabelle.size(); ++i) {
             const Tabella& t = m_progetto.tabelle[i];
@@ -385,7 +384,6 @@ bool Impaginazione::righe(const Cerca& campi)
     }
     if (!segue) return true;
     m_resto = std::move(resto);
-    m_conResto = true;
     return false;
 }
 

@@ -81,8 +81,7 @@ private:
     int m_numero = 0;              // pages opened so far
     QList<double> m_y;             // next free height of each table on the open page
     QList<int> m_righeInPagina;    // data lines each table holds on the open page
-    QList<QList<Scelta>> m_resto;  // of each table, what of a record goes on over the next page
-    bool m_conResto = false;
+    QList<QList<Scelta>> m_resto;  // of each table, what of a record goes on over the next page; empty: none
     QStringList m_adattato;        // what fitting the tables did
     double m_ridotto = 0;          // smallest size a text was set in to fit its column (0: none)
     int m_spezzati = 0;            // texts that went on over several lines to fit

@@ -1,5 +1,5 @@
 #include "Raccolta.h"
-#include "Uscita.h"
+#include "Intero.h"
 #include <QDir>
 
 namespace cm32l6 {
@@ -24,7 +24,7 @@ bool Raccolta::aggiungi(const Pagina& pagina)
 
 QString Raccolta::errore() const
 {
-    return impossibileScrivere(m_file.fileName().isEmpty() ? m_file.fileTemplate() : m_file.fileName(), m_file.errorString());
+    return intero::impossibileScrivere(m_file.fileName().isEmpty() ? m_file.fileTemplate() : m_file.fileName(), m_file.errorString());
 }
 
 Pagina Raccolta::pagina(int indice)

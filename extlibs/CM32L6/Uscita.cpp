@@ -1,4 +1,5 @@
 #include "Uscita.h"
+#include "Intero.h"
 #include <QDir>
 #include <cerrno>
 #include <cstring>
@@ -44,11 +45,6 @@ private:
 
 } // namespace
 
-QString impossibileScrivere(const QString& percorso, const QString& motivo)
-{
-    return QStringLiteral("Impossibile scrivere ") + QDir::toNativeSeparators(percorso) + QStringLiteral(": ") + motivo;
-}
-
 Uscita::~Uscita()
 {
     scarta();
@@ -56,7 +52,7 @@ Uscita::~Uscita()
 
 bool Uscita::fallito(const QString& percorso, const QString& motivo)
 {
-    if (m_errore.isEmpty()) m_errore = impossibileScrivere(percorso, motivo);
+    if (m_errore.isEmpty()) m_errore = intero::impossibileScrivere(percorso, motivo);
     return false;
 }
 

@@ -50,7 +50,4 @@ private:
     QString m_errore;
 };
 
-// The text of an output failure as the engine reports it.
-QString impossibileScrivere(const QString& percorso, const QString& motivo);
-
 } // namespace cm32l6

@@ -1,9 +1,9 @@
 #include "FinestraGrafico.h"
 #include "fw/ui/Messages.h"
+#include "Intero.h"
 #include <QChart>
 #include <QChartView>
 #include <QDir>
-#include <QSaveFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,12 +28,14 @@ QList<QPointer<FinestraGrafico>>& aperte()
     return finestre;
 }
 
-void erroreScrittura(const QString& file, const QFileDevice& uscita)
+// Writes `file` whole or not at all; a failure is told in a box.
+bool salva(const QString& file, const std::function<bool(QIODevice&)>& scrivi)
 {
-    const QString motivo =
-        uscita.error() != QFileDevice::NoError ? uscita.errorString() : QStringLiteral("scrittura non riuscita");
+    QString motivo;
+    if (intero::scrivi(file, scrivi, motivo)) return true;
     fw::ui::Messages::error(QStringLiteral("Impossibile scrivere il file ") + QDir::toNativeSeparators(file) +
                             QStringLiteral("\r\n") + motivo);
+    return false;
 }
 
 } // namespace
@@ -118,38 +120,23 @@ bool FinestraGrafico::stampa()
     return true;
 }
 
-// Both are written beside the file and put in its place only when whole:
-// a failure half-way leaves the earlier file as it was, or none.
 bool FinestraGrafico::salvaPng(const QString& file)
 {
-    QSaveFile uscita(file);
-    if (uscita.open(QIODevice::WriteOnly) && m_vista->grab().save(&uscita, "PNG") && uscita.flush() &&
-        uscita.commit()) return true;
-    erroreScrittura(file, uscita);
-    uscita.cancelWriting();
-    return false;
+    return salva(file, [this](QIODevice& uscita) { return m_vista->grab().save(&uscita, "PNG"); });
 }
 
 bool FinestraGrafico::salvaPdf(const QString& file)
 {
-    QSaveFile uscita(file);
-    bool ok = uscita.open(QIODevice::WriteOnly);
-    if (ok) {
+    return salva(file, [this](QIODevice& uscita) {
         QPdfWriter pdf(&uscita);
         pdf.setTitle(windowTitle());
         pdf.setCreator(QStringLiteral("crpe32"));
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10)));
         QPainter p;
-        ok = p.begin(&pdf);
-        if (ok) {
-            disegnaSu(p, pdf);
-            ok = p.end();
-        }
-    }
-    if (ok && uscita.flush() && uscita.commit()) return true;
-    erroreScrittura(file, uscita);
-    uscita.cancelWriting();
-    return false;
+        if (!p.begin(&pdf)) return false;
+        disegnaSu(p, pdf);
+        return p.end();
+    });
 }
 
 QString FinestraGrafico::chiediFile(const QString& Titolo, const QString& Filtro, const QString& Estensione)

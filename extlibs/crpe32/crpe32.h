@@ -53,8 +53,6 @@ bool leggiTesto(const QString& testate, const QString& righe, std::unique_ptr<Te
 // Into a PDF file, page by page, put in place of the previous one only when
 // whole; the number of pages drawn, or -1 with the reason in errore.
 int testoPdf(const QString& file, TestoReport& report, QString& errore);
-// Words on a file that could not be written: "Impossibile scrivere <file>: <why>".
-QString erroreScrittura(const QString& file, const QString& motivo);
 // Preview with print, titled as the caller asked (real display only); pages
 // are drawn as they come into view.
 void testoAnteprima(const QString& titolo, TestoReport& report);

@@ -2,7 +2,7 @@
 // DisegnoGrafico.cpp) in a window of its own (FinestraGrafico.h) or, without
 // a display, into a PNG.
 #include "crpe32.h"
-#include <QSaveFile>
+#include "Intero.h"
 #include "DisegnoGrafico.h"
 #include "FinestraGrafico.h"
 #include "fw/db/DbError.h"
@@ -62,13 +62,9 @@ bool grafico(const Descrittore& report, const QString& tabella, const Formule& f
     immagine.setText(QStringLiteral("Titolo"), formula(formule, "Titolo"));
     immagine.setText(QStringLiteral("Grafico"), report.value(QStringLiteral("Grafico")));
     immagine.setText(QStringLiteral("Valori"), riassunto(d));
-    // Put in place of the previous copy only when whole.
-    QSaveFile uscita(fileSpool);
-    if (!uscita.open(QIODevice::WriteOnly) || !immagine.save(&uscita, "PNG") || !uscita.flush() ||
-        !uscita.commit()) {
-        errore = erroreScrittura(fileSpool, uscita.error() != QFileDevice::NoError ? uscita.errorString()
-                                                                                    : QStringLiteral("scrittura non riuscita"));
-        uscita.cancelWriting();
+    QString motivo;
+    if (!intero::scrivi(fileSpool, [&](QIODevice& uscita) { return immagine.save(&uscita, "PNG"); }, motivo)) {
+        errore = intero::impossibileScrivere(fileSpool, motivo);
         return false;
     }
     return true;

@@ -4,8 +4,7 @@
 // PDF holds more than a few pages.
 #include "fw/platform/Library.h"
 #include "crpe32.h"
-#include <QDir>
-#include <QSaveFile>
+#include "Intero.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
@@ -244,39 +243,23 @@ bool leggiTesto(const QString& testate, const QString& righe, std::unique_ptr<Te
     }
 }
 
-QString erroreScrittura(const QString& file, const QString& motivo)
-{
-    return QStringLiteral("Impossibile scrivere ") + QDir::toNativeSeparators(file) + QStringLiteral(": ") + motivo;
-}
-
 int testoPdf(const QString& file, TestoReport& report, QString& errore)
 {
-    // Written beside, renamed into place once whole: a failure half-way
-    // (the disk full) leaves no file that passes for the whole print.
-    QSaveFile uscita(file);
-    if (!uscita.open(QIODevice::WriteOnly)) {
-        errore = erroreScrittura(file, uscita.errorString());
-        return -1;
-    }
     int n = -1;
-    {
+    QString motivo;
+    const bool scritto = intero::scrivi(file, [&](QIODevice& uscita) {
         QPdfWriter pdf(&uscita);
         pdf.setResolution(300);
         pdf.setPageLayout(impaginazione());
         pdf.setTitle(QStringLiteral("STAMPA QUERY"));
         QPainter p;
-        if (p.begin(&pdf)) {
-            n = disegnaTutto(p, pdf, report);
-            if (!p.end()) n = -1;
-        }
-    }
-    if (n < 0 || !uscita.flush() || !uscita.commit()) {
-        errore = erroreScrittura(file, uscita.error() != QFileDevice::NoError ? uscita.errorString()
-                                                                               : QStringLiteral("scrittura non riuscita"));
-        uscita.cancelWriting();
-        return -1;
-    }
-    return n;
+        if (!p.begin(&pdf)) return false;
+        n = disegnaTutto(p, pdf, report);
+        return p.end() && n >= 0;
+    }, motivo);
+    if (scritto) return n;
+    errore = intero::impossibileScrivere(file, motivo);
+    return -1;
 }
 
 // A window can be shown; the host's Qt dialogs then speak Italian.

@@ -91,14 +91,11 @@ void TOrdiniWebForm::FormCreate()
         if (ok) ok = avanti(CaricaImpostazioniWeb());
         if (ok) ScaricaOrdini();
     } catch (const fw::DbError& e) {
-        m_fallita = true;
-        erroreBox(e.message());
+        Fallisce(e.message());
     } catch (const std::exception& e) {
-        m_fallita = true;
-        erroreBox(QString::fromUtf8(e.what()));
+        Fallisce(QString::fromUtf8(e.what()));
     } catch (...) {
-        m_fallita = true;
-        erroreBox(QStringLiteral("Errore interno non previsto"));
+        Fallisce(QStringLiteral("Errore interno non previsto"));
     }
     // A one-shot program: whatever happened, it ends here.
     Close();
@@ -478,6 +475,12 @@ void TOrdiniWebForm::RilasciaSemaforo()
 
 // ---- The run ----
 
+void TOrdiniWebForm::Fallisce(const QString& testo)
+{
+    m_fallita = true;
+    erroreBox(testo);
+}
+
 // A company database set read-only would make every run fail without a
 // word (the lock cannot be written): said once, and nothing is tried.
 bool TOrdiniWebForm::ArchivioInSolaLettura()
@@ -488,10 +491,8 @@ bool TOrdiniWebForm::ArchivioInSolaLettura()
     QueryAux1.open();
     const bool solaLettura = !QueryAux1.isEmpty() && QueryAux1.field(0)->asInteger() == 1;
     QueryAux1.close();
-    if (solaLettura) {
-        m_fallita = true;
-        erroreBox(QStringLiteral("L'archivio della ditta è in sola lettura: impossibile ricevere gli ordini web"));
-    }
+    if (solaLettura)
+        Fallisce(QStringLiteral("L'archivio della ditta è in sola lettura: impossibile ricevere gli ordini web"));
     return solaLettura;
 }
 
@@ -519,8 +520,7 @@ bool TOrdiniWebForm::ImportaOrdini(QString& Risultato)
     QByteArray Buffer(LunghezzaRisultato + 1, '\0');
     fw::platform::Library lib;
     if (!lib.load(kVelkoWeb)) {
-        m_fallita = true;
-        erroreBox(QStringLiteral("Non trovato file VelkoWeb.dll"));
+        Fallisce(QStringLiteral("Non trovato file VelkoWeb.dll"));
         return false;
     }
     try {
@@ -528,8 +528,7 @@ bool TOrdiniWebForm::ImportaOrdini(QString& Risultato)
         else m_fallita = true;   // a library without the import imports nothing, silently
         if (!lib.release()) throw std::runtime_error("release");
     } catch (...) {
-        m_fallita = true;
-        erroreBox(QStringLiteral("Errore nell'accesso a VelkoWeb.dll"));
+        Fallisce(QStringLiteral("Errore nell'accesso a VelkoWeb.dll"));
         return false;
     }
     if (Count == 0) return false;   // nothing imported

@@ -95,6 +95,7 @@ public:
     bool SemaforoAcquisito() const { return !m_oraSemaforo.isEmpty(); }
 
 private:
+    void Fallisce(const QString& testo);   // the error box, and the run failed
     bool ArchivioInSolaLettura();
     bool RiceviOrdini();
     bool ImportaOrdini(QString& Risultato);

@@ -177,6 +177,22 @@ struct CM32L6 : ::testing::Test {
         const QByteArray f = fw::toWin1252(fw::platform::toLocalPath(file));
         return m.PrintWithBoxStart(job, PROJECT_LIST, f.constData(), DESTINATION_PREVIEW, BOX_KIND, 0, "Stampa in corso...");
     }
+    // Where a print without a display writes its PDF.
+    const QDir spool{testsupport::binDir() + QStringLiteral("/CM32L6Spool")};
+    // A project of its own, "<prefisso><pid>.lst" (its name into `nome`),
+    // ready to print: its variables and empty fields defined.
+    QString progettoProprio(const QString& prefisso, QString& nome)
+    {
+        nome = prefisso + QString::number(QCoreApplication::applicationPid());
+        definisciVariabili(1);
+        definisciCampi(QString(), QString(), QString(), QString());
+        return scrivi(nome + QStringLiteral(".lst"), progetto());
+    }
+    // The files of the project `nome` in the spool folder.
+    QStringList nelloSpool(const QString& nome) const
+    {
+        return spool.entryList({nome + QLatin1Char('*')}, QDir::Files);
+    }
     // A print of `record` records whose codes start with `prefisso`, through
     // its page breaks; the first result that is neither 0 nor PAGE_FULL.
     int32_t stampaRecord(const QString& file, const QString& prefisso, int record, bool mostra = true)
@@ -713,13 +729,9 @@ QWidget* finestraDi(const char* nome)
 // CANCELLED, the preview shows nothing and no PDF, whole or half, is left.
 TEST_F(CM32L6, AnnullaInTheBoxStopsThePrintAndLeavesNoPdf)
 {
-    const QString nome = QStringLiteral("Annullata%1").arg(QCoreApplication::applicationPid());
-    const QString file = scrivi(nome + QStringLiteral(".lst"), progetto());
-    const QDir spool(testsupport::binDir() + QStringLiteral("/CM32L6Spool"));
+    QString nome;
+    const QString file = progettoProprio(QStringLiteral("Annullata"), nome);
     QFile::remove(spool.filePath(nome + QStringLiteral(".pdf")));
-    auto diQuesta = [&] { return spool.entryList({nome + QLatin1Char('*')}, QDir::Files); };
-    definisciVariabili(1);
-    definisciCampi(QString(), QString(), QString(), QString());
     ASSERT_EQ(avvia(file), 0);
     ASSERT_EQ(m.Print(job), 0);
     for (int record = 1; record <= 200; ++record) {
@@ -750,7 +762,7 @@ TEST_F(CM32L6, AnnullaInTheBoxStopsThePrintAndLeavesNoPdf)
     EXPECT_EQ(m.PreviewDisplay(job, f.constData(), "", 0), CANCELLED);
     EXPECT_EQ(m.PreviewDeleteFiles(job, f.constData(), ""), 0);
     EXPECT_FALSE(finestraDi("CM32L6Avanzamento"));
-    EXPECT_TRUE(diQuesta().isEmpty()) << diQuesta().join(QLatin1Char(' ')).toStdString();   // nothing half written left behind
+    EXPECT_TRUE(nelloSpool(nome).isEmpty()) << nelloSpool(nome).join(QLatin1Char(' ')).toStdString();   // nothing half written left behind
 
     // The job prints again afterwards, whole, and the box goes when the records are all in.
     ASSERT_EQ(avvia(file), 0);
@@ -803,14 +815,10 @@ TEST_F(CM32L6, OutputFolderThatCannotBeMadeIsToldWithItsPathAndReason)
 // print's copy; the error text names the PDF and the system's reason.
 TEST_F(CM32L6, FullDiskIsToldAtTheCallAndLeavesNoFile)
 {
-    const QString nome = QStringLiteral("Piena%1").arg(QCoreApplication::applicationPid());
-    const QString file = scrivi(nome + QStringLiteral(".lst"), progetto());
-    const QDir spool(testsupport::binDir() + QStringLiteral("/CM32L6Spool"));
-    auto diQuesta = [&] { return spool.entryList({nome + QLatin1Char('*')}, QDir::Files); };
-    definisciVariabili(1);
-    definisciCampi(QString(), QString(), QString(), QString());
+    QString nome;
+    const QString file = progettoProprio(QStringLiteral("Piena"), nome);
     ASSERT_EQ(stampaRecord(file, QStringLiteral("R"), 3), 0);   // an earlier, whole print
-    ASSERT_EQ(diQuesta(), QStringList{nome + QStringLiteral(".pdf")});
+    ASSERT_EQ(nelloSpool(nome), QStringList{nome + QStringLiteral(".pdf")});
 
     rlimit prima {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &prima), 0);
@@ -837,7 +845,7 @@ TEST_F(CM32L6, FullDiskIsToldAtTheCallAndLeavesNoFile)
     EXPECT_EQ(m.PrintEnd(job, 0), OUTPUT_FAILED);
     EXPECT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), OUTPUT_FAILED);
     EXPECT_EQ(m.PreviewDeleteFiles(job, fw::toWin1252(file).constData(), ""), 0);
-    EXPECT_TRUE(diQuesta().isEmpty()) << diQuesta().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(nelloSpool(nome).isEmpty()) << nelloSpool(nome).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(testoErrore(OUTPUT_FAILED),
               QStringLiteral("Impossibile scrivere ") + spool.filePath(nome + QStringLiteral(".pdf")) + QStringLiteral(": File too large"));
 }
@@ -848,14 +856,10 @@ TEST_F(CM32L6, FullDiskIsToldAtTheCallAndLeavesNoFile)
 // once the first is whole.
 TEST_F(CM32L6, StoppedPrintLeavesNoFileAndTwoPrintsNeverShareOne)
 {
-    const QString nome = QStringLiteral("DueInsieme%1").arg(QCoreApplication::applicationPid());
-    const QString file = scrivi(nome + QStringLiteral(".lst"), progetto());
-    const QDir spool(testsupport::binDir() + QStringLiteral("/CM32L6Spool"));
-    auto diQuesta = [&] { return spool.entryList({nome + QLatin1Char('*')}, QDir::Files); };
-    definisciVariabili(1);
-    definisciCampi(QString(), QString(), QString(), QString());
+    QString nome;
+    const QString file = progettoProprio(QStringLiteral("DueInsieme"), nome);
     ASSERT_EQ(stampaRecord(file, QStringLiteral("VECCHIA"), 2), 0);
-    ASSERT_EQ(diQuesta(), QStringList{nome + QStringLiteral(".pdf")});
+    ASSERT_EQ(nelloSpool(nome), QStringList{nome + QStringLiteral(".pdf")});
 
     // "Annulla" part-way: no PDF of this project is left, the earlier one
     // neither (it would pass for this print's output).
@@ -864,16 +868,14 @@ TEST_F(CM32L6, StoppedPrintLeavesNoFileAndTwoPrintsNeverShareOne)
     definisciCampi(QStringLiteral("FERMATA"), QStringLiteral("1"), QStringLiteral("DETTAGLI"), QStringLiteral("1"));
     ASSERT_EQ(m.PrintFields(job), 0);
     EXPECT_FALSE(spool.exists(nome + QStringLiteral(".pdf")));
-    QWidget* box = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("CM32L6Avanzamento") && w->isVisible()) box = w;
+    QWidget* box = finestraDi("CM32L6Avanzamento");
     ASSERT_TRUE(box);
     QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("CM32L6Annulla")), Qt::LeftButton);
     EXPECT_EQ(m.PrintFields(job), CANCELLED);
     m.PrintEnd(job, 0);
     EXPECT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), CANCELLED);
     m.PreviewDeleteFiles(job, "", "");
-    EXPECT_TRUE(diQuesta().isEmpty()) << diQuesta().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(nelloSpool(nome).isEmpty()) << nelloSpool(nome).join(QLatin1Char(' ')).toStdString();
 
     // Two jobs at once on the same project.
     const int32_t altro = m.JobOpen(LANGUAGE_DEFAULT);
@@ -892,7 +894,7 @@ TEST_F(CM32L6, StoppedPrintLeavesNoFileAndTwoPrintsNeverShareOne)
     ASSERT_EQ(m.PrintEnd(job, 0), 0);
     ASSERT_EQ(m.PreviewDisplay(job, fw::toWin1252(file).constData(), "", 0), 0);
     m.JobClose(altro);
-    auto elenco = diQuesta();
+    auto elenco = nelloSpool(nome);
     elenco.sort();
     EXPECT_EQ(elenco, (QStringList{nome + QStringLiteral("-2.pdf"), nome + QStringLiteral(".pdf")}));
     const QString prima = testsupport::testoPdf(spool.filePath(nome + QStringLiteral(".pdf")));
@@ -902,7 +904,7 @@ TEST_F(CM32L6, StoppedPrintLeavesNoFileAndTwoPrintsNeverShareOne)
     QFile::remove(spool.filePath(nome + QStringLiteral("-2.pdf")));
     // Alone again: the project's own name.
     ASSERT_EQ(stampaRecord(file, QStringLiteral("TERZA"), 1), 0);
-    EXPECT_EQ(diQuesta(), QStringList{nome + QStringLiteral(".pdf")});
+    EXPECT_EQ(nelloSpool(nome), QStringList{nome + QStringLiteral(".pdf")});
     EXPECT_TRUE(pagineStampate(nome).join(QString()).contains(QStringLiteral("TERZA1")));
 }
 

@@ -1,0 +1,21 @@
+#include "Intero.h"
+#include <QDir>
+#include <QSaveFile>
+
+namespace intero {
+
+bool scrivi(const QString& file, const std::function<bool(QIODevice&)>& scrivi, QString& motivo)
+{
+    QSaveFile uscita(file);
+    if (uscita.open(QIODevice::WriteOnly) && scrivi(uscita) && uscita.flush() && uscita.commit()) return true;
+    motivo = uscita.error() != QFileDevice::NoError ? uscita.errorString() : QStringLiteral("scrittura non riuscita");
+    uscita.cancelWriting();
+    return false;
+}
+
+QString impossibileScrivere(const QString& file, const QString& motivo)
+{
+    return QStringLiteral("Impossibile scrivere ") + QDir::toNativeSeparators(file) + QStringLiteral(": ") + motivo;
+}
+
+} // namespace intero
