@@ -35,6 +35,16 @@ void Transaction::setDefaultDatabase(Database* db)
     if (m_db && !m_db->m_transactions.contains(this)) m_db->m_transactions.append(this);
 }
 
+namespace {
+// A parameter as the words below spell it: "isc_tpb_" is optional.
+QString tpbWord(QString w)
+{
+    w = w.trimmed().toLower();
+    if (w.startsWith(QLatin1String("isc_tpb_"))) w = w.mid(8);
+    return w;
+}
+} // namespace
+
 QByteArray Transaction::buildTpb() const
 {
     QByteArray tpb;
@@ -53,9 +63,8 @@ QByteArray Transaction::buildTpb() const
         {"no_rec_version", isc_tpb_no_rec_version}, {"no_auto_undo", isc_tpb_no_auto_undo},
         {"autocommit", isc_tpb_autocommit}, {"ignore_limbo", isc_tpb_ignore_limbo},
     };
-    for (QString w : m_params) {
-        w = w.trimmed().toLower();
-        if (w.startsWith(QLatin1String("isc_tpb_"))) w = w.mid(8);
+    for (const QString& p : m_params) {
+        const QString w = tpbWord(p);
         for (const auto& e : words)
             if (w == QLatin1String(e.word)) tpb.append(char(e.code));
     }
@@ -166,11 +175,8 @@ void Transaction::removeReading(Table* t) { m_reading.removeAll(t); }
 
 bool Transaction::readCommitted() const
 {
-    for (QString w : m_params) {
-        w = w.trimmed().toLower();
-        if (w == QLatin1String("read_committed") || w == QLatin1String("isc_tpb_read_committed")) return true;
-    }
-    return false;
+    return std::any_of(m_params.cbegin(), m_params.cend(),
+                       [](const QString& p) { return tpbWord(p) == QLatin1String("read_committed"); });
 }
 
 void Transaction::forgetCatalog()
