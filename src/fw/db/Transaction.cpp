@@ -187,20 +187,23 @@ void Transaction::forgetCatalog()
     m_viewRoutines.clear();
 }
 
-QSet<QString> Transaction::routinesCalled(const QStringList& names)
+bool Transaction::routinesCalled(const QStringList& names, QSet<QString>& called)
 {
     if (!m_routinesKnown) {
-        m_routines = routineNames(m_db, this);
-        m_viewRoutines = routinesReadByViews(m_db, this, m_routines);
+        try {
+            m_routines = routineNames(m_db, this);
+            m_viewRoutines = routinesReadByViews(m_db, this, m_routines);
+        } catch (const DbError&) {
+            return false;
+        }
         m_routinesKnown = true;
     }
-    QSet<QString> called;
     for (const QString& n : names) {
         if (m_routines.contains(n)) called.insert(n);
         auto it = m_viewRoutines.constFind(n);
         if (it != m_viewRoutines.constEnd()) called.unite(*it);
     }
-    return called;
+    return true;
 }
 
 namespace {
@@ -230,14 +233,7 @@ void Transaction::beforeStatement(const QString& sql, bool select, const DataSet
     }
     const QStringList names = namesIn(sql);
     QSet<QString> routines;
-    bool all = executesBlock(names);
-    if (!all) {
-        try {
-            routines = routinesCalled(names);
-        } catch (const DbError&) {
-            all = true;   // not known what it calls
-        }
-    }
+    const bool all = executesBlock(names) || !routinesCalled(names, routines);
     if (select && routines.isEmpty() && !all) return;
     m_wrote = true;
     readOn(target, routines, writer, all);
@@ -254,12 +250,7 @@ void Transaction::beforeRead(const QString& relation, const DataSet* reader)
 {
     if (!m_tr || (m_reading.isEmpty() && (m_wrote || !readCommitted()))) return;
     QSet<QString> routines;
-    bool all = false;
-    try {
-        routines = routinesCalled({relation});
-    } catch (const DbError&) {
-        all = true;
-    }
+    const bool all = !routinesCalled({relation}, routines);
     if (routines.isEmpty() && !all) return;
     m_wrote = true;
     readOn(QString(), routines, reader, all);

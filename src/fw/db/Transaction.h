@@ -82,7 +82,9 @@ private:
     QList<DataSet*> m_dataSets;
     QList<Table*> m_reading;
     void readOn(const QString& target, const QSet<QString>& routines, const DataSet* writer, bool all);
-    QSet<QString> routinesCalled(const QStringList& names);
+    // Adds to called the routines that names call, directly or through the
+    // views they read; false when the catalogue could not be read.
+    bool routinesCalled(const QStringList& names, QSet<QString>& called);
     void forgetCatalog();
     bool m_wrote = false;
     QHash<QString, Reach> m_reach;           // what a write to a relation or a call of a routine reaches, asked once
