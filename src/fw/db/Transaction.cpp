@@ -220,7 +220,7 @@ void Transaction::beforeStatement(const QString& sql, bool select, const DataSet
     if (!m_tr) return;
     // a read-committed transaction that has not written lets a table read on
     // a snapshot: whether a select writes is asked for it too
-    if (m_reading.isEmpty() && (!select || m_wrote || !readCommitted())) {
+    if (m_reading.isEmpty() && (!select || !readsOnSnapshot())) {
         if (!select) m_wrote = true;
         return;
     }
@@ -248,7 +248,7 @@ void Transaction::beforeWrite(const QString& target, const DataSet* writer)
 
 void Transaction::beforeRead(const QString& relation, const DataSet* reader)
 {
-    if (!m_tr || (m_reading.isEmpty() && (m_wrote || !readCommitted()))) return;
+    if (!m_tr || (m_reading.isEmpty() && !readsOnSnapshot())) return;
     QSet<QString> routines;
     const bool all = !routinesCalled({relation}, routines);
     if (routines.isEmpty() && !all) return;

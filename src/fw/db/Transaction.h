@@ -67,9 +67,10 @@ public:
     void beforeRead(const QString& relation, const DataSet* reader);
 
     bool readCommitted() const;
-    // Whether a statement that may write ran since the transaction started
-    // or last committed or rolled back its work.
-    bool wrote() const { return m_wrote; }
+    // Whether a table opened now may read on a snapshot: read committed, and
+    // no statement that may write ran since the transaction started or last
+    // committed or rolled back its work.
+    bool readsOnSnapshot() const { return !m_wrote && readCommitted(); }
 
 private:
     friend class Database;
