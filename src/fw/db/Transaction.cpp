@@ -103,8 +103,7 @@ void Transaction::commit()
 {
     if (!m_tr) throw DbError(QStringLiteral("Transaction is not active"));
     closeDataSets();
-    forgetCatalog();
-    m_wrote = false;
+    workEnded();
     fb::call([&] {
         fb::Status st;
         m_tr->commit(&st.wrapper);
@@ -116,8 +115,7 @@ void Transaction::rollback()
 {
     if (!m_tr) throw DbError(QStringLiteral("Transaction is not active"));
     closeDataSets();
-    forgetCatalog();
-    m_wrote = false;
+    workEnded();
     fb::call([&] {
         fb::Status st;
         try {
@@ -138,8 +136,7 @@ void Transaction::commitRetaining()
         fb::Status st;
         m_tr->commitRetaining(&st.wrapper);
     });
-    forgetCatalog();
-    m_wrote = false;
+    workEnded();
 }
 
 void Transaction::rollbackRetaining()
@@ -149,8 +146,7 @@ void Transaction::rollbackRetaining()
         fb::Status st;
         m_tr->rollbackRetaining(&st.wrapper);
     });
-    forgetCatalog();
-    m_wrote = false;
+    workEnded();
 }
 
 void Transaction::setActive(bool on)
@@ -185,6 +181,13 @@ void Transaction::forgetCatalog()
     m_routinesKnown = false;
     m_routines.clear();
     m_viewRoutines.clear();
+}
+
+// Committed or rolled back: the catalogue may have changed, nothing is written yet.
+void Transaction::workEnded()
+{
+    forgetCatalog();
+    m_wrote = false;
 }
 
 bool Transaction::routinesCalled(const QStringList& names, QSet<QString>& called)

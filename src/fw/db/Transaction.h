@@ -87,6 +87,7 @@ private:
     // views they read; false when the catalogue could not be read.
     bool routinesCalled(const QStringList& names, QSet<QString>& called);
     void forgetCatalog();
+    void workEnded();
     bool m_wrote = false;
     QHash<QString, Reach> m_reach;           // what a write to a relation or a call of a routine reaches, asked once
     bool m_routinesKnown = false;
