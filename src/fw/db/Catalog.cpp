@@ -222,7 +222,9 @@ QHash<QString, QSet<QString>> routinesReadByViews(Database* db, Transaction* tr,
     QHash<QString, QSet<QString>> uses;   // view -> views and routines it reads directly
     const auto r = rows(db, tr,
                         QStringLiteral("SELECT RDB$DEPENDENT_NAME, RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES"
-                                       " WHERE RDB$DEPENDENT_TYPE = 1 AND RDB$DEPENDED_ON_TYPE IN (1, 5, 15, 18, 19)"),
+                                       " WHERE RDB$DEPENDENT_TYPE = %1 AND RDB$DEPENDED_ON_TYPE IN %2")
+                            .arg(kView)
+                            .arg(kCodeKinds),
                         {});
     for (const auto& x : r) uses[name(x.value(0))].insert(name(x.value(1)));
     QHash<QString, QSet<QString>> out;

@@ -134,9 +134,9 @@ void Database::executeImmediate(const QString& sql, Transaction* tr)
         fb::Status st;
         if (tr) {
             if (tr->defaultDatabase() != this) tr->setDefaultDatabase(this);
-            tr->handle();
+            ITransaction* handle = tr->handle();   // started before it is told of the statement
             tr->beforeStatement(sql, false, nullptr);
-            m_att->execute(&st.wrapper, tr->handle(), 0, text.constData(), unsigned(sqlDialect), nullptr, nullptr, nullptr, nullptr);
+            m_att->execute(&st.wrapper, handle, 0, text.constData(), unsigned(sqlDialect), nullptr, nullptr, nullptr, nullptr);
         } else {
             ITransaction* t = m_att->startTransaction(&st.wrapper, 0, nullptr);
             try {

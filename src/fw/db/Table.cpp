@@ -231,7 +231,7 @@ void Table::internalOpen()
     tr->beforeRead(m_name, this);
     const bool readCommitted = tr->readCommitted();
     endSnapshot();
-    if (readCommitted && !tr->wrote()) m_snapshot = startSnapshot(m_db);
+    if (tr->readsOnSnapshot()) m_snapshot = startSnapshot(m_db);
     try {
         auto st = std::make_unique<Statement>(m_db->handle(), m_snapshot ? m_snapshot : tr->handle());
         QString sql = QStringLiteral("SELECT T.RDB$DB_KEY, T.* FROM %1 T").arg(quoteName(m_name));

@@ -35,6 +35,16 @@ void Transaction::setDefaultDatabase(Database* db)
     if (m_db && !m_db->m_transactions.contains(this)) m_db->m_transactions.append(this);
 }
 
+namespace {
+// A parameter as the words below spell it: "isc_tpb_" is optional.
+QString tpbWord(QString w)
+{
+    w = w.trimmed().toLower();
+    if (w.startsWith(QLatin1String("isc_tpb_"))) w = w.mid(8);
+    return w;
+}
+} // namespace
+
 QByteArray Transaction::buildTpb() const
 {
     QByteArray tpb;
@@ -53,9 +63,8 @@ QByteArray Transaction::buildTpb() const
         {"no_rec_version", isc_tpb_no_rec_version}, {"no_auto_undo", isc_tpb_no_auto_undo},
         {"autocommit", isc_tpb_autocommit}, {"ignore_limbo", isc_tpb_ignore_limbo},
     };
-    for (QString w : m_params) {
-        w = w.trimmed().toLower();
-        if (w.startsWith(QLatin1String("isc_tpb_"))) w = w.mid(8);
+    for (const QString& p : m_params) {
+        const QString w = tpbWord(p);
         for (const auto& e : words)
             if (w == QLatin1String(e.word)) tpb.append(char(e.code));
     }
@@ -94,8 +103,7 @@ void Transaction::commit()
 {
     if (!m_tr) throw DbError(QStringLiteral("Transaction is not active"));
     closeDataSets();
-    forgetCatalog();
-    m_wrote = false;
+    workEnded();
     fb::call([&] {
         fb::Status st;
         m_tr->commit(&st.wrapper);
@@ -107,8 +115,7 @@ void Transaction::rollback()
 {
     if (!m_tr) throw DbError(QStringLiteral("Transaction is not active"));
     closeDataSets();
-    forgetCatalog();
-    m_wrote = false;
+    workEnded();
     fb::call([&] {
         fb::Status st;
         try {
@@ -129,8 +136,7 @@ void Transaction::commitRetaining()
         fb::Status st;
         m_tr->commitRetaining(&st.wrapper);
     });
-    forgetCatalog();
-    m_wrote = false;
+    workEnded();
 }
 
 void Transaction::rollbackRetaining()
@@ -140,8 +146,7 @@ void Transaction::rollbackRetaining()
         fb::Status st;
         m_tr->rollbackRetaining(&st.wrapper);
     });
-    forgetCatalog();
-    m_wrote = false;
+    workEnded();
 }
 
 void Transaction::setActive(bool on)
@@ -166,11 +171,8 @@ void Transaction::removeReading(Table* t) { m_reading.removeAll(t); }
 
 bool Transaction::readCommitted() const
 {
-    for (QString w : m_params) {
-        w = w.trimmed().toLower();
-        if (w == QLatin1String("read_committed") || w == QLatin1String("isc_tpb_read_committed")) return true;
-    }
-    return false;
+    return std::any_of(m_params.cbegin(), m_params.cend(),
+                       [](const QString& p) { return tpbWord(p) == QLatin1String("read_committed"); });
 }
 
 void Transaction::forgetCatalog()
@@ -181,20 +183,30 @@ void Transaction::forgetCatalog()
     m_viewRoutines.clear();
 }
 
-QSet<QString> Transaction::routinesCalled(const QStringList& names)
+// Committed or rolled back: the catalogue may have changed, nothing is written yet.
+void Transaction::workEnded()
+{
+    forgetCatalog();
+    m_wrote = false;
+}
+
+bool Transaction::routinesCalled(const QStringList& names, QSet<QString>& called)
 {
     if (!m_routinesKnown) {
-        m_routines = routineNames(m_db, this);
-        m_viewRoutines = routinesReadByViews(m_db, this, m_routines);
+        try {
+            m_routines = routineNames(m_db, this);
+            m_viewRoutines = routinesReadByViews(m_db, this, m_routines);
+        } catch (const DbError&) {
+            return false;
+        }
         m_routinesKnown = true;
     }
-    QSet<QString> called;
     for (const QString& n : names) {
         if (m_routines.contains(n)) called.insert(n);
         auto it = m_viewRoutines.constFind(n);
         if (it != m_viewRoutines.constEnd()) called.unite(*it);
     }
-    return called;
+    return true;
 }
 
 namespace {
@@ -211,7 +223,7 @@ void Transaction::beforeStatement(const QString& sql, bool select, const DataSet
     if (!m_tr) return;
     // a read-committed transaction that has not written lets a table read on
     // a snapshot: whether a select writes is asked for it too
-    if (m_reading.isEmpty() && (!select || m_wrote || !readCommitted())) {
+    if (m_reading.isEmpty() && (!select || !readsOnSnapshot())) {
         if (!select) m_wrote = true;
         return;
     }
@@ -224,14 +236,7 @@ void Transaction::beforeStatement(const QString& sql, bool select, const DataSet
     }
     const QStringList names = namesIn(sql);
     QSet<QString> routines;
-    bool all = executesBlock(names);
-    if (!all) {
-        try {
-            routines = routinesCalled(names);
-        } catch (const DbError&) {
-            all = true;   // not known what it calls
-        }
-    }
+    const bool all = executesBlock(names) || !routinesCalled(names, routines);
     if (select && routines.isEmpty() && !all) return;
     m_wrote = true;
     readOn(target, routines, writer, all);
@@ -246,14 +251,9 @@ void Transaction::beforeWrite(const QString& target, const DataSet* writer)
 
 void Transaction::beforeRead(const QString& relation, const DataSet* reader)
 {
-    if (!m_tr || (m_reading.isEmpty() && (m_wrote || !readCommitted()))) return;
+    if (!m_tr || (m_reading.isEmpty() && !readsOnSnapshot())) return;
     QSet<QString> routines;
-    bool all = false;
-    try {
-        routines = routinesCalled({relation});
-    } catch (const DbError&) {
-        all = true;
-    }
+    const bool all = !routinesCalled({relation}, routines);
     if (routines.isEmpty() && !all) return;
     m_wrote = true;
     readOn(QString(), routines, reader, all);

@@ -67,9 +67,10 @@ public:
     void beforeRead(const QString& relation, const DataSet* reader);
 
     bool readCommitted() const;
-    // Whether a statement that may write ran since the transaction started
-    // or last committed or rolled back its work.
-    bool wrote() const { return m_wrote; }
+    // Whether a table opened now may read on a snapshot: read committed, and
+    // no statement that may write ran since the transaction started or last
+    // committed or rolled back its work.
+    bool readsOnSnapshot() const { return !m_wrote && readCommitted(); }
 
 private:
     friend class Database;
@@ -82,8 +83,11 @@ private:
     QList<DataSet*> m_dataSets;
     QList<Table*> m_reading;
     void readOn(const QString& target, const QSet<QString>& routines, const DataSet* writer, bool all);
-    QSet<QString> routinesCalled(const QStringList& names);
+    // Adds to called the routines that names call, directly or through the
+    // views they read; false when the catalogue could not be read.
+    bool routinesCalled(const QStringList& names, QSet<QString>& called);
     void forgetCatalog();
+    void workEnded();
     bool m_wrote = false;
     QHash<QString, Reach> m_reach;           // what a write to a relation or a call of a routine reaches, asked once
     bool m_routinesKnown = false;

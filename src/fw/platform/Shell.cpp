@@ -43,7 +43,8 @@ void nienteEreditato()
 }
 
 // The one way a program is started: its own input empty, its output ours.
-std::unique_ptr<QProcess> processo(const QString& programma, const QStringList& argomenti)
+// Null when it could not be started.
+std::unique_ptr<QProcess> avvia(const QString& programma, const QStringList& argomenti)
 {
     auto p = std::make_unique<QProcess>();
     p->setProgram(programma);
@@ -51,6 +52,8 @@ std::unique_ptr<QProcess> processo(const QString& programma, const QStringList& 
     p->setProcessChannelMode(QProcess::ForwardedChannels);
     p->setStandardInputFile(QProcess::nullDevice());
     p->setChildProcessModifier(nienteEreditato);
+    p->start();
+    if (!p->waitForStarted()) return nullptr;
     return p;
 }
 
@@ -75,9 +78,8 @@ constexpr int AttesaApertura = 2000;
 
 bool avviaEAttendi(const QString& programma, const QStringList& argomenti, const std::function<void()>& fallitoDopo)
 {
-    std::unique_ptr<QProcess> p = processo(programma, argomenti);
-    p->start();
-    if (!p->waitForStarted()) return false;
+    std::unique_ptr<QProcess> p = avvia(programma, argomenti);
+    if (!p) return false;
     // Waited in short steps, the windows repainting between them (no input
     // taken meanwhile).
     QElapsedTimer atteso;
@@ -113,9 +115,8 @@ bool Shell::email(const Mail& mail)
     if (c.isEmpty()) return false;
     const QString programma = c.takeFirst();
     // Not waited for: a mail program started by it may stay open as long as the person likes.
-    std::unique_ptr<QProcess> p = processo(programma, c);
-    p->start();
-    if (!p->waitForStarted()) return false;
+    std::unique_ptr<QProcess> p = avvia(programma, c);
+    if (!p) return false;
     lascia(std::move(p), {});
     return true;
 }
