@@ -1,4 +1,5 @@
 #include "Intero.h"
+#include "fw/platform/Cartelle.h"
 #include <QDir>
 #include <QSaveFile>
 
@@ -8,7 +9,11 @@ bool scrivi(const QString& file, const std::function<bool(QIODevice&)>& scrivi, 
 {
     QSaveFile uscita(file);
     if (uscita.open(QIODevice::WriteOnly) && scrivi(uscita) && uscita.flush() && uscita.commit()) return true;
-    motivo = uscita.error() != QFileDevice::NoError ? uscita.errorString() : QStringLiteral("scrittura non riuscita");
+    // A folder missing or in the way is told in the person's words; the
+    // file's own error otherwise.
+    motivo = fw::platform::motivoScrittura(file);
+    if (motivo.isEmpty())
+        motivo = uscita.error() != QFileDevice::NoError ? uscita.errorString() : QStringLiteral("scrittura non riuscita");
     uscita.cancelWriting();
     return false;
 }

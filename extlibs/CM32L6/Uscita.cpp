@@ -1,4 +1,5 @@
 #include "Uscita.h"
+#include "fw/platform/Cartelle.h"
 #include "Intero.h"
 #include <QDir>
 #include <cerrno>
@@ -16,7 +17,7 @@ constexpr int Nomi = 1000;   // prints of one project at the same time, and more
 
 QString sistema(int numero)
 {
-    return QString::fromLocal8Bit(std::strerror(numero));
+    return fw::platform::motivoSistema(numero);
 }
 
 // Writes go to the file as they come; a failure keeps the system's reason.

@@ -802,7 +802,7 @@ TEST_F(CM32L6, OutputFolderThatCannotBeMadeIsToldWithItsPathAndReason)
     EXPECT_EQ(avvia(file), OUTPUT_FAILED);
     EXPECT_EQ(m.Print(job), BAD_JOB);   // nothing started
     EXPECT_EQ(testoErrore(OUTPUT_FAILED),
-              QStringLiteral("Impossibile scrivere ") + programma + QStringLiteral("/CM32L6Spool: Not a directory"));
+              QStringLiteral("Impossibile scrivere ") + programma + QStringLiteral("/CM32L6Spool: non è una cartella"));
     // With the way free the same job prints.
     ASSERT_TRUE(QFile::remove(programma + QStringLiteral("/CM32L6Spool")));
     EXPECT_EQ(stampaRecord(file, QStringLiteral("R"), 3), 0);
@@ -847,7 +847,7 @@ TEST_F(CM32L6, FullDiskIsToldAtTheCallAndLeavesNoFile)
     EXPECT_EQ(m.PreviewDeleteFiles(job, fw::toWin1252(file).constData(), ""), 0);
     EXPECT_TRUE(nelloSpool(nome).isEmpty()) << nelloSpool(nome).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(testoErrore(OUTPUT_FAILED),
-              QStringLiteral("Impossibile scrivere ") + spool.filePath(nome + QStringLiteral(".pdf")) + QStringLiteral(": File too large"));
+              QStringLiteral("Impossibile scrivere ") + spool.filePath(nome + QStringLiteral(".pdf")) + QStringLiteral(": file troppo grande"));
 }
 
 // A stopped print leaves no file under its name, not even the one an earlier

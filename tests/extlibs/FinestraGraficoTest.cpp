@@ -140,6 +140,16 @@ TEST_F(FinestraGrafico, StampaESalva)
                                                tmp.file(QStringLiteral("manca/grafico.pdf")) + QStringLiteral("\r\n")))
         << messaggi.texts()[0].toStdString();
     EXPECT_GT(messaggi.texts()[0].section(QStringLiteral("\r\n"), 1).size(), 0);
+    // The reason in the person's words: a missing folder, a file in the way of one.
+    EXPECT_TRUE(messaggi.texts()[0].contains(QStringLiteral(" non esiste"))) << messaggi.texts()[0].toStdString();
+    {
+        QFile inMezzo(tmp.file(QStringLiteral("bloccata")));
+        ASSERT_TRUE(inMezzo.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(f->salvaPng(tmp.file(QStringLiteral("bloccata/grafico.png"))));
+    ASSERT_EQ(messaggi.texts().size(), 2);
+    EXPECT_TRUE(messaggi.texts()[1].endsWith(QStringLiteral("è un file, non una cartella"))) << messaggi.texts()[1].toStdString();
+    messaggi.clear();
     // A full disk: told, and the earlier file of that name stays whole.
     {
         testsupport::DiscoPieno disco(tmp.file(QStringLiteral("pieno")));

@@ -10,9 +10,21 @@ namespace fw::platform {
 
 QString motivoSistema(int codice)
 {
-    // Qt's words, as its file errors give them (in Italian once the program's
-    // translation is installed).
-    return qt_error_string(codice);
+    // Qt's words for the common reasons (no rights, no such file, a full
+    // disk: in Italian once the program's translation is installed); its
+    // translation leaves the others to the system, in English, so they are
+    // said here.
+    switch (codice) {
+    case ENOTDIR: return QStringLiteral("non è una cartella");
+    case EISDIR: return QStringLiteral("è una cartella");
+    case EPERM: return QStringLiteral("operazione non permessa");
+    case EDQUOT: return QStringLiteral("spazio concesso sul disco esaurito");
+    case EFBIG: return QStringLiteral("file troppo grande");
+    case EROFS: return QStringLiteral("disco di sola lettura");
+    case EIO: return QStringLiteral("errore di lettura o scrittura sul disco");
+    case EBUSY: return QStringLiteral("in uso");
+    default: return qt_error_string(codice);
+    }
 }
 
 bool creaCartella(const QString& cartella, QString* motivo)
