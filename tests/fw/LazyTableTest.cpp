@@ -161,8 +161,10 @@ TEST_F(LazyTableFixture, CommittingClosesAnOpenCursor)
 
 // A view whose writes run through triggers (the insert gives no database key
 // back), a table whose trigger writes R, routines that write R (a procedure,
-// a selectable procedure, a function, and through dynamic SQL), a trigger of
-// R that moves another row of R, and a table that has nothing to do with R.
+// a selectable procedure, a function, a package, and through dynamic SQL),
+// code that runs them without being named (a trigger, a procedure, a view's
+// column, a computed column, checks, an expression index), a trigger of R
+// that moves another row of R, and tables that have nothing to do with R.
 struct LazyTableWritesFixture : LazyTableFixture {
     void SetUp() override
     {
@@ -199,6 +201,30 @@ struct LazyTableWritesFixture : LazyTableFixture {
             "CREATE TRIGGER R_AI FOR R AFTER INSERT AS BEGIN"
             " IF (NEW.NOME STARTING WITH 'sposta ') THEN UPDATE R SET ID = CAST(SUBSTRING(NEW.NOME FROM 8 FOR 9) AS INTEGER)"
             " WHERE ID = 40000000; END",
+            // packaged code: the catalogue names a packaged routine apart from its package
+            "CREATE PACKAGE PKG AS BEGIN PROCEDURE SPOSTA (DA INTEGER, A INTEGER);"
+            " FUNCTION FS (DA INTEGER, A INTEGER) RETURNS INTEGER; END",
+            "CREATE PACKAGE BODY PKG AS BEGIN"
+            " PROCEDURE SPOSTA (DA INTEGER, A INTEGER) AS BEGIN UPDATE R SET ID = :A WHERE ID = :DA; END"
+            " FUNCTION FS (DA INTEGER, A INTEGER) RETURNS INTEGER AS BEGIN"
+            " UPDATE R SET ID = :A WHERE ID = :DA; RETURN ROW_COUNT; END END",
+            "CREATE TABLE CHIAMA_PKG (DA INTEGER, A INTEGER)",
+            "CREATE TRIGGER CHIAMA_PKG_AI FOR CHIAMA_PKG AFTER INSERT AS BEGIN EXECUTE PROCEDURE PKG.SPOSTA(NEW.DA, NEW.A); END",
+            "CREATE PROCEDURE P_CHIAMA (DA INTEGER, A INTEGER) RETURNS (N INTEGER) AS BEGIN"
+            " EXECUTE PROCEDURE PKG.SPOSTA(:DA, :A); N = 1; SUSPEND; END",
+            "CREATE VIEW VF (N) AS SELECT PKG.FS(40000000, 5) FROM RDB$DATABASE",
+            "CREATE TABLE CHK (ID INTEGER CHECK (PKG.FS(ID, 5) >= 0))",
+            // code the catalogue files under a column's domain or an index, not the relation
+            "CREATE TABLE CC (ID INTEGER, C COMPUTED BY (SPOSTA_F(40000000, 5)))",
+            "INSERT INTO CC (ID) VALUES (1)",
+            "CREATE VIEW VCC (C) AS SELECT C FROM CC",
+            "CREATE VIEW VVCC (C) AS SELECT C FROM VCC",
+            "CREATE DOMAIN D_SPOSTA INTEGER CHECK (SPOSTA_F(VALUE, 5) >= 0)",
+            "CREATE TABLE DOM (DA D_SPOSTA)",
+            "CREATE TABLE IDX (DA INTEGER)",
+            "CREATE INDEX IDX_F ON IDX COMPUTED BY (SPOSTA_F(DA, 5))",
+            "CREATE TABLE LEGGE (ID INTEGER, C COMPUTED BY (CONTA_ALTRA()))",
+            "INSERT INTO LEGGE (ID) VALUES (1)",
         };
         for (const char* d : ddl) db.executeImmediate(QString::fromLatin1(d));
     }
@@ -339,9 +365,27 @@ TEST_F(LazyTableWritesFixture, AWriteReachingAPartlyReadTableMakesItReadOn)
              t.post();
          },
          true, true},
+        {"trigger calling a packaged procedure", "R", sql(QStringLiteral("INSERT INTO CHIAMA_PKG VALUES (%1)").arg(daA)), true},
+        {"procedure calling a packaged procedure", "R", apri(QStringLiteral("SELECT N FROM P_CHIAMA(%1)").arg(daA)), true},
+        {"packaged function in a select", "R", apri(QStringLiteral("SELECT PKG.FS(%1) FROM RDB$DATABASE").arg(daA)), true},
+        {"view over a packaged function", "R", apri(QStringLiteral("SELECT N FROM VF")), true},
+        {"view over a packaged function, opened as a table", "R",
+         [&](LazyTableWritesFixture& f, Table&) {
+             Table v(&f.db, &f.tr);
+             v.setTableName(QStringLiteral("VF"));
+             v.open();
+         },
+         true},
+        {"check calling a packaged function", "R", sql(QStringLiteral("INSERT INTO CHK VALUES (%1)").arg(lontano)), true},
+        {"computed column calling a writing function", "R", apri(QStringLiteral("SELECT C FROM CC")), true},
+        {"view over a view of a computed column", "R", apri(QStringLiteral("SELECT C FROM VVCC")), true},
+        {"domain check calling a writing function", "R", sql(QStringLiteral("INSERT INTO DOM VALUES (%1)").arg(lontano)), true},
+        {"expression index calling a writing function", "R", sql(QStringLiteral("INSERT INTO IDX VALUES (%1)").arg(lontano)),
+         true},
         {"a table it does not show", "R", sql(QStringLiteral("INSERT INTO ALTRA VALUES (1)")), false},
         {"a plain select", "R", apri(QStringLiteral("SELECT COUNT(*) FROM R")), false},
         {"a function that reads another table", "R", apri(QStringLiteral("SELECT CONTA_ALTRA() FROM RDB$DATABASE")), false},
+        {"a computed column that reads another table", "R", apri(QStringLiteral("SELECT C FROM LEGGE")), false},
     };
     const QMap<int, int> primaDi = stored();
     for (const Caso& c : casi) {

@@ -30,6 +30,7 @@ QList<QVector<QVariant>> rows(Database* db, Transaction* tr, const QString& sql,
 const QString kKinds = QStringLiteral("(0, 1, 5, 15, 18, 19)");
 const QString kCodeKinds = QStringLiteral("(1, 5, 15, 18, 19)");
 constexpr int kView = 1;
+constexpr int kRoutine = 5;
 
 // What a relation or view reads, at any depth.
 QSet<QString> readClosure(Database* db, Transaction* tr, const QString& start)
@@ -60,18 +61,26 @@ bool writesUntold(const QVariant& source)
     return source.isNull() || dynamic.match(source.toString()).hasMatch();
 }
 
-// Walks from a written relation or a called routine through views written,
-// triggers fired and routines called. A name reached through code counts in
-// beyond; a relation reached only by the write itself (the target, the
-// tables of a view written) in direct.
-Reach walk(Database* db, Transaction* tr, const QString& start, bool routine)
+// A dependency on a packaged routine names the routine and, apart, its
+// package: the package stands for it.
+QString dependedOn(const QVector<QVariant>& r, int nameAt, int packageAt)
 {
-    const QString own = QStringLiteral("SELECT RDB$DEPENDED_ON_NAME, RDB$DEPENDED_ON_TYPE, RDB$DEPENDENT_TYPE FROM RDB$DEPENDENCIES"
-                                       " WHERE RDB$DEPENDENT_NAME = ? AND RDB$DEPENDENT_TYPE IN ")
+    const QString package = name(r.value(packageAt));
+    return package.isEmpty() ? name(r.value(nameAt)) : package;
+}
+
+// Walks from a written relation or a called routine through views written,
+// triggers fired, the code the relations reached run and routines called. A
+// name reached through code counts in beyond; a relation reached only by the
+// write itself (the target, the tables of a view written) in direct.
+Reach walk(Database* db, Transaction* tr, const QString& start, bool routine, const Code& code)
+{
+    const QString own = QStringLiteral("SELECT RDB$DEPENDED_ON_NAME, RDB$DEPENDED_ON_TYPE, RDB$DEPENDENT_TYPE, RDB$PACKAGE_NAME"
+                                       " FROM RDB$DEPENDENCIES WHERE RDB$DEPENDENT_NAME = ? AND RDB$DEPENDENT_TYPE IN ")
                         + kCodeKinds + QStringLiteral(" AND RDB$DEPENDED_ON_TYPE IN ") + kKinds;
     // A trigger's use of its own relation's NEW and OLD columns is named with
     // the column; a statement on that relation also without one.
-    const QString triggers = QStringLiteral("SELECT D.RDB$DEPENDED_ON_NAME, D.RDB$DEPENDED_ON_TYPE FROM RDB$TRIGGERS T"
+    const QString triggers = QStringLiteral("SELECT D.RDB$DEPENDED_ON_NAME, D.RDB$DEPENDED_ON_TYPE, D.RDB$PACKAGE_NAME FROM RDB$TRIGGERS T"
                                             " JOIN RDB$DEPENDENCIES D ON D.RDB$DEPENDENT_NAME = T.RDB$TRIGGER_NAME"
                                             " AND D.RDB$DEPENDENT_TYPE = 2"
                                             " WHERE T.RDB$RELATION_NAME = ? AND D.RDB$DEPENDED_ON_TYPE IN ")
@@ -79,11 +88,14 @@ Reach walk(Database* db, Transaction* tr, const QString& start, bool routine)
                              + QStringLiteral(" AND (D.RDB$DEPENDED_ON_NAME <> T.RDB$RELATION_NAME OR D.RDB$FIELD_NAME IS NULL)");
     const QString triggerSources = QStringLiteral("SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = ?"
                                                   " AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0");
+    // The code behind a name: 0 with its source, 1 code that runs no SQL of
+    // ours (a legacy external function, a system package), 2 a package.
     const QString routineSources = QStringLiteral(
-        "SELECT RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ? AND RDB$PACKAGE_NAME IS NULL"
-        " UNION ALL SELECT RDB$FUNCTION_SOURCE FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL"
-        " AND COALESCE(RDB$LEGACY_FLAG, 0) = 0"
-        " UNION ALL SELECT RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES WHERE RDB$PACKAGE_NAME = ?");
+        "SELECT 0, RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ? AND RDB$PACKAGE_NAME IS NULL"
+        " UNION ALL SELECT CASE WHEN COALESCE(RDB$LEGACY_FLAG, 0) = 0 THEN 0 ELSE 1 END, RDB$FUNCTION_SOURCE FROM RDB$FUNCTIONS"
+        " WHERE RDB$FUNCTION_NAME = ? AND RDB$PACKAGE_NAME IS NULL"
+        " UNION ALL SELECT CASE WHEN COALESCE(RDB$SYSTEM_FLAG, 0) = 0 THEN 2 ELSE 1 END, NULL FROM RDB$PACKAGES"
+        " WHERE RDB$PACKAGE_NAME = ?");
 
     Reach reach;
     struct Step { QString name; bool code; bool viaCode; };
@@ -102,17 +114,22 @@ Reach walk(Database* db, Transaction* tr, const QString& start, bool routine)
         for (const auto& r : rows(db, tr, own, {s.name})) {
             // a view written passes the write on to its tables; code writes on its own
             const bool viaCode = s.viaCode || r.value(2).toInt() != kView;
-            reached(name(r.value(0)), r.value(1).toInt(), viaCode);
+            reached(dependedOn(r, 0, 3), r.value(1).toInt(), viaCode);
         }
         if (s.code) {
+            // code not found (a packaged routine taken for a standalone one)
+            // or a package's, whose routines the catalogue does not tell apart:
+            // where it writes cannot be told
             const auto src = rows(db, tr, routineSources, {s.name, s.name, s.name});
+            if (src.isEmpty()) reach.unknown = true;
             for (const auto& r : src)
-                if (writesUntold(r.value(0))) reach.unknown = true;
+                if (r.value(0).toInt() == 2 || (r.value(0).toInt() == 0 && writesUntold(r.value(1)))) reach.unknown = true;
             continue;
         }
+        for (const QString& c : code.runBy.value(s.name)) reached(c, kRoutine, true);
         for (const auto& r : rows(db, tr, triggerSources, {s.name}))
             if (writesUntold(r.value(0))) reach.unknown = true;
-        for (const auto& r : rows(db, tr, triggers, {s.name})) reached(name(r.value(0)), r.value(1).toInt(), true);
+        for (const auto& r : rows(db, tr, triggers, {s.name})) reached(dependedOn(r, 0, 2), r.value(1).toInt(), true);
     }
     reach.direct -= reach.beyond;
     return reach;
@@ -200,50 +217,71 @@ QString writeTarget(const QString& sql)
     return m.captured(2).toUpper();
 }
 
-Reach reachOfWrite(Database* db, Transaction* tr, const QString& target) { return walk(db, tr, target, false); }
-
-Reach reachOfCall(Database* db, Transaction* tr, const QString& routine) { return walk(db, tr, routine, true); }
-
-QSet<QString> routineNames(Database* db, Transaction* tr)
+Reach reachOfWrite(Database* db, Transaction* tr, const QString& target, const Code& code)
 {
-    QSet<QString> names;
-    const auto r = rows(db, tr,
-                        QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PACKAGE_NAME IS NULL"
-                                       " UNION SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE RDB$PACKAGE_NAME IS NULL"
-                                       " AND COALESCE(RDB$LEGACY_FLAG, 0) = 0 AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
-                                       " UNION SELECT RDB$PACKAGE_NAME FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
-                        {});
-    for (const auto& x : r) names.insert(name(x.value(0)));
-    return names;
+    return walk(db, tr, target, false, code);
 }
 
-QHash<QString, QSet<QString>> routinesReadByViews(Database* db, Transaction* tr, const QSet<QString>& routines)
+Reach reachOfCall(Database* db, Transaction* tr, const QString& routine, const Code& code)
 {
-    QHash<QString, QSet<QString>> uses;   // view -> views and routines it reads directly
-    const auto r = rows(db, tr,
-                        QStringLiteral("SELECT RDB$DEPENDENT_NAME, RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES"
-                                       " WHERE RDB$DEPENDENT_TYPE = %1 AND RDB$DEPENDED_ON_TYPE IN %2")
-                            .arg(kView)
-                            .arg(kCodeKinds),
-                        {});
-    for (const auto& x : r) uses[name(x.value(0))].insert(name(x.value(1)));
-    QHash<QString, QSet<QString>> out;
-    for (auto it = uses.cbegin(); it != uses.cend(); ++it) {
-        QSet<QString> seen;
-        QStringList work{it.key()};
+    return walk(db, tr, routine, true, code);
+}
+
+Code codeOf(Database* db, Transaction* tr)
+{
+    Code code;
+    const auto names = rows(db, tr,
+                            QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PACKAGE_NAME IS NULL"
+                                           " UNION SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE RDB$PACKAGE_NAME IS NULL"
+                                           " AND COALESCE(RDB$LEGACY_FLAG, 0) = 0 AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+                                           " UNION SELECT RDB$PACKAGE_NAME FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+                            {});
+    for (const auto& x : names) code.callable.insert(name(x.value(0)));
+
+    // What each relation reads (a view: its relations) and the code it runs
+    // itself. A computed column's expression, a view's expression column and
+    // a domain's check are the dependencies of the column's domain (field
+    // source); an expression index's, of the index.
+    const QString codeKinds = QStringLiteral("(5, 15, 18, 19)");
+    const auto edges = rows(db, tr,
+                            QStringLiteral("SELECT RDB$DEPENDENT_NAME, RDB$DEPENDED_ON_NAME, RDB$DEPENDED_ON_TYPE, RDB$PACKAGE_NAME"
+                                           " FROM RDB$DEPENDENCIES WHERE RDB$DEPENDENT_TYPE = %1 AND RDB$DEPENDED_ON_TYPE IN %2"
+                                           " UNION SELECT F.RDB$RELATION_NAME, D.RDB$DEPENDED_ON_NAME, D.RDB$DEPENDED_ON_TYPE,"
+                                           " D.RDB$PACKAGE_NAME FROM RDB$RELATION_FIELDS F JOIN RDB$DEPENDENCIES D"
+                                           " ON D.RDB$DEPENDENT_NAME = F.RDB$FIELD_SOURCE AND D.RDB$DEPENDENT_TYPE IN (3, 4)"
+                                           " WHERE COALESCE(F.RDB$SYSTEM_FLAG, 0) = 0 AND D.RDB$DEPENDED_ON_TYPE IN %3"
+                                           " UNION SELECT I.RDB$RELATION_NAME, D.RDB$DEPENDED_ON_NAME, D.RDB$DEPENDED_ON_TYPE,"
+                                           " D.RDB$PACKAGE_NAME FROM RDB$INDICES I JOIN RDB$DEPENDENCIES D"
+                                           " ON D.RDB$DEPENDENT_NAME = I.RDB$INDEX_NAME AND D.RDB$DEPENDENT_TYPE = 6"
+                                           " WHERE D.RDB$DEPENDED_ON_TYPE IN %3")
+                                .arg(kView)
+                                .arg(kKinds, codeKinds),
+                            {});
+    QHash<QString, QSet<QString>> reads;   // relation -> relations it reads
+    QHash<QString, QSet<QString>> runs;    // relation -> code it runs itself
+    for (const auto& x : edges) {
+        const int type = x.value(2).toInt();
+        if (type == 0 || type == kView) reads[name(x.value(0))].insert(name(x.value(1)));
+        else runs[name(x.value(0))].insert(dependedOn(x, 1, 3));
+    }
+    QSet<QString> relations(runs.keyBegin(), runs.keyEnd());
+    for (auto it = reads.cbegin(); it != reads.cend(); ++it) relations.insert(it.key());
+    for (const QString& start : relations) {
+        QSet<QString> seen{start};
+        QStringList work{start};
         QSet<QString> found;
         while (!work.isEmpty()) {
             const QString v = work.takeLast();
-            for (const QString& d : uses.value(v)) {
-                if (seen.contains(d)) continue;
-                seen.insert(d);
-                if (routines.contains(d)) found.insert(d);
-                else work.append(d);
-            }
+            found.unite(runs.value(v));
+            for (const QString& d : reads.value(v))
+                if (!seen.contains(d)) {
+                    seen.insert(d);
+                    work.append(d);
+                }
         }
-        if (!found.isEmpty()) out.insert(it.key(), found);
+        if (!found.isEmpty()) code.runBy.insert(start, found);
     }
-    return out;
+    return code;
 }
 
 QStringList namesIn(const QString& sql)

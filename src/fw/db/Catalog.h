@@ -23,21 +23,32 @@ QString writeTarget(const QString& sql);
 struct Reach {
     QSet<QString> direct;   // where the write itself lands: the target, the tables of a view written
     QSet<QString> beyond;   // what the triggers and routines it runs may change (more than is written, never less)
-    bool unknown = false;   // some of that code writes where the catalogue cannot tell (dynamic SQL, no source)
+    bool unknown = false;   // some of that code writes where the catalogue cannot tell (dynamic SQL, no source, a package)
 };
 
-// A write to target: the target and a view's tables, and through their
-// triggers (foreign-key actions among them) and the routines those call,
-// at any depth, what else may change.
-Reach reachOfWrite(Database* db, Transaction* tr, const QString& target);
-// A call of a procedure, function or package: what its code may change.
-Reach reachOfCall(Database* db, Transaction* tr, const QString& routine);
+// The code of a database that runs without a statement naming it, read from
+// the whole catalogue at once.
+struct Code {
+    // What a statement can call by name: procedures, functions and packages
+    // (legacy external functions run no SQL and are left out).
+    QSet<QString> callable;
+    // A relation -> the routines reading or writing it runs besides its
+    // triggers: what its columns are computed by (a view's expressions
+    // among them), its domains' checks, its expression indices; for a view,
+    // also what the relations it reads run, at any depth. A packaged
+    // routine is named by its package.
+    QHash<QString, QSet<QString>> runBy;
+};
+Code codeOf(Database* db, Transaction* tr);
 
-// The procedures, functions and packages a statement can call by name
-// (legacy external functions run no SQL and are left out).
-QSet<QString> routineNames(Database* db, Transaction* tr);
-// The views whose rows come from running routines: each with those routines.
-QHash<QString, QSet<QString>> routinesReadByViews(Database* db, Transaction* tr, const QSet<QString>& routines);
+// A write to target: the target and a view's tables, and through their
+// triggers (foreign-key actions and checks among them), the code in code's
+// runBy and the routines all of these call, at any depth, what else may
+// change. A package reached counts as unknown: what its routines touch is
+// not told routine by routine.
+Reach reachOfWrite(Database* db, Transaction* tr, const QString& target, const Code& code);
+// A call of a procedure, function or package: what its code may change.
+Reach reachOfCall(Database* db, Transaction* tr, const QString& routine, const Code& code);
 
 // The names a statement's text uses, outside literals and comments (a bare
 // name upper-cased, as the server reads it), in order.

@@ -178,9 +178,8 @@ bool Transaction::readCommitted() const
 void Transaction::forgetCatalog()
 {
     m_reach.clear();
-    m_routinesKnown = false;
-    m_routines.clear();
-    m_viewRoutines.clear();
+    m_codeKnown = false;
+    m_code = Code();
 }
 
 // Committed or rolled back: the catalogue may have changed, nothing is written yet.
@@ -190,21 +189,26 @@ void Transaction::workEnded()
     m_wrote = false;
 }
 
-bool Transaction::routinesCalled(const QStringList& names, QSet<QString>& called)
+bool Transaction::knowCode()
 {
-    if (!m_routinesKnown) {
+    if (!m_codeKnown) {
         try {
-            m_routines = routineNames(m_db, this);
-            m_viewRoutines = routinesReadByViews(m_db, this, m_routines);
+            m_code = codeOf(m_db, this);
         } catch (const DbError&) {
             return false;
         }
-        m_routinesKnown = true;
+        m_codeKnown = true;
     }
+    return true;
+}
+
+bool Transaction::routinesCalled(const QStringList& names, QSet<QString>& called)
+{
+    if (!knowCode()) return false;
     for (const QString& n : names) {
-        if (m_routines.contains(n)) called.insert(n);
-        auto it = m_viewRoutines.constFind(n);
-        if (it != m_viewRoutines.constEnd()) called.unite(*it);
+        if (m_code.callable.contains(n)) called.insert(n);
+        auto it = m_code.runBy.constFind(n);
+        if (it != m_code.runBy.constEnd()) called.unite(*it);
     }
     return true;
 }
@@ -267,11 +271,13 @@ void Transaction::readOn(const QString& target, const QSet<QString>& routines, c
     QSet<QString> direct, beyond;
     auto add = [&](const QString& key, const QString& n, bool call) {
         auto it = m_reach.constFind(key);
-        if (it == m_reach.constEnd()) it = m_reach.insert(key, call ? reachOfCall(m_db, this, n) : reachOfWrite(m_db, this, n));
+        if (it == m_reach.constEnd())
+            it = m_reach.insert(key, call ? reachOfCall(m_db, this, n, m_code) : reachOfWrite(m_db, this, n, m_code));
         direct.unite(it->direct);
         beyond.unite(it->beyond);
         if (it->unknown) all = true;
     };
+    if (!all && !knowCode()) all = true;
     if (!all) {
         try {
             if (!target.isEmpty()) add(QStringLiteral("W:") + target, target, false);

@@ -84,15 +84,15 @@ private:
     QList<Table*> m_reading;
     void readOn(const QString& target, const QSet<QString>& routines, const DataSet* writer, bool all);
     // Adds to called the routines that names call, directly or through the
-    // views they read; false when the catalogue could not be read.
+    // relations they read; false when the catalogue could not be read.
     bool routinesCalled(const QStringList& names, QSet<QString>& called);
+    bool knowCode();   // reads m_code once; false when the catalogue could not be read
     void forgetCatalog();
     void workEnded();
     bool m_wrote = false;
     QHash<QString, Reach> m_reach;           // what a write to a relation or a call of a routine reaches, asked once
-    bool m_routinesKnown = false;
-    QSet<QString> m_routines;
-    QHash<QString, QSet<QString>> m_viewRoutines;
+    bool m_codeKnown = false;
+    Code m_code;                             // the catalogue's code, read once
 };
 
 // The transaction a dataset works in: tr, or db's default one; connects db
