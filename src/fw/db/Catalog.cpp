@@ -29,6 +29,7 @@ QList<QVector<QVariant>> rows(Database* db, Transaction* tr, const QString& sql,
 // write them: tables, views, procedures, functions, packages.
 const QString kKinds = QStringLiteral("(0, 1, 5, 15, 18, 19)");
 const QString kCodeKinds = QStringLiteral("(1, 5, 15, 18, 19)");
+const QString kRoutineKinds = QStringLiteral("(5, 15, 18, 19)");
 constexpr int kView = 1;
 constexpr int kRoutine = 5;
 
@@ -242,7 +243,6 @@ Code codeOf(Database* db, Transaction* tr)
     // itself. A computed column's expression, a view's expression column and
     // a domain's check are the dependencies of the column's domain (field
     // source); an expression index's, of the index.
-    const QString codeKinds = QStringLiteral("(5, 15, 18, 19)");
     const auto edges = rows(db, tr,
                             QStringLiteral("SELECT RDB$DEPENDENT_NAME, RDB$DEPENDED_ON_NAME, RDB$DEPENDED_ON_TYPE, RDB$PACKAGE_NAME"
                                            " FROM RDB$DEPENDENCIES WHERE RDB$DEPENDENT_TYPE = %1 AND RDB$DEPENDED_ON_TYPE IN %2"
@@ -255,7 +255,7 @@ Code codeOf(Database* db, Transaction* tr)
                                            " ON D.RDB$DEPENDENT_NAME = I.RDB$INDEX_NAME AND D.RDB$DEPENDENT_TYPE = 6"
                                            " WHERE D.RDB$DEPENDED_ON_TYPE IN %3")
                                 .arg(kView)
-                                .arg(kKinds, codeKinds),
+                                .arg(kKinds, kRoutineKinds),
                             {});
     QHash<QString, QSet<QString>> reads;   // relation -> relations it reads
     QHash<QString, QSet<QString>> runs;    // relation -> code it runs itself

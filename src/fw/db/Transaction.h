@@ -53,8 +53,8 @@ public:
     // statement runs that may write, each of them that shows what the write
     // may reach reads its remaining rows; the writer itself does too when
     // its own triggers may move other rows. Where it cannot be told what is
-    // written (routines whose writes the catalogue cannot follow, dynamic
-    // SQL, statements of unknown kind) every one reads on.
+    // written (routines whose writes the catalogue cannot follow, packaged
+    // code, dynamic SQL, statements of unknown kind) every one reads on.
     void addReading(Table* t);
     void removeReading(Table* t);
     bool hasReading() const { return !m_reading.isEmpty(); }
