@@ -45,7 +45,8 @@ bool ScriviValoreTabX(fw::Query& Query, fw::Transaction& Transazione, const QStr
         Query.close();
         Query.sql().clear();
         if (!esiste) {
-            Query.sql().add(QStringLiteral("INSERT INTO TABX (CODICE,NOME,") + fw::quoteIdentifier(Colonna) + QStringLiteral(",UTENTE) VALUES("));
+            Query.sql().add(QStringLiteral("INSERT INTO TABX (CODICE,NOME,") + fw::quoteIdentifier(Colonna)
+                            + QStringLiteral(",UTENTE) VALUES("));
             Query.sql().add(QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"));
             Query.sql().add(nomeSql(Nome) + QStringLiteral(","));
             Query.sql().add(SqlTesto(Valore) + QStringLiteral(","));

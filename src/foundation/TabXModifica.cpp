@@ -306,7 +306,8 @@ bool TTabXForm::SetGeneratore(const QString& Nome, const QString& Valore)
 {
     fw::Transaction tr(IBDatabase1.get());
     fw::Query q(IBDatabase1.get(), &tr);
-    q.sql().add(QStringLiteral("SET GENERATOR ") + fw::quoteIdentifier(Nome) + QStringLiteral(" TO ") + Valore + QLatin1Char(';'));
+    q.sql().add(QStringLiteral("SET GENERATOR ") + fw::quoteIdentifier(Nome) + QStringLiteral(" TO ") + Valore
+                + QLatin1Char(';'));
     q.execSQL();
     tr.commit();
     return true;
@@ -318,7 +319,8 @@ bool TTabXForm::CheckGeneratore(const QString& Nome)
     fw::Query q(IBDatabase1.get(), &tr);
     q.sql().add(QStringLiteral("SELECT RDB$GENERATOR_NAME"));
     q.sql().add(QStringLiteral("FROM RDB$GENERATORS"));
-    q.sql().add(QStringLiteral("WHERE RDB$GENERATOR_NAME=") + SqlTestoQuotato(Nome, SqlVuoto::TestoVuoto) + QLatin1Char(';'));
+    q.sql().add(QStringLiteral("WHERE RDB$GENERATOR_NAME=") + SqlTestoQuotato(Nome, SqlVuoto::TestoVuoto)
+                + QLatin1Char(';'));
     q.open();
     const bool c = !q.isEmpty();
     q.close();

@@ -441,7 +441,8 @@ void TDGXGrid::ApplicaOrdinamento()
                     QStringLiteral("ORDER BY B.RDB$FIELD_POSITION")});
             QStringList chiave;
             for (a.q.first(); !a.q.eof(); a.q.next())
-                chiave << fw::quoteIdentifier(tabella) + QLatin1Char('.') + fw::quoteIdentifier(a.q.field(0)->asString().trimmed());
+                chiave << fw::quoteIdentifier(tabella) + QLatin1Char('.')
+                              + fw::quoteIdentifier(a.q.field(0)->asString().trimmed());
             a.conferma();
             // An aliased table cannot be named in ORDER BY: the server must accept the lines.
             const QStringList ordine{QStringLiteral("ORDER BY ") + chiave.join(QLatin1Char(','))};
