@@ -3,6 +3,7 @@
 #include "foundation/SqlLiterals.h"
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
+#include "fw/db/Identifier.h"
 #include "fw/platform/Printers.h"
 #include <QLineEdit>
 #include <QWidget>
@@ -130,8 +131,8 @@ bool TDataModuleDocF::MagazzinoDellaLinea(const QString& Linea, const QString& T
     if (L.isEmpty()) {
         QueryAux2.close();
         QueryAux2.sql().clear();
-        QueryAux2.sql().add(QStringLiteral("SELECT LINEA FROM ") + Tabella + QStringLiteral(" WHERE ID=") +
-                            SqlTestoQuotato(ID, SqlVuoto::TestoVuoto));
+        QueryAux2.sql().add(QStringLiteral("SELECT LINEA FROM ") + fw::quoteIdentifier(Tabella)
+                            + QStringLiteral(" WHERE ID=") + SqlTestoQuotato(ID, SqlVuoto::TestoVuoto));
         QueryAux2.open();
         if (!QueryAux2.isEmpty()) {
             QueryAux2.first();

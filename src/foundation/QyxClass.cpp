@@ -1,5 +1,6 @@
 #include "foundation/QyxClass.h"
 #include "fw/db/Database.h"
+#include "fw/db/Identifier.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
 #include "fw/platform/IniFile.h"
@@ -189,7 +190,7 @@ void PreparaUpdateSQL(fw::Query& Query, const QString& Tipo, const QString& Tabe
     if (!Query.active()) Query.open();
     QStringList nomi;
     for (int i = 0; i < Query.fieldCount(); ++i)
-        if (!Query.field(i)->calculated()) nomi << Query.field(i)->fieldName();
+        if (!Query.field(i)->calculated()) nomi << fw::quoteIdentifier(Query.field(i)->fieldName());
     const QString tabella = QLatin1Char('"') + Tabella + QLatin1Char('"');
     const int ultimo = int(nomi.size()) - 1;
     auto virgola = [&](int i) { return i < ultimo ? QStringLiteral(",") : QString(); };

@@ -1,5 +1,6 @@
 #include "foundation/TabXContratto.h"
 #include "foundation/SqlLiterals.h"
+#include "fw/db/Identifier.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
 #include <stdexcept>
@@ -21,7 +22,7 @@ QString LeggiValoreTabX(fw::Query& Query, const QString& Colonna, const QString&
 {
     Query.close();
     Query.sql().clear();
-    Query.sql().add(QStringLiteral("SELECT ") + Colonna + QStringLiteral(" FROM TABX"));
+    Query.sql().add(QStringLiteral("SELECT ") + fw::quoteIdentifier(Colonna) + QStringLiteral(" FROM TABX"));
     Query.sql().add(dove(Nome));
     if (PerUtente) Query.sql().add(rigaUtente(Utente));
     Query.open();
@@ -44,18 +45,19 @@ bool ScriviValoreTabX(fw::Query& Query, fw::Transaction& Transazione, const QStr
         Query.close();
         Query.sql().clear();
         if (!esiste) {
-            Query.sql().add(QStringLiteral("INSERT INTO TABX (CODICE,NOME,") + Colonna + QStringLiteral(",UTENTE) VALUES("));
+            Query.sql().add(QStringLiteral("INSERT INTO TABX (CODICE,NOME,") + fw::quoteIdentifier(Colonna)
+                            + QStringLiteral(",UTENTE) VALUES("));
             Query.sql().add(QStringLiteral("GEN_ID(CODICETABXCOUNTER,1),"));
             Query.sql().add(nomeSql(Nome) + QStringLiteral(","));
             Query.sql().add(SqlTesto(Valore) + QStringLiteral(","));
             Query.sql().add(PerUtente ? utenteSql(Utente) + QStringLiteral(")") : QStringLiteral("NULL)"));
         } else if (Vuoto == TabXVuoto::Null) {
             Query.sql().add(QStringLiteral("UPDATE TABX SET"));
-            Query.sql().add(Colonna + QStringLiteral("=") + SqlTesto(Valore));
+            Query.sql().add(fw::quoteIdentifier(Colonna) + QStringLiteral("=") + SqlTesto(Valore));
             Query.sql().add(dove(Nome));
             if (PerUtente) Query.sql().add(rigaUtente(Utente));
         } else {
-            Query.sql().add(QStringLiteral("UPDATE TABX SET ") + Colonna + QStringLiteral("=") +
+            Query.sql().add(QStringLiteral("UPDATE TABX SET ") + fw::quoteIdentifier(Colonna) + QStringLiteral("=") +
                             SqlTesto(Valore, SqlVuoto::TestoVuoto));
             Query.sql().add(dove(Nome));
             if (PerUtente) Query.sql().add(rigaUtente(Utente));

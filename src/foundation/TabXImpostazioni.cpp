@@ -5,6 +5,7 @@
 #include "foundation/TabXLetterali.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
+#include "fw/db/Identifier.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
 #include "fw/platform/Library.h"
@@ -191,7 +192,7 @@ void TTabXForm::AggiornaParametriTabX()
 QString TTabXForm::ValoreGeneratore(const QString& Nome, QString& Valore)
 {
     fw::Query q(IBDatabase1.get(), IBDatabase1->defaultTransaction());
-    q.sql() << QStringLiteral("SELECT GEN_ID(") + Nome + QStringLiteral(",1) FROM RDB$DATABASE;");
+    q.sql() << QStringLiteral("SELECT GEN_ID(") + fw::quoteIdentifier(Nome) + QStringLiteral(",1) FROM RDB$DATABASE;");
     q.open();
     Valore = QString::number(q.field(0)->asLargeInt());
     return Valore;

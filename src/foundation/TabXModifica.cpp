@@ -5,10 +5,12 @@
 #include "foundation/TabX.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
+#include "fw/db/Identifier.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
 #include "fw/ui/Messages.h"
+#include "fw/ui/Protetto.h"
 #include <QAbstractButton>
 #include <QIcon>
 
@@ -55,6 +57,14 @@ void Esegui(fw::DataSet* ds, const QString& sql)
     fw::Query q(databaseDi(ds), transazioneDi(ds));
     q.sql().add(sql);
     q.execSQL();
+}
+
+// The dataset's key (its first field) as written in a statement.
+QString NomeChiave(fw::DataSet* ds) { return fw::quoteIdentifier(ds->field(0)->fieldName()); }
+
+QString SelezionaGeneratore(const QString& Generatore)
+{
+    return QStringLiteral("SELECT GEN_ID(") + fw::quoteIdentifier(Generatore) + QStringLiteral(",1) FROM RDB$DATABASE;");
 }
 
 // The field list of a table's first index, for its opening select: the
@@ -147,8 +157,8 @@ void TTabXForm::NuovoIntSuMax(fw::DataSet* Dataset, const QString& Tabella, int&
                               quint8& Riposiziona)
 {
     ChiudiTransEAggiorna(Dataset, Posizione, Pulsante, Riposiziona);
-    const QVariant max = Scalare(Dataset, QStringLiteral("SELECT MAX(") + Dataset->field(0)->fieldName()
-                                              + QStringLiteral(") FROM ") + Tabella);
+    const QVariant max = Scalare(Dataset, QStringLiteral("SELECT MAX(") + NomeChiave(Dataset) + QStringLiteral(") FROM ")
+                                              + fw::quoteIdentifier(Tabella));
     const qint64 chiave = max.isNull() ? 1 : max.toLongLong() + 1;
     Dataset->append();
     Dataset->field(0)->setValue(chiave);
@@ -160,7 +170,7 @@ void TTabXForm::NuovoIntSuGeneratore(fw::DataSet* Dataset, const QString& Genera
                                      QAbstractButton* Pulsante, quint8& Riposiziona)
 {
     ChiudiTransEAggiorna(Dataset, Posizione, Pulsante, Riposiziona);
-    const QVariant v = Scalare(Dataset, QStringLiteral("SELECT GEN_ID(") + Generatore + QStringLiteral(",1) FROM RDB$DATABASE;"));
+    const QVariant v = Scalare(Dataset, SelezionaGeneratore(Generatore));
     Dataset->append();
     Dataset->field(0)->setValue(v);
     SegnaPulsante(Pulsante, true);
@@ -170,8 +180,8 @@ void TTabXForm::NuovoIntSuGenSQL(fw::DataSet* Dataset, const QString& Generatore
                                  int& Posizione, QAbstractButton* Pulsante, quint8& Riposiziona)
 {
     ChiudiTransEAggiorna(Dataset, Posizione, Pulsante, Riposiziona);
-    const QVariant v = Scalare(Dataset, QStringLiteral("SELECT GEN_ID(") + Generatore + QStringLiteral(",1) FROM RDB$DATABASE;"));
-    Esegui(Dataset, QStringLiteral("INSERT INTO ") + Tabella + QLatin1Char('(') + Dataset->field(0)->fieldName()
+    const QVariant v = Scalare(Dataset, SelezionaGeneratore(Generatore));
+    Esegui(Dataset, QStringLiteral("INSERT INTO ") + fw::quoteIdentifier(Tabella) + QLatin1Char('(') + NomeChiave(Dataset)
                         + QLatin1Char(')') + QStringLiteral("VALUES (") + QString::number(v.toLongLong()) + QLatin1Char(')'));
     ChiudiTransEAggiorna(Dataset, Posizione, Pulsante, Riposiziona);
     Dataset->first();
@@ -223,7 +233,7 @@ void TTabXForm::Azzera(fw::DataSet* Dataset, const QString& Tabella, int& Posizi
     try {
         ChiudiTransEAggiorna(Dataset, Posizione, Pulsante, Riposiziona);
         if (auto* t = dynamic_cast<fw::Table*>(Dataset)) t->emptyTable();
-        else Esegui(Dataset, QStringLiteral("DELETE FROM ") + Tabella);
+        else Esegui(Dataset, QStringLiteral("DELETE FROM ") + fw::quoteIdentifier(Tabella));
         ChiudiTransEAggiorna(Dataset, Posizione, Pulsante, Riposiziona);
     } catch (const fw::DbError&) {
         fw::ui::Messages::error(QStringLiteral("Impossibile azzerare la tabella!"));
@@ -260,18 +270,23 @@ void TTabXForm::AggiornamentoDaPulsante(fw::DataSet* Dataset, int& Posizione, QA
 
 void TTabXForm::EventoBeforeEditDataSet(fw::DataSet* Dataset, QAbstractButton* Pulsante, const QString& Tabella)
 {
-    fw::Field* chiave = Dataset->field(0);
-    const QString valore = LetteraleChiave(chiave);
+    const QString chiave = NomeChiave(Dataset);
+    const QString valore = LetteraleChiave(Dataset->field(0));
     try {
         fw::Query q(databaseDi(Dataset), transazioneDi(Dataset));
-        q.sql().add(QStringLiteral("UPDATE ") + Tabella);
-        q.sql().add(QStringLiteral("SET ") + chiave->fieldName() + QLatin1Char('=') + valore);
-        q.sql().add(QStringLiteral("WHERE ") + chiave->fieldName() + QLatin1Char('=') + valore);
+        q.sql().add(QStringLiteral("UPDATE ") + fw::quoteIdentifier(Tabella));
+        q.sql().add(QStringLiteral("SET ") + chiave + QLatin1Char('=') + valore);
+        q.sql().add(QStringLiteral("WHERE ") + chiave + QLatin1Char('=') + valore);
         q.execSQL();
-    } catch (const fw::DbError&) {
-        fw::ui::Messages::warning(QStringLiteral(
-            "Attenzione: altri utenti stanno lavorando su questo record. Provare ad aggiornare la griglia. Nel caso in "
-            "cui questo messaggio riapparisse, provare ad editare il record in un secondo momento."));
+    } catch (const fw::DbError& e) {
+        // Only a record held by another transaction is another user; any
+        // other failure is told as what it is.
+        if (e.isLockConflict())
+            fw::ui::Messages::warning(QStringLiteral(
+                "Attenzione: altri utenti stanno lavorando su questo record. Provare ad aggiornare la griglia. Nel caso "
+                "in cui questo messaggio riapparisse, provare ad editare il record in un secondo momento."));
+        else
+            fw::ui::Messages::error(fw::ui::testoErroreInterno(e));
         throw fw::AbortError();
     }
     SegnaPulsante(Pulsante, true);
@@ -281,7 +296,7 @@ bool TTabXForm::CreaGeneratore(const QString& Nome)
 {
     fw::Transaction tr(IBDatabase1.get());
     fw::Query q(IBDatabase1.get(), &tr);
-    q.sql().add(QStringLiteral("CREATE GENERATOR ") + Nome);
+    q.sql().add(QStringLiteral("CREATE GENERATOR ") + fw::quoteIdentifier(Nome));
     q.execSQL();
     tr.commit();
     return true;
@@ -291,7 +306,8 @@ bool TTabXForm::SetGeneratore(const QString& Nome, const QString& Valore)
 {
     fw::Transaction tr(IBDatabase1.get());
     fw::Query q(IBDatabase1.get(), &tr);
-    q.sql().add(QStringLiteral("SET GENERATOR ") + Nome + QStringLiteral(" TO ") + Valore + QLatin1Char(';'));
+    q.sql().add(QStringLiteral("SET GENERATOR ") + fw::quoteIdentifier(Nome) + QStringLiteral(" TO ") + Valore
+                + QLatin1Char(';'));
     q.execSQL();
     tr.commit();
     return true;
@@ -303,7 +319,8 @@ bool TTabXForm::CheckGeneratore(const QString& Nome)
     fw::Query q(IBDatabase1.get(), &tr);
     q.sql().add(QStringLiteral("SELECT RDB$GENERATOR_NAME"));
     q.sql().add(QStringLiteral("FROM RDB$GENERATORS"));
-    q.sql().add(QStringLiteral("WHERE RDB$GENERATOR_NAME='") + Nome + QStringLiteral("';"));
+    q.sql().add(QStringLiteral("WHERE RDB$GENERATOR_NAME=") + SqlTestoQuotato(Nome, SqlVuoto::TestoVuoto)
+                + QLatin1Char(';'));
     q.open();
     const bool c = !q.isEmpty();
     q.close();

@@ -206,6 +206,18 @@ TEST_F(DocFServizi, WarehouseOfALine)
     EXPECT_EQ(d.MagazzinoLineaLabel(QString(), QStringLiteral("DDT"), QStringLiteral("801")), QString());
 }
 
+// A header table passed by name is written quoted when the server would
+// misread its name.
+TEST_F(DocFServizi, HeaderTableNamedWithAReservedWord)
+{
+    esegui(archivio, {QStringLiteral("CREATE TABLE \"ROWS\" (ID VARCHAR(20) NOT NULL PRIMARY KEY, LINEA VARCHAR(20))")});
+    esegui(archivio, {QStringLiteral("INSERT INTO LINEE (NOME,MAGAZZINOCOLLEGATO) VALUES ('MAG5',5)"),
+                      QStringLiteral("INSERT INTO \"ROWS\" VALUES ('800','MAG5')")});
+    auto& d = creaDocF();
+    EXPECT_EQ(d.MagazzinoLineaLabel(QString(), QStringLiteral("ROWS"), QStringLiteral("800")),
+              QStringLiteral("MAGAZZINO: 5 (COLLEGATO ALLA LINEA)"));
+}
+
 TEST_F(DocFServizi, AgentOfClassificationAndZone)
 {
     esegui(archivio,

@@ -2,12 +2,15 @@
 #include "foundation/TabX.h"
 #include "foundation/TransazioneDitta.h"
 #include "fw/db/Database.h"
+#include "fw/db/DbError.h"
+#include "fw/db/Identifier.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
 #include "fw/ui/Messages.h"
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -350,6 +353,172 @@ TEST_F(TabXModifica, RefreshSetsTheFirstIndexAgain)
     tabx->AggiornaTabella(t.get(), 0, 0);
     EXPECT_EQ(ordine(*t), QStringList({"3", "2", "1"}));
     EXPECT_EQ(t->orderBy, "NOME,ID");
+}
+
+// Tables, keys and generators named with words the server reserves, or
+// spelled so that only quotes keep them: each helper writes them quoted.
+struct NomiDifficili {
+    const char* tabella;
+    const char* chiave;
+    const char* generatore;
+};
+const NomiDifficili kNomiDifficili[] = {
+    {"POS", "POSITION", "GEN_POS"},
+    {"ROWS", "VALUE", "POSITION"},
+    {"Righe miste", "Id riga", "gen misto"},
+};
+
+class TabXModificaNomi : public TabXModifica {
+protected:
+    void creaTabella(const NomiDifficili& n)
+    {
+        fw::Transaction t(altroDb.get());
+        altroDb->executeImmediate(QStringLiteral("CREATE TABLE %1 (%2 INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))")
+                                      .arg(fw::quoteIdentifier(n.tabella), fw::quoteIdentifier(n.chiave)),
+                                  &t);
+        t.commit();
+    }
+    void inserisci(const NomiDifficili& n, const QStringList& chiaviNuove)
+    {
+        fw::Transaction t(altroDb.get());
+        for (const QString& k : chiaviNuove)
+            altroDb->executeImmediate(QStringLiteral("INSERT INTO %1 VALUES (%2, 'riga %2')").arg(fw::quoteIdentifier(n.tabella), k), &t);
+        t.commit();
+    }
+    QString tutteLeChiavi(const NomiDifficili& n)
+    {
+        return QStringLiteral("SELECT %2 FROM %1 ORDER BY %2").arg(fw::quoteIdentifier(n.tabella), fw::quoteIdentifier(n.chiave));
+    }
+};
+
+TEST_F(TabXModificaNomi, NewKeysGeneratorsAndEmptyingOnReservedWordNames)
+{
+    for (const NomiDifficili& n : kNomiDifficili) {
+        SCOPED_TRACE(n.tabella);
+        creaTabella(n);
+        QToolButton btn;
+        auto t = tabella(n.tabella, fw::quoteIdentifier(n.chiave));
+        tabx->NuovoIntSuMax(t.get(), n.tabella, posizione, &btn, riposiziona);
+        tabx->NuovoIntSuMax(t.get(), n.tabella, posizione, &btn, riposiziona);
+        EXPECT_EQ(chiavi(tutteLeChiavi(n)), QStringList({"1", "2"}));
+
+        EXPECT_FALSE(tabx->CheckGeneratore(n.generatore));
+        EXPECT_TRUE(tabx->CreaGeneratore(n.generatore));
+        EXPECT_TRUE(tabx->CheckGeneratore(n.generatore));
+        EXPECT_TRUE(tabx->SetGeneratore(n.generatore, "9"));
+        tabx->NuovoIntSuGenSQL(t.get(), n.generatore, n.tabella, posizione, &btn, riposiziona);
+        EXPECT_EQ(chiavi(tutteLeChiavi(n)), QStringList({"1", "2", "10"}));
+        EXPECT_EQ(tabx->ValoreGeneratore(n.generatore), "11");
+
+        tabx->NuovoIntSuGeneratore(t.get(), n.generatore, posizione, &btn, riposiziona);
+        EXPECT_EQ(t->field(0)->asInteger(), 12);
+        tabx->ChiudiTransazione(t.get(), posizione, &btn, riposiziona);
+        EXPECT_EQ(chiavi(tutteLeChiavi(n)), QStringList({"1", "2", "10", "12"}));
+
+        auto q = query(QStringLiteral("SELECT * FROM ") + fw::quoteIdentifier(n.tabella));
+        tabx->Azzera(q.get(), n.tabella, posizione, &btn, riposiziona);
+        EXPECT_TRUE(chiavi(tutteLeChiavi(n)).isEmpty());
+        EXPECT_EQ(messaggi->texts(), QStringList({"Confermare l'azzeramento della tabella?"}));
+        messaggi->clear();
+        q.reset();
+        t.reset();
+        tabx->IBTransaction1->commit();   // the next table is created after this snapshot
+    }
+}
+
+// The probe takes the record's lock whatever its names; the second
+// connection is refused only because the first one holds the record.
+TEST_F(TabXModificaNomi, BeforeEditProbeOnReservedWordNames)
+{
+    for (const NomiDifficili& n : kNomiDifficili) {
+        SCOPED_TRACE(n.tabella);
+        creaTabella(n);
+        inserisci(n, {"1", "2"});
+        QToolButton mio, suo;
+        const QString select = QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(fw::quoteIdentifier(n.tabella),
+                                                                                    fw::quoteIdentifier(n.chiave));
+        auto q1 = query(select);
+        auto q2 = query(select, true);
+        q1->beforeEdit += [&](fw::DataSet& d) { tabx->EventoBeforeEditDataSet(&d, &mio, n.tabella); };
+        q2->beforeEdit += [&](fw::DataSet& d) { tabx->EventoBeforeEditDataSet(&d, &suo, n.tabella); };
+
+        q1->edit();
+        EXPECT_TRUE(messaggi->boxes.isEmpty());
+        EXPECT_EQ(TTabXForm::TagPulsante(&mio), 1);
+
+        EXPECT_THROW(q2->edit(), fw::AbortError);
+        EXPECT_EQ(messaggi->texts(), QStringList({kAltriUtenti}));
+        EXPECT_EQ(TTabXForm::TagPulsante(&suo), 0);
+
+        q2->next();
+        q2->edit();
+        EXPECT_EQ(TTabXForm::TagPulsante(&suo), 1);
+
+        q1->cancel();
+        q2->cancel();
+        tabx->IBTransaction1->rollback();
+        altraTr->rollback();
+        messaggi->clear();
+    }
+}
+
+// Only a record another transaction holds is "another user"; a probe that
+// fails for any other reason says the server's own reason.
+TEST_F(TabXModifica, BeforeEditProbeTellsAHeldRecordFromOtherFailures)
+{
+    {
+        fw::Transaction t(altroDb.get());
+        altroDb->executeImmediate("CREATE EXCEPTION E_CHIUSA 'Riga chiusa dal consuntivo'", &t);
+        altroDb->executeImmediate("CREATE TABLE CHIUSA (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))", &t);
+        t.commit();
+        fw::Transaction t2(altroDb.get());
+        altroDb->executeImmediate("CREATE TRIGGER CHIUSA_BU FOR CHIUSA BEFORE UPDATE AS BEGIN EXCEPTION E_CHIUSA; END", &t2);
+        altroDb->executeImmediate("INSERT INTO CHIUSA VALUES (1, 'uno')", &t2);
+        t2.commit();
+    }
+    struct Caso {
+        const char* nome;
+        QString select, tabella;
+        std::function<void()> prima;     // what the other side does before the edit
+        QString atteso;                  // the box; empty: a server text after "Errore interno: "
+        QString nelTesto;
+    };
+    const Caso casi[] = {
+        {"another transaction updated the record",
+         "SELECT * FROM PROVAT ORDER BY CODICE", "PROVAT",
+         [&] { altroDb->executeImmediate("UPDATE PROVAT SET NOME='altro' WHERE CODICE='A1'", altraTr.get()); },
+         kAltriUtenti, {}},
+        {"another transaction deleted the record",
+         "SELECT * FROM PROVAT ORDER BY CODICE", "PROVAT",
+         [&] { altroDb->executeImmediate("DELETE FROM PROVAT WHERE CODICE='A1'", altraTr.get()); },
+         kAltriUtenti, {}},
+        {"a trigger refuses the update", "SELECT * FROM CHIUSA", "CHIUSA", [] {}, {}, "Riga chiusa dal consuntivo"},
+        {"the table named is not there", "SELECT * FROM PROVAT ORDER BY CODICE", "NONCE", [] {}, {}, "NONCE"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (!altraTr->inTransaction()) altraTr->start();
+        c.prima();
+        QToolButton btn;
+        auto q = query(c.select);
+        q->beforeEdit += [&](fw::DataSet& d) { tabx->EventoBeforeEditDataSet(&d, &btn, c.tabella); };
+        EXPECT_THROW(q->edit(), fw::AbortError);
+        EXPECT_EQ(q->state(), fw::DataSetState::Browse);
+        EXPECT_EQ(TTabXForm::TagPulsante(&btn), 0);
+        ASSERT_EQ(messaggi->boxes.size(), 1);
+        if (!c.atteso.isEmpty()) {
+            EXPECT_EQ(messaggi->boxes[0].text, c.atteso);
+            EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Warning);
+        } else {
+            EXPECT_TRUE(messaggi->boxes[0].text.startsWith("Errore interno: ")) << messaggi->boxes[0].text.toStdString();
+            EXPECT_TRUE(messaggi->boxes[0].text.contains(c.nelTesto)) << messaggi->boxes[0].text.toStdString();
+            EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+        }
+        q.reset();
+        if (tabx->IBTransaction1->inTransaction()) tabx->IBTransaction1->rollback();
+        if (altraTr->inTransaction()) altraTr->rollback();
+        messaggi->clear();
+    }
 }
 
 } // namespace

@@ -135,6 +135,46 @@ TEST_F(UtilDb, PreparaUpdateSQLInserimentoFunziona)
     EXPECT_EQ(leggi(7, 8, 9).posX, 11);
 }
 
+// Fields named with reserved words, or spelled so that only quotes keep
+// them, are written quoted as columns and as parameters; the statements run.
+TEST_F(UtilDb, PreparaUpdateSQLQuotesFieldNamesTheServerWouldMisread)
+{
+    esegui(QStringLiteral("CREATE TABLE POS (\"POSITION\" INTEGER NOT NULL PRIMARY KEY, \"VALUE\" VARCHAR(10), "
+                          "\"Nota mista\" VARCHAR(10))"));
+    fw::Transaction tr(db.get());
+    fw::Query q(db.get(), &tr);
+    q.sql().add(QStringLiteral("SELECT * FROM POS"));
+    fw::UpdateSql u;
+    PreparaUpdateSQL(q, QStringLiteral("INSERT"), QStringLiteral("POS"), u);
+    PreparaUpdateSQL(q, QStringLiteral("UPDATE"), QStringLiteral("POS"), u);
+    EXPECT_EQ(u.modifySQL.lines(), (QStringList{QStringLiteral("UPDATE \"POS\""), QStringLiteral("SET"),
+                                                QStringLiteral("\"POSITION\"=:\"POSITION\","),
+                                                QStringLiteral("\"VALUE\"=:\"VALUE\","),
+                                                QStringLiteral("\"Nota mista\"=:\"Nota mista\"")}));
+    u.modifySQL.add(QStringLiteral("WHERE \"POSITION\"=:OLD_POSITION"));
+    q.setUpdateObject(&u);
+    q.append();
+    q.fieldByName(QStringLiteral("POSITION"))->setAsInteger(4);
+    q.fieldByName(QStringLiteral("VALUE"))->setAsString(QStringLiteral("quattro"));
+    q.fieldByName(QStringLiteral("Nota mista"))->setAsString(QStringLiteral("nota"));
+    q.post();
+    q.edit();
+    q.fieldByName(QStringLiteral("POSITION"))->setAsInteger(5);
+    q.fieldByName(QStringLiteral("VALUE"))->setAsString(QStringLiteral("cinque"));
+    q.post();
+    tr.commit();
+
+    fw::Transaction lettura(db.get());
+    fw::Query r(db.get(), &lettura);
+    r.sql().add(QStringLiteral("SELECT \"POSITION\" || ' ' || \"VALUE\" || ' ' || \"Nota mista\" FROM POS"));
+    r.open();
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_EQ(r.field(0)->asString(), QStringLiteral("5 cinque nota"));
+    r.next();
+    EXPECT_TRUE(r.eof());
+    lettura.commit();
+}
+
 // ---------------------------------------------------------------- window position
 
 TEST_F(UtilDb, SalvaPosizioneInserisceLaRigaECaricaLaRipristina)

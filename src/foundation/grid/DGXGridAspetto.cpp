@@ -2,6 +2,7 @@
 // column layout and sort, the settings row, the search dialog's position,
 // the layout editor and its reset.
 #include "foundation/MemDS.h"
+#include "foundation/SqlLiterals.h"
 #include "foundation/grid/AvDGXGr.h"
 #include "foundation/grid/Colori.h"
 #include "foundation/grid/DGXGrid.h"
@@ -9,6 +10,7 @@
 #include "foundation/grid/RDGXGrid.h"
 #include "foundation/grid/RadioGroup.h"
 #include "fw/db/Database.h"
+#include "fw/db/Identifier.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
@@ -88,7 +90,12 @@ QString TDGXGrid::nomeSQL(const QString& Campo, const QString& Origine) const
     for (int i = 0; i < CampiPersonalizzati.size(); ++i)
         if (CampiPersonalizzati[i].compare(Campo, Qt::CaseInsensitive) == 0)
             return CampiPersonalizzatiDecodifica.value(i, Campo);
-    return Origine.isEmpty() ? Campo : Origine.toUpper();
+    if (Origine.isEmpty()) return fw::quoteIdentifier(Campo);
+    // "TABLE.FIELD": each part as the server must read it.
+    const QString origine = Origine.toUpper();
+    const int punto = origine.indexOf(QLatin1Char('.'));
+    if (punto < 0) return fw::quoteIdentifier(origine);
+    return fw::quoteIdentifier(origine.left(punto)) + QLatin1Char('.') + fw::quoteIdentifier(origine.mid(punto + 1));
 }
 
 QString TDGXGrid::nomeSQLOrdinamento(fw::Field* f) const { return nomeSQL(f->fieldName().toUpper(), f->origin()); }
@@ -429,12 +436,13 @@ void TDGXGrid::ApplicaOrdinamento()
             Accesso a(m_query->database(), Accesso::Lettura);
             a.apri({QStringLiteral("SELECT B.RDB$FIELD_NAME"), QStringLiteral("FROM RDB$RELATION_CONSTRAINTS A LEFT JOIN"),
                     QStringLiteral("RDB$INDEX_SEGMENTS B ON"), QStringLiteral("(A.RDB$INDEX_NAME=B.RDB$INDEX_NAME)"),
-                    QStringLiteral("WHERE (A.RDB$RELATION_NAME='") + tabella + QStringLiteral("')"),
+                    QStringLiteral("WHERE (A.RDB$RELATION_NAME=") + SqlTestoQuotato(tabella) + QStringLiteral(")"),
                     QStringLiteral("AND(A.RDB$CONSTRAINT_TYPE='PRIMARY KEY')"),
                     QStringLiteral("ORDER BY B.RDB$FIELD_POSITION")});
             QStringList chiave;
             for (a.q.first(); !a.q.eof(); a.q.next())
-                chiave << QString(tabella + QLatin1Char('.') + a.q.field(0)->asString()).remove(QLatin1Char(' '));
+                chiave << fw::quoteIdentifier(tabella) + QLatin1Char('.')
+                              + fw::quoteIdentifier(a.q.field(0)->asString().trimmed());
             a.conferma();
             // An aliased table cannot be named in ORDER BY: the server must accept the lines.
             const QStringList ordine{QStringLiteral("ORDER BY ") + chiave.join(QLatin1Char(','))};

@@ -28,6 +28,34 @@ TEST_F(GridOrdinamento, FirstOpenWithNothingStoredOrdersByPrimaryKey)
     EXPECT_EQ(valori("CODICE").size(), 4);
 }
 
+// Names the server reserves are quoted in the key order of the first open,
+// in a title sort and in a search.
+TEST_F(GridOrdinamento, ReservedWordNamesInKeyOrderTitleSortAndSearch)
+{
+    esegui("RECREATE TABLE POS (\"POSITION\" INTEGER NOT NULL PRIMARY KEY, \"VALUE\" VARCHAR(10))");
+    for (const char* r : {"3, 'tre'", "1, 'uno'", "2, 'due'"})
+        esegui(QStringLiteral("INSERT INTO POS VALUES (") + QLatin1String(r) + QLatin1Char(')'));
+    TDGXGrid& g = grigliaQuery("SELECT * FROM POS");
+    EXPECT_EQ(testoQuery().last(), "ORDER BY POS.\"POSITION\"");
+    EXPECT_EQ(valori("POSITION"), QStringList({"1", "2", "3"}));
+
+    g.TabellaPiccola = true;
+    g.DblClickTitolo(colonnaDi("VALUE"), false);
+    EXPECT_EQ(testoQuery().last(), "ORDER BY POS.\"VALUE\"");
+    EXPECT_EQ(valori("VALUE"), QStringList({"due", "tre", "uno"}));
+
+    TDGXGrid::SetEsecuzioneDialogo([](QDialog& d) {
+        auto& r = dynamic_cast<TRDGXGridForm&>(d);
+        r.EditStringa->setText("tr");
+        QTest::keyClick(r.EditStringa, Qt::Key_Return);
+    });
+    g.SetColonnaCorrente(colonnaDi("VALUE"));
+    g.RicercaCampoCorrente();
+    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join('\n').toStdString();
+    EXPECT_TRUE(g.CondizioneRicerca().contains("\"VALUE\"")) << g.CondizioneRicerca().toStdString();
+    EXPECT_EQ(valori("VALUE").first(), "tre");
+}
+
 TEST_F(GridOrdinamento, TitleDoubleClickTogglesAndCtrlCollectsColumns)
 {
     TDGXGrid& g = grigliaQuery();
