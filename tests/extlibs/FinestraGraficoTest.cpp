@@ -111,6 +111,25 @@ TEST_F(FinestraGrafico, BarreConLeCifreDellaColonna)
     vista.resize(550, 350);
     vista.grab();   // laid out
     EXPECT_EQ(crpe::etichette(c), (QStringList{"1.234.567,89", "2.345.678,50", "12", "3"}));
+    // Printed, the labels read as they are drawn.
+    {
+        auto* f = new crpe::FinestraGrafico(crpe::disegna(barre, d, formule), QStringLiteral("STAMPA GRAFICO"));
+        f->resize(550, 350);
+        f->show();
+        const QString stampato = tmp.file(QStringLiteral("barre.pdf"));
+        f->ScegliStampante = [&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(stampato);
+            return true;
+        };
+        ASSERT_TRUE(f->stampa());
+        const QString testo = testsupport::testoPdf(stampato);
+        for (const char* e : {"1.234.567,89", "2.345.678,50"})
+            EXPECT_TRUE(testo.contains(QLatin1String(e))) << e << "\n" << testo.toStdString();
+        EXPECT_FALSE(testo.contains(QLatin1String("E+06"))) << testo.toStdString();
+        delete f;
+    }
+
     // Each label on its bar, starting just past its end.
     auto* serie = c->series().first();
     QList<QGraphicsSimpleTextItem*> testi;
