@@ -54,6 +54,16 @@ QPushButton* pulsante(QWidget& w, const QString& testo)
     return nullptr;
 }
 
+// The chart window's printer: this PDF file.
+void stampaSu(crpe::FinestraGrafico& f, const QString& Pdf)
+{
+    f.ScegliStampante = [Pdf](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(Pdf);
+        return true;
+    };
+}
+
 struct FinestraGrafico : ::testing::Test {
     void SetUp() override { testsupport::ensureApp(); }
     testsupport::TempFolder tmp;
@@ -117,11 +127,7 @@ TEST_F(FinestraGrafico, BarreConLeCifreDellaColonna)
         f->resize(550, 350);
         f->show();
         const QString stampato = tmp.file(QStringLiteral("barre.pdf"));
-        f->ScegliStampante = [&](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(stampato);
-            return true;
-        };
+        stampaSu(*f, stampato);
         ASSERT_TRUE(f->stampa());
         const QString testo = testsupport::testoPdf(stampato);
         for (const char* e : {"1.234.567,89", "2.345.678,50"})
@@ -175,11 +181,7 @@ TEST_F(FinestraGrafico, StampaESalva)
 
     // Print: the print dialog's printer gets the chart; cancelled, nothing.
     const QString stampato = tmp.file(QStringLiteral("stampato.pdf"));
-    f->ScegliStampante = [&](QPrinter& p) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(stampato);
-        return true;
-    };
+    stampaSu(*f, stampato);
     ASSERT_NE(pulsante(*f, QStringLiteral("&Stampa...")), nullptr);
     pulsante(*f, QStringLiteral("&Stampa..."))->click();
     ASSERT_TRUE(QFile::exists(stampato));

@@ -1,7 +1,7 @@
 // Enter in the query window and in the tool's dialogs: it answers a dialog
 // only through its OK, and never runs a command that changes the definition
 // or the answer.
-#include "QueryForm.h"
+#include "FinestraQuery.h"
 #include "querytool/dialogs/BloccaQ.h"
 #include "querytool/dialogs/CalcSomma.h"
 #include "querytool/dialogs/EditCond.h"
@@ -31,7 +31,7 @@ using namespace querytest;
 
 namespace {
 
-class Invio : public QueryForm {};
+class Invio : public FinestraQuery {};
 
 // Every button of a shown dialog: only the one captioned Ok may take Enter
 // (empty: none), neither as the first button nor once it has the focus.
@@ -57,9 +57,8 @@ void soloOkPredefinito(QDialog& d, const QString& Ok)
 // row stays, the query is not run.
 TEST_F(Invio, EnterAfterF3KeepsTheChosenFields)
 {
-    TIBLQueryView v(*form);
-    v.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    mostraVista();
+    TIBLQueryView& v = *vista;
     QTableView* g = v.DBGrid1;
     vaiA(QStringLiteral("CODICE"));
     const int r = form->TabIntTmp->recNo() - 1;

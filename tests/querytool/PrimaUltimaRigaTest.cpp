@@ -2,8 +2,7 @@
 // last row of an answer read from the server bit by bit, a new run opens on
 // its first row and reads no further than the grid shows, a redraw of the
 // same answer keeps its row.
-#include "QueryForm.h"
-#include "querytool/form/IBLqueryView.h"
+#include "FinestraQuery.h"
 #include "fw/ui/Avanzamento.h"
 #include <QHeaderView>
 #include <QPushButton>
@@ -17,7 +16,7 @@ namespace {
 
 constexpr int Righe = 3000;
 
-class PrimaUltimaRiga : public QueryForm {
+class PrimaUltimaRiga : public FinestraQuery {
 protected:
     void SetUp() override
     {
@@ -27,22 +26,7 @@ protected:
                               "INSERT INTO MOLTERIGHE VALUES (:I, 'RIGA ' || :I, :I * 1.25); I = I + 1; END END")
                    .arg(Righe));
         apri(QStringLiteral("MOLTERIGHE"));
-        vista = std::make_unique<TIBLQueryView>(*form);
-        vista->resize(820, 560);
-        vista->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(vista.get()));
-    }
-    void TearDown() override
-    {
-        vista.reset();
-        QueryForm::TearDown();
-    }
-    QPushButton* bottone(const QString& testo) const
-    {
-        for (QPushButton* b : vista->findChildren<QPushButton*>())
-            if (b->text() == testo && b->isVisible()) return b;
-        ADD_FAILURE() << "no button " << testo.toStdString();
-        return nullptr;
+        mostraVista();
     }
     void eseguiQuery()
     {
@@ -60,7 +44,6 @@ protected:
     int lette() const { return form->TabRispTmp->physicalCount(); }
     // The first row the grid shows.
     int primaInVista() const { return vista->DBGrid2->rowAt(0); }
-    std::unique_ptr<TIBLQueryView> vista;
 };
 
 } // namespace
