@@ -16,6 +16,8 @@
 #include "fw/db/Database.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
+#include "fw/platform/Arrotondamento.h"
+#include "fw/platform/FormatSettings.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
 #include "fw/ui/Avanzamento.h"
@@ -183,8 +185,41 @@ void assi(QChart* c, const Dati& d, bool categorieInBasso, const QString& asseX,
     y->applyNiceNumbers();
 }
 
+// What marks a value label among the chart's items.
+constexpr int ChiaveEtichetta = 0;
+const char* const Etichetta = "etichetta";
+
+// Each bar's value written just past its end, as its column shows it: the
+// series' own labels would write it with six significant digits (1,23457E+06).
+void etichetteBarre(QChart* c, QAbstractBarSeries* s, const Dati& d, const QHash<QString, QString>& Formati)
+{
+    struct Posto {
+        QGraphicsSimpleTextItem* testo;
+        QPointF punto;   // the bar's end, in values: x the value, y the category
+    };
+    QList<Posto> posti;
+    const int n = int(d.serie.size());
+    const qreal larghezza = s->barWidth();
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < d.categorie.size(); ++i) {
+            const double v = d.valore(i, k);
+            auto* t = new QGraphicsSimpleTextItem(testoValore(v, Formati.value(d.serie[k])), c);
+            t->setBrush(Qt::black);
+            t->setZValue(100);
+            t->setData(ChiaveEtichetta, QLatin1String(Etichetta));
+            posti << Posto{t, QPointF(v, i - larghezza / 2 + (k + 0.5) * larghezza / n)};
+        }
+    QObject::connect(c, &QChart::plotAreaChanged, c, [c, s, posti] {
+        for (const Posto& p : posti) {
+            const QPointF fine = c->mapToPosition(p.punto, s);
+            const QRectF r = p.testo->boundingRect();
+            p.testo->setPos(p.punto.x() < 0 ? fine.x() - r.width() - 4 : fine.x() + 4, fine.y() - r.height() / 2);
+        }
+    });
+}
+
 void barre(QChart* c, const Dati& d, const QString& tipo, bool orizzontale, const QString& asseX,
-           const QString& asseY)
+           const QString& asseY, const QHash<QString, QString>& Formati)
 {
     QAbstractBarSeries* s = serieBarre(tipo, orizzontale);
     for (int k = 0; k < d.serie.size(); ++k) {
@@ -192,16 +227,12 @@ void barre(QChart* c, const Dati& d, const QString& tipo, bool orizzontale, cons
         for (int i = 0; i < d.categorie.size(); ++i) b->append(d.valore(i, k));
         s->append(b);
     }
-    if (tipo == QLatin1String("Barre")) {
-        s->setLabelsVisible(true);
-        s->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-        for (QBarSet* b : s->barSets()) b->setLabelColor(Qt::black);
-    }
     c->addSeries(s);
     const bool categorieInBasso = s->type() == QAbstractSeries::SeriesTypeBar ||
                                   s->type() == QAbstractSeries::SeriesTypeStackedBar ||
                                   s->type() == QAbstractSeries::SeriesTypePercentBar;
     assi(c, d, categorieInBasso, asseX, asseY);
+    if (tipo == QLatin1String("Barre")) etichetteBarre(c, s, d, Formati);
     if (tipo == QLatin1String("Percentuali"))
         for (QAbstractAxis* a : c->axes())
             if (auto* v = qobject_cast<QValueAxis*>(a)) v->setRange(0, 100);
@@ -238,7 +269,7 @@ void linee(QChart* c, const Dati& d, bool area, bool orizzontale, const QString&
     assi(c, d, orizzontale, asseX, asseY, minimo, massimo);
 }
 
-void torte(QChart* c, const Dati& d, bool proporzionali)
+void torte(QChart* c, const Dati& d, bool proporzionali, const QHash<QString, QString>& Formati)
 {
     std::vector<double> totali;
     for (int k = 0; k < d.serie.size(); ++k) {
@@ -263,7 +294,7 @@ void torte(QChart* c, const Dati& d, bool proporzionali)
         const QList<QLegendMarker*> segni = c->legend()->markers(p);
         for (int i = 0; i < p->count(); ++i) {
             QPieSlice* fetta = p->slices()[i];
-            fetta->setLabel(etichettaFetta(fetta->value(), totali[size_t(k)]));
+            fetta->setLabel(etichettaFetta(fetta->value(), totali[size_t(k)], Formati.value(d.serie[k])));
             fetta->setLabelVisible(fetta->value() > 0);
             if (n > 1) fetta->setLabelArmLengthFactor(0.05);
             if (i < segni.size()) segni[i]->setLabel(d.categorie[i]);
@@ -304,21 +335,57 @@ QChart* disegna(const Descrittore& report, const Dati& d, const Formule& f)
     const bool orizzontale = report.value(QStringLiteral("Orientamento")) != QLatin1String("Verticale");
     const QString asseX = formula(f, "DescrizioneX"), asseY = formula(f, "DescrizioneY");
     if (tipo == QLatin1String("Torta"))
-        torte(c, d, report.value(QStringLiteral("Torte")) == QLatin1String("Proporzionali"));
+        torte(c, d, report.value(QStringLiteral("Torte")) == QLatin1String("Proporzionali"), formati(f));
     else if (tipo == QLatin1String("Linee") || tipo == QLatin1String("Area"))
         linee(c, d, tipo == QLatin1String("Area"), orizzontale, asseX, asseY);
     else
-        barre(c, d, tipo, orizzontale, asseX, asseY);
+        barre(c, d, tipo, orizzontale, asseX, asseY, formati(f));
     c->legend()->setVisible(d.serie.size() > 1 || tipo == QLatin1String("Torta"));
     // Pies keep the width for the labels beside them.
     c->legend()->setAlignment(tipo == QLatin1String("Torta") ? Qt::AlignBottom : Qt::AlignRight);
     return c;
 }
 
-QString etichettaFetta(double valore, double totale)
+QString testoValore(double valore, const QString& formato)
+{
+    // As stored: a floating point number as the view writes one.
+    if (formato.isEmpty()) return fw::FormatSettings::current().floatToStr(valore);
+    int decimali = 0;
+    const qsizetype punto = formato.indexOf(QLatin1Char('.'));
+    if (punto >= 0)
+        for (qsizetype i = punto + 1; i < formato.size() && (formato[i] == QLatin1Char('0') || formato[i] == QLatin1Char('#')); ++i)
+            ++decimali;
+    return fw::formattaArrotondato(valore, decimali, formato.contains(QLatin1Char(',')));
+}
+
+QHash<QString, QString> formati(const Formule& f)
+{
+    QHash<QString, QString> h;
+    for (const QString& voce : formula(f, "Formati").split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype uguale = voce.indexOf(QLatin1Char('='));
+        if (uguale > 0) h.insert(voce.left(uguale).trimmed(), voce.mid(uguale + 1).trimmed());
+    }
+    return h;
+}
+
+QStringList etichette(const QChart* c)
+{
+    QStringList e;
+    for (const QGraphicsItem* i : c->childItems())
+        if (i->data(ChiaveEtichetta).toString() == QLatin1String(Etichetta))
+            e << static_cast<const QGraphicsSimpleTextItem*>(i)->text();
+    for (const QAbstractSeries* s : c->series())
+        if (auto* p = qobject_cast<const QPieSeries*>(s))
+            for (const QPieSlice* fetta : p->slices())
+                if (fetta->isLabelVisible()) e << fetta->label();
+    return e;
+}
+
+QString etichettaFetta(double valore, double totale, const QString& formato)
 {
     const QLocale it(QLocale::Italian, QLocale::Italy);
-    const QString numero = it.toString(valore, 'f', valore == std::floor(valore) ? 0 : 2);
+    const QString numero = formato.isEmpty() ? it.toString(valore, 'f', valore == std::floor(valore) ? 0 : 2)
+                                             : testoValore(valore, formato);
     const double quota = totale > 0 ? valore * 100 / totale : 0;
     return numero + QStringLiteral(" (") + it.toString(quota, 'f', 1) + QStringLiteral("%)");
 }

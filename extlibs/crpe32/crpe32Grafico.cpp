@@ -17,7 +17,8 @@ namespace crpe {
 
 namespace {
 
-// What was drawn, as lines "description<TAB>series<TAB>sum", kept in the PNG.
+// What was drawn, as lines "description<TAB>series<TAB>sum", kept in the PNG
+// (with the value labels as written on the chart, one a line).
 QString riassunto(const Dati& d)
 {
     QStringList r;
@@ -62,6 +63,7 @@ bool grafico(const Descrittore& report, const QString& tabella, const Formule& f
     immagine.setText(QStringLiteral("Titolo"), formula(formule, "Titolo"));
     immagine.setText(QStringLiteral("Grafico"), report.value(QStringLiteral("Grafico")));
     immagine.setText(QStringLiteral("Valori"), riassunto(d));
+    immagine.setText(QStringLiteral("Etichette"), etichette(vista.chart()).join(QLatin1Char('\n')));
     QString motivo;
     if (!intero::scrivi(fileSpool, [&](QIODevice& uscita) { return immagine.save(&uscita, "PNG"); }, motivo)) {
         errore = intero::impossibileScrivere(fileSpool, motivo);

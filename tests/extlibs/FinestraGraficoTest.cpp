@@ -9,6 +9,7 @@
 #include "fw/ui/Messages.h"
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsSimpleTextItem>
 #include <QFile>
 #include <QImage>
 #include <QLegend>
@@ -53,6 +54,16 @@ QPushButton* pulsante(QWidget& w, const QString& testo)
     return nullptr;
 }
 
+// The chart window's printer: this PDF file.
+void stampaSu(crpe::FinestraGrafico& f, const QString& Pdf)
+{
+    f.ScegliStampante = [Pdf](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(Pdf);
+        return true;
+    };
+}
+
 struct FinestraGrafico : ::testing::Test {
     void SetUp() override { testsupport::ensureApp(); }
     testsupport::TempFolder tmp;
@@ -89,6 +100,77 @@ TEST_F(FinestraGrafico, TortaConValoriEPercentuali)
     EXPECT_EQ(crpe::etichettaFetta(1234.5, 2469), QStringLiteral("1.234,50 (50,0%)"));
 }
 
+// Bars with their values written on them: each value as its column shows it
+// in the answer (the picture the report's "Formati" gives each series), just
+// past the end of its own bar; without a picture, with the decimals it has.
+TEST_F(FinestraGrafico, BarreConLeCifreDellaColonna)
+{
+    crpe::Dati d;
+    d.categorie = {QStringLiteral("NORD"), QStringLiteral("SUD")};
+    d.serie = {QStringLiteral("IMPORTO"), QStringLiteral("QTA")};
+    d.somme[{0, 0}] = 1234567.89;
+    d.somme[{1, 0}] = 2345678.5;
+    d.somme[{0, 1}] = 12;
+    d.somme[{1, 1}] = 3;
+    const crpe::Descrittore barre{{QStringLiteral("Disegno"), QStringLiteral("Grafico")},
+                                  {QStringLiteral("Grafico"), QStringLiteral("Barre")}};
+    crpe::Formule formule = titolo();
+    formule.insert(QStringLiteral("Formati"), QStringLiteral("'IMPORTO=#,##0.00;QTA=0'"));
+    auto* c = crpe::disegna(barre, d, formule);
+    QChartView vista(c);
+    vista.resize(550, 350);
+    vista.grab();   // laid out
+    EXPECT_EQ(crpe::etichette(c), (QStringList{"1.234.567,89", "2.345.678,50", "12", "3"}));
+    // Printed, the labels read as they are drawn.
+    {
+        auto* f = new crpe::FinestraGrafico(crpe::disegna(barre, d, formule), QStringLiteral("STAMPA GRAFICO"));
+        f->resize(550, 350);
+        f->show();
+        const QString stampato = tmp.file(QStringLiteral("barre.pdf"));
+        stampaSu(*f, stampato);
+        ASSERT_TRUE(f->stampa());
+        const QString testo = testsupport::testoPdf(stampato);
+        for (const char* e : {"1.234.567,89", "2.345.678,50"})
+            EXPECT_TRUE(testo.contains(QLatin1String(e))) << e << "\n" << testo.toStdString();
+        EXPECT_FALSE(testo.contains(QLatin1String("E+06"))) << testo.toStdString();
+        delete f;
+    }
+
+    // Each label on its bar, starting just past its end.
+    auto* serie = c->series().first();
+    QList<QGraphicsSimpleTextItem*> testi;
+    for (QGraphicsItem* i : c->childItems())
+        if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(i); t && crpe::etichette(c).contains(t->text())) testi << t;
+    ASSERT_EQ(testi.size(), 4);
+    const QStringList ordine{"1.234.567,89", "2.345.678,50", "12", "3"};
+    for (QGraphicsSimpleTextItem* t : testi) {
+        SCOPED_TRACE(t->text().toStdString());
+        const int n = int(ordine.indexOf(t->text()));
+        const int k = n / 2, i = n % 2;
+        const QPointF fine = c->mapToPosition(QPointF(d.valore(i, k), i - 0.25 + (k + 0.5) * 0.25), serie);
+        EXPECT_NEAR(t->pos().x(), fine.x() + 4, 1);
+        EXPECT_NEAR(t->pos().y() + t->boundingRect().height() / 2, fine.y(), 1);
+    }
+
+    // No pictures: as written.
+    std::unique_ptr<QChart> senza(crpe::disegna(barre, d, titolo()));
+    EXPECT_EQ(crpe::etichette(senza.get()), (QStringList{"1234567,89", "2345678,5", "12", "3"}));
+
+    struct Caso {
+        double valore;
+        const char* formato;
+        const char* atteso;
+    };
+    for (const Caso& k : {Caso{1234567.89, "#,##0.00", "1.234.567,89"}, Caso{1234567.89, "#,##0", "1.234.568"},
+                          Caso{2.675, "#,##0.00", "2,68"}, Caso{-1234.5, "#,##0.00", "-1.234,50"},
+                          Caso{0.5, "0.0000", "0,5000"}, Caso{1234567.89, "", "1234567,89"}, Caso{7, "0", "7"}}) {
+        SCOPED_TRACE(k.formato);
+        EXPECT_EQ(crpe::testoValore(k.valore, QLatin1String(k.formato)), QLatin1String(k.atteso));
+    }
+    EXPECT_EQ(crpe::etichettaFetta(1234567.89, 2469135.78, QStringLiteral("#,##0.00")),
+              QStringLiteral("1.234.567,89 (50,0%)"));
+}
+
 TEST_F(FinestraGrafico, StampaESalva)
 {
     auto* f = new crpe::FinestraGrafico(crpe::disegna(torta(), dati({QStringLiteral("IMPORTO")}), titolo()),
@@ -99,11 +181,7 @@ TEST_F(FinestraGrafico, StampaESalva)
 
     // Print: the print dialog's printer gets the chart; cancelled, nothing.
     const QString stampato = tmp.file(QStringLiteral("stampato.pdf"));
-    f->ScegliStampante = [&](QPrinter& p) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(stampato);
-        return true;
-    };
+    stampaSu(*f, stampato);
     ASSERT_NE(pulsante(*f, QStringLiteral("&Stampa...")), nullptr);
     pulsante(*f, QStringLiteral("&Stampa..."))->click();
     ASSERT_TRUE(QFile::exists(stampato));

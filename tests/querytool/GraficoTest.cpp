@@ -309,6 +309,7 @@ TEST_F(Grafico, SequenzaDelMotore)
                              QStringLiteral("PESetFormula(9;DescrizioneX;'Asse X: ZONA')"),
                              QStringLiteral("PESetFormula(9;DescrizioneY;'Asse Y: QTA')"),
                              QStringLiteral("PESetFormula(9;DescrizioneZ;' ')"),
+                             QStringLiteral("PESetFormula(9;Formati;'QTA=0')"),
                              QStringLiteral("PEOutputToWindow(9;STAMPA GRAFICO;80;100;550;350;0;0)"),
                              QStringLiteral("PEStartPrintJob(9;0)"),
                              QStringLiteral("PEClosePrintJob(9)"),
@@ -323,7 +324,8 @@ TEST_F(Grafico, SequenzaDelMotore)
                   (QStringList{QStringLiteral("PESetFormula(9;Titolo;'Vendite più alte')"),
                                QStringLiteral("PESetFormula(9;DescrizioneX;' ')"),
                                QStringLiteral("PESetFormula(9;DescrizioneY;'Asse Y: QTA')"),
-                               QStringLiteral("PESetFormula(9;DescrizioneZ;'Asse Z: Valori')")}));
+                               QStringLiteral("PESetFormula(9;DescrizioneZ;'Asse Z: Valori')"),
+                               QStringLiteral("PESetFormula(9;Formati;'QTA=0')")}));
 
         // Job 0: the message, and no further call to the engine.
         jobFinto = 0;
@@ -426,6 +428,61 @@ TEST_F(Grafico, StandInDisegnaIlGrafico)
     EXPECT_EQ(immagine.text(QStringLiteral("Valori")).split(QLatin1Char('\n')),
               (QStringList{"CENTRO\tIMPORTO\t5587.5", "CENTRO\tQTA\t3725", "NORD\tIMPORTO\t5737.5", "NORD\tQTA\t3825",
                            "SUD\tIMPORTO\t5662.5", "SUD\tQTA\t3775"}));
+}
+
+// A bar chart of 7-digit amounts: each bar's label is the figure as the
+// answer view shows it, by the display digit of its column at the time.
+TEST_F(Grafico, EtichetteComeNellaRisposta)
+{
+    esegui(QStringLiteral("RECREATE TABLE IMPORTI7 (ZONA VARCHAR(10), IMPORTO NUMERIC(18,2), VALORE DOUBLE PRECISION)"));
+    esegui(QStringLiteral("INSERT INTO IMPORTI7 VALUES ('NORD', 1234567.89, 1234567.89)"));
+    esegui(QStringLiteral("INSERT INTO IMPORTI7 VALUES ('SUD', 2345678.5, 7654321.25)"));
+    const QString lavoro = form->DirLavoro;
+    apri(QStringLiteral("IMPORTI7"));
+    form->DirLavoro = lavoro;
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    const QString bin = motoreVero({QStringLiteral("QGr04B3.RPT"), QStringLiteral("QGr19B.RPT")});
+    ASSERT_FALSE(bin.isEmpty());
+    const int importo = form->TabRispTmp->fieldByName(QStringLiteral("IMPORTO"))->index();
+    const int valore = form->TabRispTmp->fieldByName(QStringLiteral("VALORE"))->index();
+    auto etichette = [&](QChar CifraImporto, QChar CifraValore, bool DueSerie) {
+        form->Motore->AggTipoRaggruppamento(importo, CifraImporto);
+        form->Motore->AggTipoRaggruppamento(valore, CifraValore);
+        conDialogo([&](TGraficoForm& d) {
+            campi(d, QStringLiteral("ZONA"), QStringLiteral("IMPORTO"));
+            if (DueSerie) {
+                aggiuntivi(d, {QStringLiteral("VALORE")});
+                d.TipoXYZ->button(8)->click();   // "A barre 3D"
+            } else {
+                d.TipoXY->button(3)->click();    // "A barre"
+            }
+            d.ButtonVisualizzaClick();
+        });
+        EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join(QLatin1Char('\n')).toStdString();
+        QImage immagine;
+        EXPECT_TRUE(immagine.load(bin + (DueSerie ? QStringLiteral("crpe32Spool/QGr19B.png") : QStringLiteral("crpe32Spool/QGr04B3.png"))));
+        return immagine.text(QStringLiteral("Etichette")).split(QLatin1Char('\n'));
+    };
+    // As the view shows them: digit 1 grouped with two decimals, 2 whole
+    // and grouped, 0 as stored.
+    auto vista = [&] {
+        QStringList t;
+        for (int r = 0; r < 2; ++r) t << form->TestoValore(importo, form->TabRispTmp->recordFieldValue(r, importo));
+        return t;
+    };
+    for (QChar c : {QLatin1Char('1'), QLatin1Char('2'), QLatin1Char('0')}) {
+        SCOPED_TRACE(c.toLatin1());
+        const QStringList e = etichette(c, QLatin1Char('0'), false);
+        EXPECT_EQ(e, vista());
+    }
+    EXPECT_EQ(etichette(QLatin1Char('1'), QLatin1Char('0'), false), (QStringList{"1.234.567,89", "2.345.678,50"}));
+    EXPECT_EQ(etichette(QLatin1Char('2'), QLatin1Char('0'), false), (QStringList{"1.234.568", "2.345.679"}));
+    EXPECT_EQ(etichette(QLatin1Char('0'), QLatin1Char('0'), false), (QStringList{"1234567,89", "2345678,50"}));
+    // Two series, each by its own column.
+    EXPECT_EQ(etichette(QLatin1Char('1'), QLatin1Char('0'), true),
+              (QStringList{"1.234.567,89", "2.345.678,50", "1234567,89", "7654321,25"}));
+    EXPECT_EQ(etichette(QLatin1Char('0'), QLatin1Char('1'), true),
+              (QStringList{"1234567,89", "2345678,50", "1.234.567,89", "7.654.321,25"}));
 }
 
 // The chart's image cannot be written (a file where the engine's output

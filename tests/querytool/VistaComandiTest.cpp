@@ -1,7 +1,6 @@
 // The query window driven as a person drives it: clicks on the grids and
 // buttons, function keys, the error box of a failing run.
-#include "QueryForm.h"
-#include "querytool/form/IBLqueryView.h"
+#include "FinestraQuery.h"
 #include <QApplication>
 #include <QFontDialog>
 #include <QHeaderView>
@@ -15,26 +14,12 @@ using namespace querytest;
 
 namespace {
 
-class VistaComandi : public QueryForm {
+class VistaComandi : public FinestraQuery {
 protected:
     void SetUp() override
     {
         QueryForm::SetUp();
-        vista = std::make_unique<TIBLQueryView>(*form);
-        vista->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(vista.get()));
-    }
-    void TearDown() override
-    {
-        vista.reset();
-        QueryForm::TearDown();
-    }
-    QPushButton* bottone(const QString& testo) const
-    {
-        for (QPushButton* b : vista->findChildren<QPushButton*>())
-            if (b->text() == testo && b->isVisible()) return b;
-        ADD_FAILURE() << "no button " << testo.toStdString();
-        return nullptr;
+        mostraVista();
     }
     void clicCella(QTableView* g, int riga, int colonna)
     {
@@ -60,7 +45,6 @@ protected:
         ASSERT_EQ(vista->DBGrid2->model()->rowCount(), 5);
     }
     QString cella(int riga, int colonna) const { return vista->DBGrid2->model()->index(riga, colonna).data().toString(); }
-    std::unique_ptr<TIBLQueryView> vista;
 };
 
 } // namespace

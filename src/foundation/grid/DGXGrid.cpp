@@ -11,6 +11,7 @@
 #include "fw/db/Table.h"
 #include "fw/ui/ColonneGriglia.h"
 #include "fw/ui/DataSetModel.h"
+#include "fw/ui/LetturaCompleta.h"
 #include "fw/ui/Messages.h"
 #include "fw/ui/Protetto.h"
 #include <QAction>
@@ -373,10 +374,7 @@ QModelIndex TDGXGrid::moveCursor(CursorAction Azione, Qt::KeyboardModifiers Modi
 {
     // Ctrl+End goes to the last row of the data, not of the rows read so far.
     if (Azione == MoveEnd && (Modificatori & Qt::ControlModifier) && m_ds && m_ds->active() && !m_ds->allFetched())
-        protetto([this] {
-            fw::ui::CursoreAttesa attesa;
-            m_ds->fetchAll();
-        });
+        protetto([this] { fw::ui::leggiFinoInFondo(*m_ds); });
     return QTableView::moveCursor(Azione, Modificatori);
 }
 

@@ -60,7 +60,6 @@ TBloccaQForm::TBloccaQForm(QWidget* Owner, bool& Bloccata, const QString& Ditta,
     l->addStretch();
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
-    OKBtn->setDefault(true);
     auto* lb = RigaADestra({OKBtn, CancelBtn});
     l->addLayout(lb);
 
@@ -99,6 +98,7 @@ TBloccaQForm::TBloccaQForm(QWidget* Owner, bool& Bloccata, const QString& Ditta,
     connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
     resize(340, 160);
+    InvioSoloSu(this, OKBtn);
 }
 
 TBloccaQForm::~TBloccaQForm() = default;

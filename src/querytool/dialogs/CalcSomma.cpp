@@ -76,6 +76,7 @@ TCalcSommaForm::TCalcSommaForm(QWidget* Owner, const QString& Tabella, fw::Datab
     connect(ButtonTitolo, &QPushButton::clicked, this, [this] { EditSomma->setFocus(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
+    InvioSoloSu(this, OKBtn);
 }
 
 int TCalcSommaForm::exec()

@@ -31,7 +31,6 @@ protected:
     // Cancel centred below, each closing with its result.
     void DisponiDomanda(QLabel* Etichetta, QWidget* Campo, QPushButton* OK, QPushButton* Cancel)
     {
-        OK->setDefault(true);
         auto* l = new QVBoxLayout(this);
         l->addWidget(Etichetta);
         l->addWidget(Campo);
@@ -39,6 +38,7 @@ protected:
         resize(300, 110);
         connect(OK, &QPushButton::clicked, this, [this] { chiudi(1); });
         connect(Cancel, &QPushButton::clicked, this, [this] { chiudi(2); });
+        InvioSoloSu(this, OK);
     }
 
     // Closes with the result the caller reads.

@@ -29,6 +29,7 @@ TEditCondForm::TEditCondForm(QWidget* Owner) : TDialogoRisultato(Owner, 2)
     });
     connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
+    InvioSoloSu(this, OKBtn);
 }
 
 void TEditCondForm::showEvent(QShowEvent* e)

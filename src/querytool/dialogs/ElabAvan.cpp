@@ -35,6 +35,7 @@ TElabAvanForm::TElabAvanForm(QWidget* Owner, bool Bloccata, bool Affiancata, boo
     ButtonChiudi = bottone(l, "Chiudi", &TElabAvanForm::ButtonChiudiClick);
     m_comando.clear();
     resize(320, sizeHint().height());
+    InvioSoloSu(this, nullptr);
 }
 
 TElabAvanForm::~TElabAvanForm() = default;

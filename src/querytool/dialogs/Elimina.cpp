@@ -19,12 +19,12 @@ TEliminaForm::TEliminaForm(QWidget* Owner, const TRigheDefinizione& Righe, const
     l->addWidget(EditNomeTabella);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
-    OKBtn->setDefault(true);
     auto* lb = RigaADestra({OKBtn, CancelBtn});
     l->addLayout(lb);
     connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
     resize(320, sizeHint().height());
+    InvioSoloSu(this, OKBtn);
 }
 
 TEliminaForm::~TEliminaForm() = default;

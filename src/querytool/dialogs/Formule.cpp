@@ -48,7 +48,6 @@ TFormuleForm::TFormuleForm(QWidget* Owner, TMemoryData& Righe) : TDialogoRisulta
     LabelAiuto->setMargin(6);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
-    OKBtn->setDefault(true);
 
     // Fields that can be shown; the rows are read without moving the definition.
     const QString corrente = Righe.isEmpty() ? QString() : Righe.fieldByName(QStringLiteral("Nome"))->asString();
@@ -77,6 +76,7 @@ TFormuleForm::TFormuleForm(QWidget* Owner, TMemoryData& Righe) : TDialogoRisulta
     });
     connect(OKBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { CancelBtnClick(); }); });
+    InvioSoloSu(this, OKBtn);
 }
 
 void TFormuleForm::showEvent(QShowEvent* e)

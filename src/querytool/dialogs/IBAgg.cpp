@@ -131,6 +131,7 @@ TIBAggForm::TIBAggForm(QWidget* Owner, const QString& Ditta, fw::Database* Datab
     });
     connect(ButtonChiudi, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { chiudi(0); }); });
     mostraCollegamento(false);
+    InvioSoloSu(this, nullptr);
 }
 
 TIBAggForm::~TIBAggForm() = default;

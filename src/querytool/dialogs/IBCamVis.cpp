@@ -94,6 +94,7 @@ TIBCamVisForm::TIBCamVisForm(QWidget* Owner, const QString& Ditta, fw::Database*
     aggiornaGriglie();
     GridTabelle->setCurrentCell(0, 0);
     centra(250, 300);
+    InvioSoloSu(this, nullptr);
 }
 
 TIBCamVisForm::~TIBCamVisForm() = default;

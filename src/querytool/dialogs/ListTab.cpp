@@ -17,7 +17,6 @@ TListTabForm::TListTabForm(QWidget* Owner, fw::Database* Database, const QString
     l->addWidget(ListBox1);
     ButtonApri = new QPushButton(QStringLiteral("Apri"), this);
     ButtonAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
-    ButtonApri->setDefault(true);
     auto* lb = RigaADestra({ButtonApri, ButtonAnnulla});
     l->addLayout(lb);
     connect(ButtonApri, &QPushButton::clicked, this, [this] { fw::ui::eseguiProtetto([&] { ButtonApriClick(); }); });
@@ -28,6 +27,7 @@ TListTabForm::TListTabForm(QWidget* Owner, fw::Database* Database, const QString
         fw::ui::eseguiProtetto([&] { ButtonApriClick(); });
     });
     resize(260, 360);
+    InvioSoloSu(this, ButtonApri);
 }
 
 TListTabForm::~TListTabForm() = default;

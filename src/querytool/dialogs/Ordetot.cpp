@@ -101,6 +101,7 @@ TOrdETotForm::TOrdETotForm(QWidget* Owner, const QString& Ditta, fw::DataSet& Ri
     connect(ButtonChiudi, &QPushButton::clicked, this, [this] {
         fw::ui::eseguiProtetto([&] { ButtonChiudiClick(); });
     });
+    InvioSoloSu(this, nullptr);
 }
 
 bool TOrdETotForm::Numerico(fw::FieldType t)

@@ -38,7 +38,6 @@ TRangeForm::TRangeForm(QWidget* Owner) : TDialogoRisultato(Owner, 0)
     EditData2 = new TEditData(this);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     CancelBtn = new QPushButton(QStringLiteral("Annulla"), this);
-    OKBtn->setDefault(true);
 
     auto* g = new QGridLayout;
     g->addWidget(Label2, 0, 0);
@@ -63,6 +62,7 @@ TRangeForm::TRangeForm(QWidget* Owner) : TDialogoRisultato(Owner, 0)
     connect(EditData2, &QLineEdit::editingFinished, this, [this] {
         fw::ui::eseguiProtetto([&] { EditDataExit(EditData2); });
     });
+    InvioSoloSu(this, OKBtn);
 }
 
 void TRangeForm::showEvent(QShowEvent* e)

@@ -1,6 +1,7 @@
 #pragma once
 // Rows of dialog buttons.
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QWidget>
 #include <initializer_list>
 
@@ -32,4 +33,17 @@ inline void TieniPosto(std::initializer_list<QWidget*> Controlli)
         p.setRetainSizeWhenHidden(true);
         w->setSizePolicy(p);
     }
+}
+
+// Enter answers the dialog only through its OK: no other button takes it,
+// neither as the first one nor when it has the focus, since Enter pressed
+// to end a typed value must never run a command. Without OK, Enter presses
+// no button. Called once every button exists.
+inline void InvioSoloSu(QWidget* Dialogo, QPushButton* OK)
+{
+    for (QPushButton* b : Dialogo->findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    if (OK) OK->setDefault(true);
 }

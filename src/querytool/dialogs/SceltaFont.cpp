@@ -40,8 +40,8 @@ bool ScegliFont(QWidget* Padre, QFont& Font, QColor& Colore)
     l->addLayout(riga);
     auto* ok = new QPushButton(QStringLiteral("OK"), &d);
     auto* annulla = new QPushButton(QStringLiteral("Annulla"), &d);
-    ok->setDefault(true);
     l->addLayout(RigaADestra({ok, annulla}));
+    InvioSoloSu(&d, ok);
     QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
     QObject::connect(annulla, &QPushButton::clicked, &d, &QDialog::reject);
     QObject::connect(colore, &QPushButton::clicked, &d, [&] {

@@ -35,6 +35,7 @@ TSommaForm::TSommaForm(QWidget* Owner, const QString& Ditta, const QString&, con
         fw::ui::eseguiProtetto([&] { ButtonCalcolaSommaClick(); });
     });
     connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
+    InvioSoloSu(this, nullptr);
 }
 
 int TSommaForm::exec()

@@ -96,6 +96,10 @@ public:
     // number, 0 as stored (a scaled number with every decimal of its scale);
     // other fields by their display text.
     static QString TestoCifre(const fw::Field& Campo, const QVariant& Valore, int Cifra);
+    // The picture of those figures, for who writes them elsewhere (the
+    // chart's labels): "#,##0.00", "#,##0", a scaled number's "0.00..." or
+    // its display format; empty for a floating point number as stored.
+    static QString FormatoCifre(const fw::Field& Campo, int Cifra);
     // A column total of a number field shown as stored (digit 0): a whole
     // total as a whole number, one with decimals with the decimals the
     // column's values show; thousands separators in both; 0 is empty.

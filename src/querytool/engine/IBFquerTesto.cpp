@@ -179,6 +179,18 @@ QString TIBFQuerForm::TestoCifre(const fw::Field& Campo, const QVariant& Valore,
     return Campo.displayTextOf(Valore);
 }
 
+QString TIBFQuerForm::FormatoCifre(const fw::Field& Campo, int Cifra)
+{
+    if (fw::isFloatType(Campo.dataType())) {
+        if (Cifra == 1) return QStringLiteral("#,##0.00");
+        if (Cifra == 2) return QStringLiteral("#,##0");
+    }
+    if (!Campo.displayFormat.isEmpty()) return Campo.displayFormat;
+    if (Campo.dataType() == fw::FieldType::BCD || Campo.dataType() == fw::FieldType::FMTBcd)
+        return Campo.size() > 0 ? QStringLiteral("0.") + QString(Campo.size(), QLatin1Char('0')) : QStringLiteral("0");
+    return fw::isFloatType(Campo.dataType()) ? QString() : QStringLiteral("0");
+}
+
 QString TIBFQuerForm::TotaleComeMemorizzato(const fw::Field& Campo, double Totale)
 {
     if (Totale == 0 || !std::isfinite(Totale)) return FormattaIntero(Totale);

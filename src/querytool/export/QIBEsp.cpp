@@ -72,7 +72,7 @@ TQIBEspForm::TQIBEspForm(QWidget* Owner, QString& NomeFile, QString& Separatore,
     tutto->setSizeConstraint(QLayout::SetFixedSize);
     TieniPosto({ButtonPercorso, EditPercorso, ButtonSeparatore, EditSeparatore, ButtonLunghezzaFissa,
                 CheckStampaMemoEstesi, CheckRTFInChiaro});
-    OKBtn->setDefault(true);
+    InvioSoloSu(this, OKBtn);
 
     ScegliCartella = [this](const QString& Cartella) { return QFileDialog::getExistingDirectory(this, QString(), Cartella); };
     ScegliFile = [this](const QString& Titolo, const QString& Filtro) {

@@ -240,5 +240,6 @@ bool TIBLQueryForm::EseguiQuery()
     if (!Motore->Clipboard) NuovaIstantanea(*Transazione);
     const bool ok = Motore->EseguiInterrogazione(LivelloCatena, *TabIntTmp, NomeTabellaPrincipale, *TabRispTmp, Union);
     if (ok && !Motore->Clipboard && TabRispTmp->active() && Colonne.isEmpty()) colonneBase();
+    if (ok && !Motore->Clipboard) ++Esecuzioni;
     return ok;
 }

@@ -108,6 +108,7 @@ public:
     bool CatenaPresente = false, PrecedenteEsiste = false, SuccessivaEsiste = false;
     bool VistaRisposta = false;         // the answer view is shown
     bool VistaUnRecord = false;
+    int Esecuzioni = 0;                 // runs so far: a new one is a new answer
     bool SecondoChiudi = false;         // the answer view's own "&Chiudi" is shown
     bool LayoutStampaCorrente = false;
     int LunghezzaMassimaDato = 0;

@@ -3,11 +3,13 @@
 #include "querytool/form/DialoghiCondizioni.h"
 #include "querytool/form/DialoghiTabelle.h"
 #include "querytool/dialogs/SceltaFont.h"
+#include "querytool/dialogs/RigaBottoni.h"
 #include "foundation/MemDS.h"
 #include "foundation/QyxClass.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/ui/DataSetModel.h"
+#include "fw/ui/LetturaCompleta.h"
 #include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
 #include "fw/ui/Protetto.h"
@@ -143,6 +145,19 @@ void TModelloRisposta::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent)) return;
     if (!fw::ui::eseguiProtetto([this] { m_form.TabRispTmp->fetchMore(256); })) return;
+    righeLette();
+}
+
+void TModelloRisposta::leggiTutto()
+{
+    if (!canFetchMore()) return;
+    // Stopped or failed half way: the rows read so far are shown all the same.
+    fw::ui::eseguiProtetto([this] { fw::ui::leggiFinoInFondo(*m_form.TabRispTmp); });
+    righeLette();
+}
+
+void TModelloRisposta::righeLette()
+{
     const QVector<int> righe = m_form.TabRispTmp->visibleRecords();
     if (righe.size() <= m_righe.size()) return;
     beginInsertRows(QModelIndex(), int(m_righe.size()), int(righe.size()) - 1);
@@ -380,10 +395,14 @@ TIBLQueryView::TIBLQueryView(TIBLQueryForm& Form, QWidget* Parent) : QDialog(Par
             auto* ok = new QPushButton(QStringLiteral("Ok"), &d);
             l->addWidget(ok);
             connect(ok, &QPushButton::clicked, &d, [&] { t->selectAll(); d.accept(); });
+            InvioSoloSu(&d, ok);
             d.resize(600, 400);
             return d.exec() == QDialog::Accepted;
         };
 
+    // The query window has no OK: Enter, which ends a typed condition,
+    // presses none of its buttons.
+    InvioSoloSu(this, nullptr);
     Form.OnCambiamento = [this] { aggiorna(); };
     aggiorna();
 }
@@ -435,6 +454,8 @@ void TIBLQueryView::ripristinaCella(QTableView* Griglia, int Riga, int Colonna)
     if (m->rowCount() == 0 || m->columnCount() == 0) return;
     const QModelIndex i = m->index(std::clamp(Riga, 0, m->rowCount() - 1), std::clamp(Colonna, 0, m->columnCount() - 1));
     Griglia->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    // The rows in sight are the current one's, wherever the grid was scrolled before.
+    Griglia->scrollTo(i);
 }
 
 // The answer's current record is the row selected in the grid, so that every
@@ -450,6 +471,13 @@ void TIBLQueryView::allineaCorrente()
 void TIBLQueryView::aggiorna()
 {
     ricordaCella();
+    // A new run opens its answer on its first row: the old answer's row
+    // means nothing in it, and going back to it would read the new answer
+    // down to there. A redraw of the same answer keeps its cell.
+    if (m_form.VistaRisposta && m_form.Esecuzioni != m_esecuzioneMostrata) {
+        m_cellaRisposta = Cella();
+        m_esecuzioneMostrata = m_form.Esecuzioni;
+    }
     const QModelIndex primaDef = DBGrid1->currentIndex();
     m_aggiornando = true;
     const bool risposta = m_form.VistaRisposta;
@@ -531,6 +559,13 @@ bool TIBLQueryView::eventFilter(QObject* o, QEvent* e)
             if (t == Qt::Key_F12 && m_f12->isVisible()) protettoLungo([this] { m_form.Successiva1Click(); });
         }
         return true;
+    }
+    // Ctrl+End goes to the answer's last row, not to the last of the rows
+    // read so far: the rest is read first, then the grid moves as usual.
+    if (o == DBGrid2 && e->type() == QEvent::KeyPress && t == Qt::Key_End && (k->modifiers() & Qt::ControlModifier)
+        && DBGrid2->model() == m_modelloRisp) {
+        m_modelloRisp->leggiTutto();
+        return QDialog::eventFilter(o, e);
     }
     if (t < Qt::Key_F3 || t > Qt::Key_F10) return QDialog::eventFilter(o, e);
     if (e->type() == QEvent::KeyPress) return true;   // acted on at release

@@ -30,6 +30,7 @@ public:
     // The answer is read from the server as the view needs its rows.
     bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
     void fetchMore(const QModelIndex& parent = QModelIndex()) override;
+    void leggiTutto();                // every row still to come (Ctrl+End)
     int campo(int Colonna) const;     // answer field of a shown column
     QString nomeCampo(int Colonna) const;
     int colonna(int Colonna) const;   // index in the form's columns of a shown column
@@ -42,6 +43,7 @@ private:
         QString Nome;                 // the field's name
     };
     const Mostrata* mostrata(int Colonna) const;   // null outside the shown columns
+    void righeLette();                // the rows read since, added to the model
     TIBLQueryForm& m_form;
     QList<Mostrata> m_colonne;        // the form's visible columns at the last reset
     QVector<int> m_righe;
@@ -86,4 +88,5 @@ private:
         int Riga = 0, Colonna = 0;
         QString Campo;
     } m_cellaRisposta;
+    int m_esecuzioneMostrata = 0;     // the form's run whose answer the grid shows
 };

@@ -6,6 +6,7 @@
 #include "querytool/engine/Definizione.h"
 #include "querytool/engine/LetturaInAvanti.h"
 #include "querytool/engine/TabelleAppoggio.h"
+#include "querytool/dialogs/RigaBottoni.h"
 #include "foundation/QyxClass.h"
 #include "fw/data/DataSet.h"
 #include "fw/db/DbError.h"
@@ -210,6 +211,7 @@ TGraficoForm::TGraficoForm(QWidget* Owner, fw::DataSet* Risposta, const QString&
         fw::ui::eseguiProtetto([&] { ButtonVisualizzaClick(); });
     });
     connect(ButtonChiudi, &QPushButton::clicked, this, &QWidget::close);
+    InvioSoloSu(this, ButtonOK);
 
     // The engine stays open once opened; its answer tells nothing here.
     if (m_motore.load(QStringLiteral("crpe32.dll")))
@@ -506,6 +508,11 @@ void TGraficoForm::mostraGrafico(const QString& Report)
     imposta("DescrizioneX", asse("Asse X: ", EditDescrAsseX->text()));
     imposta("DescrizioneY", asse("Asse Y: ", EditDescrAsseY->text()));
     imposta("DescrizioneZ", asse("Asse Z: ", EditDescrAsseZ->text()));
+    // Each series' labels written as its column is in the answer ("IMPORTO=#,##0.00;QTA=0").
+    QStringList formati;
+    if (FormatoValore)
+        for (const fw::Field* f : campiValore()) formati << f->fieldName() + QLatin1Char('=') + FormatoValore(*f);
+    imposta("Formati", formati.isEmpty() ? QStringLiteral("' '") : citato(formati.join(QLatin1Char(';'))));
     finestra(job, "STAMPA GRAFICO", 80, 100, 550, 350, 0, 0);
     if (avvia(job, 0) == 0) SegnalaGuastoCrystal(m_motore, job, fw::fromWin1252(file));
     chiudi(job);
@@ -533,6 +540,9 @@ void ButtonGraficoClick(TIBLQueryForm& Form, const std::function<void(TGraficoFo
     fw::DataSet* risposta = Form.TabRispTmp.get();
     if (!risposta || !risposta->active()) return;
     auto* dialogo = new TGraficoForm(QApplication::activeWindow(), risposta, Form.DirLavoro, Form.DirBin, Form.Ditta);
+    dialogo->FormatoValore = [&Form](const fw::Field& f) {
+        return TIBFQuerForm::FormatoCifre(f, Form.Motore->TipoRaggruppamento(f.index()));
+    };
     if (Mostra || !fw::ui::dialoghiInterattivi()) {
         if (Mostra) Mostra(*dialogo);
         delete dialogo;

@@ -47,6 +47,9 @@ public:
 
     fw::platform::LocalTable TabGrafTmp;
     bool TabellaUsata = false;
+    // The picture a value field's figures have in the answer view, which the
+    // chart's labels follow; unset, the engine writes them as they are.
+    std::function<QString(const fw::Field&)> FormatoValore;
 
     void EditDescrizione1Change();
     void EditValoreChange();

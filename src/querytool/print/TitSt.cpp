@@ -100,7 +100,7 @@ TTitStForm::TTitStForm(QWidget* Owner, QString& Titolo, bool& NumeraPagine, cons
     TieniPosto({ButtonFontStampa, ButtonEditReport, RadioGroup2, LabelNumeroRighe, EditNumeroRigheStQuery});
     ButtonFontStampa->hide();
     ButtonEditReport->hide();
-    OKBtn->setDefault(true);
+    InvioSoloSu(this, OKBtn);
 
     ScegliFile = [this](const QString& Filtro, const QString& Cartella) {
         return QFileDialog::getOpenFileName(this, QString(), Cartella, QString(Filtro).replace(QLatin1Char('|'), QStringLiteral(";;")));
