@@ -19,9 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstdio>
 #include <ibase.h>
 #include <optional>
-#include <cstdio>
 #include <stdexcept>
 
 using fw::ui::Messages;
