@@ -8,7 +8,8 @@
 //
 // pausa: when ORDINIWEB_PAUSA names this point ("VelkoElab", "StCb"), the
 // library writes its process id to the file ORDINIWEB_PAUSA_FILE and waits
-// there (at most 60 seconds) so that a test can kill the run at that point.
+// there (at most 60 seconds, less when that file is removed) so that a test
+// can stop the run at that point.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -49,7 +50,7 @@ inline void pausa(const char* punto)
         QFile f(segnale);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(QByteArray::number(qint64(getpid())));
     }
-    for (int i = 0; i < 600; ++i) usleep(100 * 1000);
+    for (int i = 0; i < 600 && QFile::exists(segnale); ++i) usleep(100 * 1000);
 }
 
 } // namespace traccia

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -93,6 +94,9 @@ public:
     // ---- Parameter store ----
     void CaricaParametro(const QString& Parametro, QString& Valore);
     QString CaricaParametro(const QString& Parametro);     // empty when missing
+    // Mode 0: one user's parameter in one company, read from TABQUINDAL
+    // whoever is current; nullopt when the user has no such row.
+    std::optional<QString> ParametroQuindal(int Utente, const QString& Intestazione, const QString& Parametro);
     void ScriviParametroQuindal(const QString& Intestazione, const QString& Parametro, const QString& Valore);
     void SettaParametro(const QString& Parametro, const QString& Valore);
     void ScriviQuindal(int NumeroUtente);

@@ -15,18 +15,22 @@ void TTabXForm::CaricaParametro(const QString& Parametro, QString& Valore)
         fw::platform::IniFile ini(FileIniUtente());
         Valore = ini.readString(Ditta, Parametro);
     } else if (Modo == 0) {
-        fw::Query& q = *QueryQuindal;
-        q.close();
-        q.sql().clear();
-        q.sql() << QStringLiteral("SELECT VALORE FROM TABQUINDAL WHERE")
-                << QStringLiteral("(UTENTE='") + QString::number(NumUser) + QStringLiteral("')AND")
-                << QStringLiteral("(INTESTAZIONE=") +
-                       SqlTestoQuotato(Ditta, SqlVuoto::TestoVuoto) + QStringLiteral(")AND")
-                << QStringLiteral("(PARAMETRO=") +
-                       SqlTestoQuotato(Parametro, SqlVuoto::TestoVuoto) + QStringLiteral(")");
-        q.open();
-        Valore = q.isEmpty() ? QString() : q.field(0)->asString();
+        Valore = ParametroQuindal(NumUser, Ditta, Parametro).value_or(QString());
     }
+}
+
+std::optional<QString> TTabXForm::ParametroQuindal(int Utente, const QString& Intestazione, const QString& Parametro)
+{
+    fw::Query& q = *QueryQuindal;
+    q.close();
+    q.sql().clear();
+    q.sql() << QStringLiteral("SELECT VALORE FROM TABQUINDAL WHERE")
+            << QStringLiteral("(UTENTE='") + QString::number(Utente) + QStringLiteral("')AND")
+            << QStringLiteral("(INTESTAZIONE=") + SqlTestoQuotato(Intestazione, SqlVuoto::TestoVuoto) + QStringLiteral(")AND")
+            << QStringLiteral("(PARAMETRO=") + SqlTestoQuotato(Parametro, SqlVuoto::TestoVuoto) + QStringLiteral(")");
+    q.open();
+    if (q.isEmpty()) return std::nullopt;
+    return q.field(0)->asString();
 }
 
 QString TTabXForm::CaricaParametro(const QString& Parametro)

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstdio>
 #include <ibase.h>
 #include <optional>
 #include <stdexcept>
@@ -76,6 +77,7 @@ void TOrdiniWebForm::FormCreate()
     DocFCreato = false;
     TabXCreato = false;
     m_fallita = false;
+    m_segnale = 0;
     bool ok = false;
     try {
         QString Ditta;
@@ -171,6 +173,7 @@ bool TOrdiniWebForm::CambiaDitta(const QString& Ditta)
     TabXCreato = true;
     TabX = std::make_unique<TTabXForm>(QCoreApplication::instance(), 0);
     PTabX = TabX.get();
+    if (!DittaConfigurata(Ditta)) return false;
 
     fw::Query& q = *PTabX->QueryQuindal;
     fw::Transaction& tr = *PTabX->TransazioneUser;
@@ -196,6 +199,49 @@ bool TOrdiniWebForm::CambiaDitta(const QString& Ditta)
     }
 }
 
+// A company for which the user has no "Archivio" is not one of the user's
+// companies (a mistyped code, most likely): the empty path would open
+// whatever "archivio.fdb" lies beside the program. Said before anything is
+// written, so that UTENTI.DITTA, which the user's other programs and the web
+// import follow, keeps the company the user really works in. A user code
+// that is no number, or a user database that cannot be read, is left to the
+// switch, which reports it as it always has.
+bool TOrdiniWebForm::DittaConfigurata(const QString& Ditta)
+{
+    int utente = 0;
+    std::optional<QString> archivio;
+    try {
+        utente = InteroDaTesto(Utente);
+        archivio = PTabX->ParametroQuindal(utente, Ditta, QStringLiteral("Archivio"));
+    } catch (...) {
+        return true;
+    }
+    if (archivio && !archivio->trimmed().isEmpty()) return true;
+    erroreBox(QStringLiteral("Ditta %1 non configurata per l'utente %2: manca il parametro Archivio")
+                  .arg(Ditta, QString::number(utente)));
+    return false;
+}
+
+// The company database of a wrong or moved "Archivio" has just been created
+// empty by the opening chain; another file may hold no company at all. Both
+// are told with their path before anything is read or written there.
+bool TOrdiniWebForm::ArchivioDellaDitta()
+{
+    TTabXForm& t = *PTabX;
+    bool tabelle = false;
+    {
+        fw::Query q(t.IBDatabase1.get(), t.IBTransaction1.get());
+        q.sql() << QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TABX'");
+        q.open();
+        tabelle = !q.isEmpty();
+    }
+    if (!tabelle)
+        erroreBox(QStringLiteral("L'archivio ") + t.IBDatabase1->databaseName()
+                  + QStringLiteral(" non contiene le tabelle della ditta: è stato appena creato vuoto oppure non è "
+                                   "l'archivio della ditta"));
+    return tabelle;
+}
+
 bool TOrdiniWebForm::CreaContesto()
 {
     DocFCreato = true;
@@ -215,6 +261,7 @@ bool TOrdiniWebForm::CreaContesto()
 
     t.IBDatabase1->disconnect();
     if (!t.ConnettiDatabase1(QStringLiteral("Archivio"))) return false;   // its box was shown
+    if (!ArchivioDellaDitta()) return false;
 
     auto tabx = [&](const char* Nome, bool PerUtente) {
         const QString n = QString::fromLatin1(Nome);
@@ -470,6 +517,9 @@ void TOrdiniWebForm::RilasciaSemaforo()
         } catch (...) {
         }
         QueryAux1.sql().saveToFile(kFileErrore);
+        // Every run of the next 15 minutes will find the lock held and end
+        // silently: this run did not end as it should.
+        m_fallita = true;
     }
 }
 
@@ -566,14 +616,31 @@ bool TOrdiniWebForm::RiceviOrdini()
     QStringList ids;
     for (; !QueryAux1.eof(); QueryAux1.next()) ids << QueryAux1.fieldByName(QStringLiteral("ID"))->asString();
 
-    for (const QString& ID : ids) {
-        if (!ok || fw::ui::terminazioneRichiesta()) break;
+    qsizetype fatti = 0;
+    while (ok && fatti < ids.size() && !fw::ui::terminazioneRichiesta()) {
+        const QString& ID = ids[fatti++];
         if (StampaOrdini) StampaOrdine(ID);
         if (ImpegnaOrdini) ok = ImpegnaOrdine(ID);
     }
-    // A stock commitment that failed stops the orders still to handle.
+    // A stock commitment that failed, or a signal, stops the orders still to
+    // handle; no later run takes them up, so they are named.
+    const QStringList lasciati = ids.mid(fatti);
+    if (!lasciati.isEmpty()) {
+        if (ok) m_segnale = fw::ui::segnaleTerminazione();
+        OrdiniLasciati(lasciati);
+    }
     if (!ok) m_fallita = true;
     return ok;
+}
+
+// One line, also on the error stream when the boxes are shown on a display
+// (without one, or once a signal came, the box itself goes there).
+void TOrdiniWebForm::OrdiniLasciati(const QStringList& IDs)
+{
+    const QString testo = QStringLiteral("Ricezione interrotta: ordini web importati e lasciati né stampati né impegnati (ID ")
+                          + IDs.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (fw::ui::boxInterattivi()) std::fprintf(stderr, "[%s] %s\n", qPrintable(Titolo), qPrintable(testo));
+    erroreBox(testo);
 }
 
 void TOrdiniWebForm::StampaOrdine(const QString& ID)

@@ -62,20 +62,25 @@ public:
     void Close();                 // runs FormClose once
     bool Chiuso() const { return m_chiuso; }
     // The program's exit status after the run: 1 when it could not do its
-    // work (start-up file, company switch, databases, settings, lock table,
-    // import library, stock commitment, any error that ended it), else 0
-    // (orders handled, nothing to import, lock held by another run, stopped
-    // by SIGTERM or SIGINT).
-    int CodiceUscita() const { return m_fallita ? 1 : 0; }
+    // work (start-up file, company switch or a company the user has no
+    // "Archivio" for, databases, settings, lock table, import library, stock
+    // commitment, lock release, any error that ended it); 128 + the signal's
+    // number when SIGTERM or SIGINT stopped it with imported orders still to
+    // handle; else 0 (orders handled, nothing to import, lock held by another
+    // run, a signal before the import or after the last order).
+    int CodiceUscita() const { return m_fallita ? 1 : m_segnale ? 128 + m_segnale : 0; }
 
     // ---- Start-up steps, in the order FormCreate runs them ----
     // PARAMETRI.INI in the program folder; false after its box.
     bool LeggiParametriIni(QString& Ditta);
     // Creates the parameter form and writes Ditta into the user's UTENTI row.
+    // False after its box when the user has no "Archivio" for Ditta: then
+    // nothing is written.
     bool CambiaDitta(const QString& Ditta);
     // Current user, parameter cache, company connection, business modules,
     // QueryAux1 bound. False when the company database could not be opened
-    // or the warehouse settings could not be read (their boxes were shown).
+    // or holds no company tables, or the warehouse settings could not be read
+    // (their boxes were shown).
     bool CreaContesto();
 
     // ---- Reception run ----
@@ -96,6 +101,9 @@ public:
 
 private:
     void Fallisce(const QString& testo);   // the error box, and the run failed
+    bool DittaConfigurata(const QString& Ditta);
+    bool ArchivioDellaDitta();
+    void OrdiniLasciati(const QStringList& IDs);
     bool ArchivioInSolaLettura();
     bool RiceviOrdini();
     bool ImportaOrdini(QString& Risultato);
@@ -113,4 +121,5 @@ private:
     PassoPresa m_passo = PassoPresa::Rinuncia;
     bool m_chiuso = false;
     bool m_fallita = false;   // the run could not do its work
+    int m_segnale = 0;        // the signal that stopped the order loop
 };

@@ -165,6 +165,8 @@ TEST_F(AvvioDatabaseTest, CambioDittaEContestoDiLavoro)
 TEST_F(AvvioDatabaseTest, ValoreConApostrofoRaddoppiato)
 {
     prog->scriviParametri("UTENTE=1\nDITTA=O'HARA\n");
+    esegui(prog->fileUser, {QStringLiteral("INSERT INTO TABQUINDAL (UTENTE, INTESTAZIONE, PARAMETRO, VALORE, PROGRESSIVO) "
+                                           "VALUES ('1', 'O''HARA', 'Archivio', '%1', 9)").arg(prog->fileDitta)});
     form = std::make_unique<TOrdiniWebForm>(nullptr, false);
     QString ditta;
     ASSERT_TRUE(form->LeggiParametriIni(ditta));
@@ -177,13 +179,15 @@ TEST_F(AvvioDatabaseTest, ValoreConApostrofoRaddoppiato)
 
 TEST_F(AvvioDatabaseTest, CambioDittaFallito)
 {
-    // Longer than UTENTI.DITTA: the update fails.
-    prog->scriviParametri("UTENTE=1\nDITTA=DITTACONUNNOMETROPPOLUNGO\n");
+    // The user database refuses the update.
+    esegui(prog->fileUser, {QStringLiteral("CREATE EXCEPTION NIENTE_CAMBIO 'niente cambio ditta'"),
+                            QStringLiteral("CREATE TRIGGER UTENTI_BLOCCATI FOR UTENTI BEFORE UPDATE AS "
+                                           "BEGIN IF (NEW.DITTA IS DISTINCT FROM OLD.DITTA) THEN EXCEPTION NIENTE_CAMBIO; END")});
     eseguiForm();
     EXPECT_EQ(messaggi->texts(), QStringList{kCambioDitta});
     EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
     EXPECT_EQ(leggiFile(temp->file(QStringLiteral("Launcher.CambioDitta.sql"))),
-              QStringLiteral("UPDATE UTENTI SET DITTA='DITTACONUNNOMETROPPOLUNGO' WHERE\r\nCODICE='1'\r\n"));
+              QStringLiteral("UPDATE UTENTI SET DITTA='DEMO' WHERE\r\nCODICE='1'\r\n"));
     EXPECT_EQ(uno(prog->fileUser, QStringLiteral("SELECT DITTA FROM UTENTI WHERE CODICE=1")), QStringLiteral("ALTRA"));
     // The parameter form was created and is freed; nothing else was.
     EXPECT_TRUE(form->TabXCreato);
@@ -192,6 +196,87 @@ TEST_F(AvvioDatabaseTest, CambioDittaFallito)
     EXPECT_TRUE(form->Chiuso());
     EXPECT_EQ(form->CodiceUscita(), 1);
     EXPECT_EQ(semaforo(), QString());
+}
+
+// A company code the user has no "Archivio" for (mistyped, not configured,
+// longer than any company code): one message before anything is written.
+// The user stays in the company it works in, and the "archivio.fdb" beside
+// the program, another company's database, is never opened.
+TEST_F(AvvioDatabaseTest, DittaSenzaArchivioNonScriveNulla)
+{
+    esegui(prog->fileUser, {QStringLiteral("INSERT INTO TABQUINDAL (UTENTE, INTESTAZIONE, PARAMETRO, VALORE, PROGRESSIVO) "
+                                           "VALUES ('1', 'VUOTA', 'Archivio', NULL, 6)"),
+                            QStringLiteral("INSERT INTO TABQUINDAL (UTENTE, INTESTAZIONE, PARAMETRO, VALORE, PROGRESSIVO) "
+                                           "VALUES ('2', 'ALTRUI', 'Archivio', '%1', 7)").arg(prog->fileDitta)});
+    struct Caso {
+        const char* nome;
+        QByteArray parametri;
+        QString box;
+    };
+    const Caso casi[] = {
+        {"codice sbagliato", "UTENTE=1\r\nDITTA=NONESISTE\r\n",
+         QStringLiteral("Ditta NONESISTE non configurata per l'utente 1: manca il parametro Archivio")},
+        {"archivio vuoto", "UTENTE=1\r\nDITTA=VUOTA\r\n",
+         QStringLiteral("Ditta VUOTA non configurata per l'utente 1: manca il parametro Archivio")},
+        {"ditta di un altro utente", "UTENTE=1\r\nDITTA=ALTRUI\r\n",
+         QStringLiteral("Ditta ALTRUI non configurata per l'utente 1: manca il parametro Archivio")},
+        {"codice più lungo di ogni ditta", "UTENTE=1\nDITTA=DITTACONUNNOMETROPPOLUNGO\n",
+         QStringLiteral("Ditta DITTACONUNNOMETROPPOLUNGO non configurata per l'utente 1: manca il parametro Archivio")},
+        {"utente senza parametri", "UTENTE=02\nDITTA=DEMO\n",
+         QStringLiteral("Ditta DEMO non configurata per l'utente 2: manca il parametro Archivio")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        messaggi->clear();
+        prog->scriviParametri(c.parametri);
+        eseguiForm();
+        EXPECT_EQ(messaggi->texts(), QStringList{c.box});
+        EXPECT_EQ(messaggi->boxes.value(0).icon, fw::ui::Icon::Error);
+        EXPECT_EQ(form->CodiceUscita(), 1);
+        EXPECT_FALSE(form->DocFCreato);
+        EXPECT_EQ(form->PTabX, nullptr);
+        EXPECT_EQ(uno(prog->fileUser, QStringLiteral("SELECT DITTA FROM UTENTI WHERE CODICE=1")), QStringLiteral("ALTRA"));
+        EXPECT_EQ(semaforo(), QString());
+        EXPECT_FALSE(QFile::exists(temp->file(QStringLiteral("Launcher.CambioDitta.sql"))));
+        form.reset();
+    }
+}
+
+// "Archivio" names a file that is not there, or one that holds no company:
+// the missing one is created as the opening chain does, then the run ends
+// with the file's path, and nothing is written into either.
+TEST_F(AvvioDatabaseTest, ArchivioSenzaLeTabelleDellaDitta)
+{
+    struct Caso {
+        const char* nome;
+        QString archivio;
+        QStringList box;   // before the one that names the file
+    };
+    const QString nuovo = temp->file(QStringLiteral("nuovo.fdb"));
+    const Caso casi[] = {
+        {"archivio mancante: creato vuoto", nuovo, {QStringLiteral("Effettuata creazione data base")}},
+        {"la volta dopo, vuoto", nuovo, {}},
+        {"il database degli utenti", prog->fileUser, {}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        messaggi->clear();
+        esegui(prog->fileUser, {QStringLiteral("UPDATE TABQUINDAL SET VALORE='%1' WHERE PARAMETRO='Archivio'").arg(c.archivio)});
+        const QString tabelle = QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG=0");
+        const QString tabellePrima = QFile::exists(c.archivio) ? uno(c.archivio, tabelle) : QStringLiteral("0");
+        eseguiForm();
+        EXPECT_EQ(messaggi->texts(), c.box + QStringList{QStringLiteral("L'archivio ") + c.archivio +
+                                                         QStringLiteral(" non contiene le tabelle della ditta: è stato appena "
+                                                                        "creato vuoto oppure non è l'archivio della ditta")});
+        ASSERT_FALSE(messaggi->boxes.isEmpty());
+        EXPECT_EQ(messaggi->boxes.last().icon, fw::ui::Icon::Error);
+        EXPECT_EQ(form->CodiceUscita(), 1);
+        EXPECT_EQ(form->PDocF, nullptr);
+        EXPECT_EQ(form->PTabX, nullptr);
+        form.reset();
+        EXPECT_EQ(uno(c.archivio, tabelle), tabellePrima);
+        EXPECT_FALSE(QFile::exists(temp->file(QStringLiteral("errore.sql"))));
+    }
 }
 
 TEST_F(AvvioDatabaseTest, ChiaveInMezzoAllaRigaFermaIlCambioDitta)

@@ -369,6 +369,23 @@ TEST_F(SemaforoRunTest, TabellaSemaforiGuastaMostraLErrore)
     EXPECT_EQ(form->CodiceUscita(), 1);
 }
 
+// A release that fails leaves the lock held for 15 minutes, in which every
+// run ends silently: nothing is shown, as before, but the run does not end
+// as a success.
+TEST_F(SemaforoRunTest, RilascioFallitoNonEUnSuccesso)
+{
+    const int& chiamate = importCheContaLeChiamate();
+    esegui(prog->fileDitta, {QStringLiteral("CREATE EXCEPTION SEMAFORO_BLOCCATO 'semaforo bloccato'"),
+                             QStringLiteral("CREATE TRIGGER SEMAFORI_BLOCCATI FOR SEMAFORI BEFORE UPDATE AS "
+                                            "BEGIN IF (NEW.STATO = '0') THEN EXCEPTION SEMAFORO_BLOCCATO; END")});
+    eseguiForm();
+    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join('\n').toStdString();
+    EXPECT_EQ(chiamate, 1);
+    EXPECT_EQ(semaforo(), QStringLiteral("1|05/03/2026 10:00:00"));
+    EXPECT_TRUE(leggiFile(temp->file(QStringLiteral("errore.sql"))).startsWith(QStringLiteral("UPDATE SEMAFORI SET STATO='0'")));
+    EXPECT_EQ(form->CodiceUscita(), 1);
+}
+
 TEST_F(SemaforoRunTest, OccupatoTerminaInSilenzio)
 {
     const int& chiamate = importCheContaLeChiamate();

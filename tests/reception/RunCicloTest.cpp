@@ -125,7 +125,9 @@ TEST_F(CicloTest, OgniErroreDiImpegnoFermaIlCicloDopoLOrdineCorrente)
         g_impegni.clear();
         messaggi->clear();
         eseguiForm();
-        EXPECT_EQ(messaggi->texts(), QStringList{c.box});
+        // The failure's own box, then the orders the loop did not reach.
+        EXPECT_EQ(messaggi->texts(), (QStringList{c.box, QStringLiteral("Ricezione interrotta: ordini web importati e "
+                                                                        "lasciati né stampati né impegnati (ID 6, 7)")}));
         if (!messaggi->boxes.isEmpty()) {
             EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
         }

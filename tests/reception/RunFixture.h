@@ -213,6 +213,16 @@ inline int avvia(const CartellaProgramma& c, QString& uscita, const QMap<QString
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3000;
 }
 
+// The boxes a run without a display wrote to its error stream, in order.
+inline QStringList riquadri(const QString& uscita)
+{
+    const QString finestra = QStringLiteral("[Ricezione Ordini Web] ");
+    QStringList out;
+    for (const QString& r : uscita.split(QLatin1Char('\n')))
+        if (r.startsWith(finestra)) out << r.mid(finestra.size());
+    return out;
+}
+
 class RicezioneBase : public ::testing::Test {
 protected:
     void SetUp() override

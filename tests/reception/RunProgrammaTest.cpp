@@ -7,6 +7,7 @@
 #include "fw/db/Transaction.h"
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <csignal>
 #include <cstdio>
 
 using namespace ricezione;
@@ -86,6 +87,87 @@ TEST_F(RunProgrammaTest, ProgrammaCompilatoImportaStampaEImpegnaGliOrdiniDiEsemp
     EXPECT_EQ(secondo.section(QLatin1Char('\n'), 0, 5), primo.section(QLatin1Char('\n'), 0, 5));
     EXPECT_TRUE(secondo.contains(QStringLiteral("Stampe nella cartella StCbSpool: 3"))) << secondo.toStdString();
     EXPECT_TRUE(secondo.contains(QStringLiteral("Semaforo: STATO 0 (libero)"))) << secondo.toStdString();
+}
+
+// The built program where the company is not what it should be: a mistyped
+// code in PARAMETRI.INI, then its company database moved away. Each run ends
+// with status 1 and its message on the error stream; no lock row is written
+// and the inbox is left alone.
+TEST_F(RunProgrammaTest, DittaSbagliataEArchivioSpostato)
+{
+    prog->preparaCartellaCompleta();
+    fw::platform::setProgramFolder(cartellaPrecedente);
+    const QString semaforo = QStringLiteral("SELECT COUNT(*) FROM SEMAFORI");
+    const QString arrivo = QStringLiteral("OrdiniWeb: 3 in arrivo, 0 importati, 0 scartati");
+
+    QString uscita;
+    prog->scriviParametri("UTENTE=1\r\nDITTA=NONESISTE\r\n");
+    ASSERT_EQ(avvia(*prog, uscita), 1) << uscita.toStdString();
+    EXPECT_EQ(riquadri(uscita), QStringList{QStringLiteral("Ditta NONESISTE non configurata per l'utente 1: "
+                                                           "manca il parametro Archivio")});
+    EXPECT_EQ(uno(prog->fileDitta, semaforo), QStringLiteral("0"));
+    EXPECT_EQ(uno(prog->fileUser, QStringLiteral("SELECT DITTA FROM UTENTI WHERE CODICE=1")), QStringLiteral("DEMO"));
+    EXPECT_TRUE(riepilogo(*prog).contains(arrivo));
+
+    prog->scriviParametri("UTENTE=1\r\nDITTA=DEMO\r\n");
+    ASSERT_TRUE(QFile::rename(prog->fileDitta, prog->file(QStringLiteral("archivio.spostato"))));
+    const QString vuoto = QStringLiteral("L'archivio ") + prog->fileDitta +
+                          QStringLiteral(" non contiene le tabelle della ditta: è stato appena creato vuoto oppure non è "
+                                         "l'archivio della ditta");
+    ASSERT_EQ(avvia(*prog, uscita), 1) << uscita.toStdString();
+    EXPECT_EQ(riquadri(uscita), (QStringList{QStringLiteral("Effettuata creazione data base"), vuoto}));
+    // The next run finds the empty file and says the same.
+    ASSERT_EQ(avvia(*prog, uscita), 1) << uscita.toStdString();
+    EXPECT_EQ(riquadri(uscita), QStringList{vuoto});
+    EXPECT_EQ(uno(prog->fileDitta, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG=0")),
+              QStringLiteral("0"));
+    EXPECT_EQ(QDir(prog->arrivo()).entryList({QStringLiteral("*.json")}, QDir::Files).size(), 3);
+}
+
+// The built program stopped by SIGTERM inside its first order's print: that
+// order is finished, the two others are named and left, the lock is given
+// back, and the status is the signal's.
+TEST_F(RunProgrammaTest, FermatoDaSigtermNellaPrimaStampa)
+{
+    prog->preparaCartellaCompleta();
+    fw::platform::setProgramFolder(cartellaPrecedente);
+    const QString pausa = temp->file(QStringLiteral("pausa.pid"));
+
+    QProcess p;
+    p.setWorkingDirectory(prog->programma);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ORDINIWEB_PAUSA"), QStringLiteral("StCb"));
+    env.insert(QStringLiteral("ORDINIWEB_PAUSA_FILE"), pausa);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(prog->file(QStringLiteral("ordiniweb")), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    bool fermo = false;
+    for (int i = 0; i < 1200 && !fermo; ++i) {   // at most two minutes
+        fermo = !leggiFile(pausa).isEmpty();
+        if (!fermo && p.waitForFinished(100)) break;
+    }
+    ASSERT_TRUE(fermo) << QString::fromLocal8Bit(p.readAll()).toStdString();
+    p.terminate();                // SIGTERM, in the print library's hands
+    QFile::remove(pausa);         // the print goes on
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
+    const QString uscita = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << uscita.toStdString();
+
+    // The orders in the order the run selected them: the first finished.
+    const QStringList web = righe(prog->fileDitta, QStringLiteral("SELECT ID, STAMPATO, IIF(EXISTS(SELECT 1 FROM MOVORD M "
+                                                                  "WHERE M.RIFIDDOC = O.ID), 1, 0) FROM ORDC O "
+                                                                  "WHERE RIFNUMWEB BETWEEN 2001 AND 2003 ORDER BY ID"));
+    ASSERT_EQ(web.size(), 3);
+    EXPECT_EQ(web[0].section(QLatin1Char('|'), 1), QStringLiteral("1|1"));
+    EXPECT_EQ(web[1].section(QLatin1Char('|'), 1), QStringLiteral("0|0"));
+    EXPECT_EQ(web[2].section(QLatin1Char('|'), 1), QStringLiteral("0|0"));
+    EXPECT_EQ(riquadri(uscita), QStringList{QStringLiteral("Ricezione interrotta: ordini web importati e lasciati "
+                                                           "né stampati né impegnati (ID %1, %2)")
+                                                .arg(web[1].section(QLatin1Char('|'), 0, 0), web[2].section(QLatin1Char('|'), 0, 0))});
+    EXPECT_TRUE(riepilogo(*prog).contains(QStringLiteral("Semaforo: STATO 0 (libero)")));
 }
 
 // The demo script on this build: two runs in a folder of its own, and what

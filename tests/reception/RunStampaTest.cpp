@@ -16,10 +16,18 @@ using namespace ricezione;
 namespace {
 
 QString g_fileDitta;
-QStringList g_eventi;        // "S <NDOCUMENTO>" per print call, "I <ID>" per commitment
+QStringList g_eventi;        // "W" per import call, "S <NDOCUMENTO>" per print call, "I <ID>" per commitment
 QStringList g_tabelle;       // print tables named to the print library
-int g_segnaleAllaStampa = 0; // raised at the first print call
+int g_segnaleAllaStampa = 0; // raised at the print call number g_stampaDelSegnale
+int g_stampaDelSegnale = 1;
+int g_segnaleAllImport = 0;  // raised inside the import call
 bool g_impegnoFallisce = false;
+
+QString lasciati(const QString& ids)
+{
+    return QStringLiteral("Ricezione interrotta: ordini web importati e lasciati né stampati né impegnati (ID ") + ids
+           + QLatin1Char(')');
+}
 
 QString valoreTag(const QString& testo, const QString& tag)
 {
@@ -34,7 +42,7 @@ int32_t fintaStampa(int32_t, int32_t, const char* testo)
     const QString testate = valoreTag(t, QStringLiteral("TabellaTestate"));
     g_tabelle << testate << valoreTag(t, QStringLiteral("TabellaRighe"));
     g_eventi << QStringLiteral("S ") + uno(g_fileDitta, QStringLiteral("SELECT NDOCUMENTO FROM ") + testate);
-    if (g_segnaleAllaStampa) {
+    if (g_segnaleAllaStampa && --g_stampaDelSegnale == 0) {
         std::raise(g_segnaleAllaStampa);
         g_segnaleAllaStampa = 0;
     }
@@ -42,6 +50,8 @@ int32_t fintaStampa(int32_t, int32_t, const char* testo)
 }
 int32_t fintoImport(int32_t, char* buffer)
 {
+    g_eventi << QStringLiteral("W");
+    if (g_segnaleAllImport) std::raise(g_segnaleAllImport);
     std::memcpy(buffer, "2;7", 3);
     return 3;
 }
@@ -74,6 +84,8 @@ protected:
         g_eventi.clear();
         g_tabelle.clear();
         g_segnaleAllaStampa = 0;
+        g_stampaDelSegnale = 1;
+        g_segnaleAllImport = 0;
         g_impegnoFallisce = false;
         fw::platform::FakeLibrary web, elab, stampa;
         web.exports["ImportOrdiniWebE"] = reinterpret_cast<void*>(&fintoImport);
@@ -105,7 +117,7 @@ TEST_F(RunStampaTest, OgniOrdineStampatoPrimaDelSuoImpegno)
 {
     eseguiForm();
     EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join("\n").toStdString();
-    EXPECT_EQ(g_eventi, (QStringList{"S 0002/W", "I 2", "S 0006/W", "I 6", "S 0007/W", "I 7"}));
+    EXPECT_EQ(g_eventi, (QStringList{"W", "S 0002/W", "I 2", "S 0006/W", "I 6", "S 0007/W", "I 7"}));
     EXPECT_EQ(stampati(), (QStringList{"2", "6", "7"}));
     // Each order its own pair of print tables, all dropped afterwards.
     EXPECT_EQ(QSet<QString>(g_tabelle.begin(), g_tabelle.end()).size(), 6);
@@ -121,8 +133,8 @@ TEST_F(RunStampaTest, Interruttori)
         QStringList eventi;
     };
     const Caso casi[] = {
-        {"stampa spenta", QStringLiteral("0"), std::nullopt, {"I 2", "I 6", "I 7"}},
-        {"stampa con un valore diverso da 0", QStringLiteral("00"), QStringLiteral("0"), {"S 0002/W", "S 0006/W", "S 0007/W"}},
+        {"stampa spenta", QStringLiteral("0"), std::nullopt, {"W", "I 2", "I 6", "I 7"}},
+        {"stampa con un valore diverso da 0", QStringLiteral("00"), QStringLiteral("0"), {"W", "S 0002/W", "S 0006/W", "S 0007/W"}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -140,33 +152,61 @@ TEST_F(RunStampaTest, StampatoAncheSeIlSuoImpegnoFallisce)
 {
     g_impegnoFallisce = true;
     eseguiForm();
-    EXPECT_EQ(g_eventi, (QStringList{"S 0002/W", "I 2"}));
+    EXPECT_EQ(g_eventi, (QStringList{"W", "S 0002/W", "I 2"}));
     EXPECT_EQ(stampati(), QStringList{"2"});
-    EXPECT_EQ(messaggi->texts(), QStringList{QStringLiteral("Errore nell'accesso alla DLL esterna per l'impegno di magazzino")});
+    // The box of the failed commitment, then the orders the run leaves.
+    EXPECT_EQ(messaggi->texts(), (QStringList{QStringLiteral("Errore nell'accesso alla DLL esterna per l'impegno di magazzino"),
+                                              lasciati(QStringLiteral("6, 7"))}));
+    EXPECT_EQ(form->CodiceUscita(), 1);
     EXPECT_TRUE(tabelleRimaste().isEmpty());
     EXPECT_TRUE(semaforo().startsWith(QStringLiteral("0|")));
 }
 
 // SIGTERM or SIGINT during the run: the order in hand is finished, no other
-// is started, the lock is given back and the program ends as usual.
+// is started, the lock is given back and the program ends as usual. Orders
+// imported and left are named, and the exit status tells the signal; a
+// signal before the import or in the last order leaves nothing behind.
 TEST_F(RunStampaTest, SegnaleDiTerminazioneFermaIlCiclo)
 {
-    for (int segnale : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(segnale);
-        g_eventi.clear();
-        fw::ui::azzeraTerminazione();
-        fw::ui::installaGestoreTerminazione();
-        esegui(prog->fileDitta, {QStringLiteral("UPDATE ORDC SET STAMPATO='0'")});
-        g_segnaleAllaStampa = segnale;
-        eseguiForm();
-        EXPECT_TRUE(fw::ui::terminazioneRichiesta());
-        EXPECT_EQ(fw::ui::segnaleTerminazione(), segnale);
-        EXPECT_EQ(g_eventi, (QStringList{"S 0002/W", "I 2"}));
-        EXPECT_EQ(stampati(), QStringList{"2"});
-        EXPECT_TRUE(tabelleRimaste().isEmpty());
-        EXPECT_TRUE(semaforo().startsWith(QStringLiteral("0|"))) << semaforo().toStdString();
-        EXPECT_EQ(form->PTabX, nullptr);
-        EXPECT_TRUE(messaggi->boxes.isEmpty());
+    struct Caso {
+        const char* nome;
+        bool prima;        // the signal came before the run started
+        bool import;       // raised inside the import call
+        int stampa;        // raised inside this print call (0: none)
+        QStringList eventi, stampati;
+        QString lasciati;  // empty: none, exit status 0
+    };
+    const Caso casi[] = {
+        {"prima dell'import", true, false, 0, {}, {}, {}},
+        {"durante l'import", false, true, 0, {"W"}, {}, QStringLiteral("2, 6, 7")},
+        {"nella stampa del primo ordine", false, false, 1, {"W", "S 0002/W", "I 2"}, {"2"}, QStringLiteral("6, 7")},
+        {"nella stampa dell'ultimo ordine", false, false, 3,
+         {"W", "S 0002/W", "I 2", "S 0006/W", "I 6", "S 0007/W", "I 7"}, {"2", "6", "7"}, {}},
+    };
+    for (const Caso& c : casi) {
+        for (int segnale : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(c.nome);
+            SCOPED_TRACE(segnale);
+            g_eventi.clear();
+            messaggi->clear();
+            fw::ui::azzeraTerminazione();
+            fw::ui::installaGestoreTerminazione();
+            esegui(prog->fileDitta, {QStringLiteral("UPDATE ORDC SET STAMPATO='0'"), QStringLiteral("DELETE FROM SEMAFORI")});
+            if (c.prima) std::raise(segnale);
+            g_segnaleAllImport = c.import ? segnale : 0;
+            g_segnaleAllaStampa = c.stampa ? segnale : 0;
+            g_stampaDelSegnale = c.stampa;
+            eseguiForm();
+            EXPECT_TRUE(fw::ui::terminazioneRichiesta());
+            EXPECT_EQ(fw::ui::segnaleTerminazione(), segnale);
+            EXPECT_EQ(g_eventi, c.eventi);
+            EXPECT_EQ(stampati(), c.stampati);
+            EXPECT_TRUE(tabelleRimaste().isEmpty());
+            if (!c.prima) EXPECT_TRUE(semaforo().startsWith(QStringLiteral("0|"))) << semaforo().toStdString();
+            EXPECT_EQ(form->PTabX, nullptr);
+            EXPECT_EQ(messaggi->texts(), c.lasciati.isEmpty() ? QStringList{} : QStringList{lasciati(c.lasciati)});
+            EXPECT_EQ(form->CodiceUscita(), c.lasciati.isEmpty() ? 0 : 128 + segnale);
+        }
     }
 }
 

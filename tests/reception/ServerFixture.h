@@ -39,16 +39,6 @@ inline QList<VoceTraccia> leggiTraccia(const QString& file)
     return out;
 }
 
-// The boxes a run without a display wrote to its error stream, in order.
-inline QStringList riquadri(const QString& uscita)
-{
-    const QString finestra = QStringLiteral("[Ricezione Ordini Web] ");
-    QStringList out;
-    for (const QString& r : uscita.split(QLatin1Char('\n')))
-        if (r.startsWith(finestra)) out << r.mid(finestra.size());
-    return out;
-}
-
 class RicezioneServer : public ::testing::Test {
 protected:
     void SetUp() override
