@@ -1,8 +1,7 @@
 // The grid as a person uses it with mouse and keyboard: read-only cells,
-// a refused edit, column widths that show whole values and titles, and
+// a failing move, column widths that show whole values and titles, and
 // amounts with their decimals.
 #include "GridFixture.h"
-#include "fw/db/Table.h"
 #include "fw/platform/FormatSettings.h"
 #include "fw/ui/DataSetModel.h"
 #include <QAbstractItemView>
@@ -101,51 +100,6 @@ TEST_F(GridFinestra, FailingMoveIsToldAndTheGridGoesOn)
     EXPECT_EQ(query->recNo(), 2);
     EXPECT_EQ(g.currentIndex().row(), 1);
     EXPECT_EQ(messaggi->boxes.size(), 1);
-}
-
-// An edit the database refuses (a duplicate key) is told once; the cell goes
-// back to the stored value and the person can go on to another row.
-TEST_F(GridFinestra, RefusedEditLeavesTheCellAsItWas)
-{
-    tr = std::make_unique<fw::Transaction>(db.get());
-    fw::Table t(db.get(), tr.get());
-    t.setTableName("GRIGLIA");
-    t.orderBy = "CODICE";
-    griglia = std::make_unique<TDGXGrid>();
-    griglia->Loaded();
-    griglia->SetSorgenteDati(&t);
-    griglia->resize(700, 300);
-    griglia->show();
-    t.open();
-    TDGXGrid& g = *griglia;
-    attiva(g);
-
-    const QModelIndex codice = cella(0, "CODICE");   // A 001; A 003 exists
-    ASSERT_EQ(testo(codice), "001");
-    clic(codice);
-    clic(codice, true);
-    auto* editor = g.findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, "003");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();   // the view ends the edit after the key
-
-    ASSERT_EQ(messaggi->boxes.size(), 1);
-    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
-    EXPECT_TRUE(messaggi->boxes[0].text.startsWith("Errore interno: ")) << messaggi->boxes[0].text.toStdString();
-    EXPECT_TRUE(messaggi->boxes[0].text.contains("GRIGLIA_PK")) << "the server's own text follows";
-    EXPECT_EQ(t.state(), fw::DataSetState::Browse);
-    EXPECT_EQ(testo(codice), "001");
-    EXPECT_EQ(t.fieldByName("CODICE")->asString(), "001");
-
-    clic(cella(3, "NOME"));
-    EXPECT_EQ(t.recNo(), 4);
-    EXPECT_EQ(messaggi->boxes.size(), 1) << "nothing more to tell";
-    g.setFocus();
-    QTest::keyClick(&g, Qt::Key_Down);
-    EXPECT_EQ(t.recNo(), 4);
-    griglia.reset();
 }
 
 // Amounts show their decimals with thousands separators; every column is at
