@@ -153,7 +153,7 @@ TEST_F(DataSetFixture, DeleteIsToldWithTheNextRecordCurrent)
         d.addObserver(&seen);
         d.deleteRecord();
         d.removeObserver(&seen);
-        EXPECT_EQ(seen.told, QStringList{c.told});
+        EXPECT_EQ(seen.told.join(QLatin1Char(' ')).toStdString(), c.told.toStdString());
         EXPECT_EQ(d.recNo() ? d.fieldByName(QStringLiteral("ID"))->asInteger() : 0, c.after);
     }
 }
