@@ -46,14 +46,21 @@ void CollegaVistaDataSet(QTableView* Vista, fw::ui::DataSetModel* Modello)
     QObject::connect(Modello, &QAbstractItemModel::modelReset, Vista,
                      [Modello, allineaVista] { allineaVista(Modello->rowOfCurrent()); });
     QObject::connect(Vista->selectionModel(), &QItemSelectionModel::currentRowChanged, Vista,
-                     [Modello, allineaVista](const QModelIndex& i) {
+                     [Vista, Modello, allineaVista](const QModelIndex& i) {
                          fw::DataSet* ds = Modello->dataSet();
                          if (!i.isValid() || !ds || !ds->active() || i.row() == Modello->rowOfCurrent()) return;
                          // A move the dataset refuses is told (a record the database refused
                          // stays in hand), and the view goes back to its record.
                          bool mosso = false;
                          fw::ui::eseguiProtetto([&] { mosso = Modello->moveToRow(i.row()); });
-                         if (!mosso) allineaVista(Modello->rowOfCurrent());
+                         if (mosso) return;
+                         allineaVista(Modello->rowOfCurrent());
+                         // A click selects its cell once the move is over: the selection
+                         // goes back to the record in hand afterwards.
+                         QMetaObject::invokeMethod(Vista, [Vista] {
+                             if (Vista->currentIndex().isValid())
+                                 Vista->selectionModel()->select(Vista->currentIndex(), QItemSelectionModel::ClearAndSelect);
+                         }, Qt::QueuedConnection);
                      });
     // A refused edit is told like any other database error.
     QObject::connect(Modello, &fw::ui::DataSetModel::editFailed, Vista,

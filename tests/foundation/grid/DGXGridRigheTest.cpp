@@ -186,6 +186,7 @@ TEST_F(GridRighe, RefusedNewRowIsKeptToBeCorrected)
             EXPECT_EQ(t.state(), fw::DataSetState::Insert) << "the row is kept";
             EXPECT_EQ(griglia->model()->rowCount(), 3);
             EXPECT_EQ(griglia->currentIndex().row(), 2) << "and stays current";
+            EXPECT_EQ(griglia->selectionModel()->selectedIndexes(), QModelIndexList{griglia->currentIndex()});
             for (int k = 0; k < c.campi.size(); ++k) EXPECT_EQ(testo(cella(2, c.campi[k])), c.valori[k]);
 
             scriviRiga(2, {c.campoCorretto}, {c.valoreCorretto});
@@ -217,8 +218,10 @@ TEST_F(GridRighe, RefusedEditStaysUntilEsc)
     EXPECT_EQ(testo(id), "1");
 
     clic(cella(0, "NOME"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(messaggi->boxes.size(), 2) << "told again, once";
     EXPECT_EQ(griglia->currentIndex().row(), 1);
+    EXPECT_EQ(griglia->selectionModel()->selectedIndexes(), QModelIndexList{griglia->currentIndex()});
     EXPECT_EQ(t.state(), fw::DataSetState::Edit);
 
     QTest::keyClick(griglia.get(), Qt::Key_Escape);
