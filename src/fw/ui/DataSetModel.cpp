@@ -233,6 +233,11 @@ bool DataSetModel::posting(const std::function<void()>& step)
     try {
         step();
         return true;
+    } catch (const AbortError&) {
+        // a silent stop (a handler that refused the record has told why)
+        const DataSetState s = m_ds->state();
+        if (s != DataSetState::Edit && s != DataSetState::Insert) throw;
+        return false;
     } catch (const std::exception& e) {
         const DataSetState s = m_ds->state();
         if (s != DataSetState::Edit && s != DataSetState::Insert) throw;
