@@ -60,6 +60,13 @@ struct ModelFixture : ::testing::Test {
             log << QStringLiteral("chg %1").arg(a.row());
         });
     }
+    // Table A by ID, open.
+    static void apriA(Table& t)
+    {
+        t.setTableName(QStringLiteral("A"));
+        t.orderBy = QStringLiteral("ID");
+        t.open();
+    }
     static QStringList column(const DataSetModel& m, int col)
     {
         QStringList l;
@@ -216,9 +223,7 @@ TEST_F(ModelFixture, AmountsShowTheirDecimals)
 TEST_F(ModelFixture, TableViewEditsACellIntoTheDatabase)
 {
     Table t(&db, &tr);
-    t.setTableName(QStringLiteral("A"));
-    t.orderBy = QStringLiteral("ID");
-    t.open();
+    apriA(t);
     DataSetModel m(&t);
     QTableView view;
     view.setModel(&m);
@@ -247,9 +252,7 @@ TEST_F(ModelFixture, TableViewEditsACellIntoTheDatabase)
 TEST_F(ModelFixture, RefusedPostKeepsTheRecordAndIsToldOnce)
 {
     Table t(&db, &tr);
-    t.setTableName(QStringLiteral("A"));
-    t.orderBy = QStringLiteral("ID");
-    t.open();
+    apriA(t);
     DataSetModel m(&t);
     fw::ui::MessageRecorder rec;
     const int id = m.columnOf(t.fieldByName(QStringLiteral("ID")));
@@ -279,9 +282,7 @@ TEST_F(ModelFixture, RefusedPostKeepsTheRecordAndIsToldOnce)
 TEST_F(ModelFixture, UnmodifiedInsertIsDroppedModifiedOnePosted)
 {
     Table t(&db, &tr);
-    t.setTableName(QStringLiteral("A"));
-    t.orderBy = QStringLiteral("ID");
-    t.open();
+    apriA(t);
     auto count = [&] {
         Query c(&db, &tr);
         c.sql().add(QStringLiteral("SELECT COUNT(*) FROM A"));

@@ -16,20 +16,12 @@ protected:
     static void SetUpTestSuite()
     {
         GridDb::SetUpTestSuite();
-        fw::Database d(file);
-        d.connect();
-        fw::Transaction t(&d);
-        d.executeImmediate(QStringLiteral(
-            "CREATE TABLE IMPORTI (ID INTEGER NOT NULL PRIMARY KEY, GIORNO DATE, MOMENTO TIMESTAMP,"
-            " IMPORTO NUMERIC(15,2), PREZZO NUMERIC(15,4), PESO DOUBLE PRECISION,"
-            " INTESTATARIO_DEL_DOCUMENTO VARCHAR(3), NOTE BLOB SUB_TYPE 1)"), &t);
-        t.commit();
-        fw::Transaction t2(&d);
-        d.executeImmediate(QStringLiteral("INSERT INTO IMPORTI VALUES (1, '2024-12-28', '2024-12-28 23:58:58', "
-                                          "1234567.89, 12, 0.8, 'abc', 'Da consegnare entro fine mese')"), &t2);
-        d.executeImmediate(QStringLiteral("INSERT INTO IMPORTI VALUES (2, '2024-01-01', NULL, 0.8, 0.125, 12, 'x', NULL)"), &t2);
-        t2.commit();
-        d.disconnect();
+        eseguiSulFile({"CREATE TABLE IMPORTI (ID INTEGER NOT NULL PRIMARY KEY, GIORNO DATE, MOMENTO TIMESTAMP,"
+                       " IMPORTO NUMERIC(15,2), PREZZO NUMERIC(15,4), PESO DOUBLE PRECISION,"
+                       " INTESTATARIO_DEL_DOCUMENTO VARCHAR(3), NOTE BLOB SUB_TYPE 1)",
+                       "INSERT INTO IMPORTI VALUES (1, '2024-12-28', '2024-12-28 23:58:58', "
+                       "1234567.89, 12, 0.8, 'abc', 'Da consegnare entro fine mese')",
+                       "INSERT INTO IMPORTI VALUES (2, '2024-01-01', NULL, 0.8, 0.125, 12, 'x', NULL)"});
     }
     void SetUp() override
     {

@@ -15,18 +15,11 @@ protected:
     static void SetUpTestSuite()
     {
         GridDb::SetUpTestSuite();
-        fw::Database d(file);
-        d.connect();
-        fw::Transaction t(&d);
-        for (const char* ddl : {
-                 "CREATE TABLE RIS (\"POSITION\" INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10))",
-                 "CREATE VIEW VRIS AS SELECT \"POSITION\", NOME FROM RIS",
-                 "CREATE TABLE RIGA (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10) NOT NULL,"
-                 " QTA INTEGER CONSTRAINT RIGA_QTA CHECK (QTA >= 0),"
-                 " RIS INTEGER CONSTRAINT RIGA_RIS REFERENCES RIS (\"POSITION\"))"})
-            d.executeImmediate(QString::fromUtf8(ddl), &t);
-        t.commit();
-        d.disconnect();
+        eseguiSulFile({"CREATE TABLE RIS (\"POSITION\" INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10))",
+                       "CREATE VIEW VRIS AS SELECT \"POSITION\", NOME FROM RIS",
+                       "CREATE TABLE RIGA (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10) NOT NULL,"
+                       " QTA INTEGER CONSTRAINT RIGA_QTA CHECK (QTA >= 0),"
+                       " RIS INTEGER CONSTRAINT RIGA_RIS REFERENCES RIS (\"POSITION\"))"});
     }
     void SetUp() override
     {
