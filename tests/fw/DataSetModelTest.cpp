@@ -60,6 +60,13 @@ struct ModelFixture : ::testing::Test {
             log << QStringLiteral("chg %1").arg(a.row());
         });
     }
+    // Table A by ID, open.
+    static void apriA(Table& t)
+    {
+        t.setTableName(QStringLiteral("A"));
+        t.orderBy = QStringLiteral("ID");
+        t.open();
+    }
     static QStringList column(const DataSetModel& m, int col)
     {
         QStringList l;
@@ -216,9 +223,7 @@ TEST_F(ModelFixture, AmountsShowTheirDecimals)
 TEST_F(ModelFixture, TableViewEditsACellIntoTheDatabase)
 {
     Table t(&db, &tr);
-    t.setTableName(QStringLiteral("A"));
-    t.orderBy = QStringLiteral("ID");
-    t.open();
+    apriA(t);
     DataSetModel m(&t);
     QTableView view;
     view.setModel(&m);
@@ -242,12 +247,42 @@ TEST_F(ModelFixture, TableViewEditsACellIntoTheDatabase)
     EXPECT_EQ(check.field(0)->asString(), QStringLiteral("CAMBIATO"));
 }
 
+// A post the database refuses keeps the record with what was typed and is
+// told once per gesture; a handler's silent stop keeps it and tells nothing.
+TEST_F(ModelFixture, RefusedPostKeepsTheRecordAndIsToldOnce)
+{
+    Table t(&db, &tr);
+    apriA(t);
+    DataSetModel m(&t);
+    fw::ui::MessageRecorder rec;
+    const int id = m.columnOf(t.fieldByName(QStringLiteral("ID")));
+    EXPECT_TRUE(m.setData(m.index(1, id), QStringLiteral("1")));
+    EXPECT_FALSE(m.submit());
+    EXPECT_FALSE(m.submit()) << "the same gesture";
+    EXPECT_FALSE(m.moveToRow(3));
+    ASSERT_EQ(rec.boxes.size(), 1);
+    EXPECT_TRUE(rec.boxes[0].text.startsWith(QStringLiteral("Esiste già una riga con questa chiave\n")));
+    EXPECT_EQ(t.state(), DataSetState::Edit);
+    EXPECT_EQ(m.data(m.index(1, id), Qt::DisplayRole).toString(), QStringLiteral("1"));
+    EXPECT_EQ(m.rowOfCurrent(), 1);
+
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m.moveToRow(3)) << "a new gesture";
+    EXPECT_EQ(rec.boxes.size(), 2);
+
+    t.beforePost += [](DataSet&) { throw AbortError(); };
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m.submit());
+    EXPECT_EQ(rec.boxes.size(), 2) << "a silent stop";
+    EXPECT_EQ(t.state(), DataSetState::Edit);
+    m.revert();
+    EXPECT_EQ(m.data(m.index(1, id), Qt::DisplayRole).toString(), QStringLiteral("2"));
+}
+
 TEST_F(ModelFixture, UnmodifiedInsertIsDroppedModifiedOnePosted)
 {
     Table t(&db, &tr);
-    t.setTableName(QStringLiteral("A"));
-    t.orderBy = QStringLiteral("ID");
-    t.open();
+    apriA(t);
     auto count = [&] {
         Query c(&db, &tr);
         c.sql().add(QStringLiteral("SELECT COUNT(*) FROM A"));

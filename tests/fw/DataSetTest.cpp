@@ -117,6 +117,47 @@ TEST_F(DataSetFixture, FilterBookmarksAndEditsInMemory)
     EXPECT_THROW(q.fieldByName(QStringLiteral("DESCR"))->setAsString(QStringLiteral("x")), DbError) << "browse state";
 }
 
+// Whoever is told of a delete finds the record that takes its place current
+// already: the next one, the one before when the last went, none when the
+// dataset is left empty.
+TEST_F(DataSetFixture, DeleteIsToldWithTheNextRecordCurrent)
+{
+    struct Seen : DataSetObserver {
+        QStringList told;
+        void recordDeleted(DataSet* ds, int phys) override
+        {
+            told << QStringLiteral("%1:%2@%3").arg(phys).arg(ds->recNo() ? ds->fieldByName(QStringLiteral("ID"))->asString() : QStringLiteral("-"))
+                        .arg(ds->currentIndex());
+        }
+    };
+    struct Case { const char* filter; int at; QString told; int after; };
+    const Case cases[] = {
+        {nullptr, 2, QStringLiteral("1:3@1"), 3},   // in the middle: the next one
+        {nullptr, 5, QStringLiteral("4:4@3"), 4},   // the last: the one before
+        {"CAR", 3, QStringLiteral("2:5@3"), 5},     // filtered: the next one that shows
+        {"ART2", 2, QStringLiteral("1:-@-1"), 0},   // the only one shown: none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        Query d(&db, &tr);
+        d.sql().setLines(q.sql().lines());
+        d.cachedUpdates = true;
+        d.open();
+        if (c.filter) {
+            const QString f = QString::fromLatin1(c.filter);
+            d.onFilterRecord = [f](DataSet& ds, bool& accept) { accept = ds.fieldByName(QStringLiteral("COD"))->asString().startsWith(f); };
+            d.setFiltered(true);
+        }
+        ASSERT_TRUE(d.locate(QStringLiteral("ID"), c.at));
+        Seen seen;
+        d.addObserver(&seen);
+        d.deleteRecord();
+        d.removeObserver(&seen);
+        EXPECT_EQ(seen.told.join(QLatin1Char(' ')).toStdString(), c.told.toStdString());
+        EXPECT_EQ(d.recNo() ? d.fieldByName(QStringLiteral("ID"))->asInteger() : 0, c.after);
+    }
+}
+
 TEST_F(DataSetFixture, EventsFireInOrderAndChain)
 {
     q.cachedUpdates = true;

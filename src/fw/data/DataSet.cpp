@@ -577,15 +577,17 @@ void DataSet::deleteRecord()
     if (m_state == DataSetState::Edit) cancel();
     if (m_cur < 0) throw DbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     beforeDelete(*this);
-    internalDelete(m_records[size_t(m_cur)]);
+    // The record that takes its place is read before anything changes, so
+    // that observers told of the delete find it current: the next one, or
+    // the one before when it was the last.
     const int gone = m_cur;
-    m_records.erase(m_records.begin() + m_cur);
-    m_cur = -1;
+    const int next = nextVisible(gone + 1, 1);
+    const int before = next < 0 ? nextVisible(gone - 1, -1) : -1;
+    internalDelete(m_records[size_t(gone)]);
+    m_records.erase(m_records.begin() + gone);
+    m_cur = next >= 0 ? next - 1 : before;
+    m_eof = m_bof = (m_cur < 0);
     notifyEach(&DataSetObserver::recordDeleted, gone);
-    int n = nextVisible(gone, 1);
-    if (n < 0) n = nextVisible(gone - 1, -1);
-    m_cur = n;
-    m_eof = m_bof = (n < 0);
     notifyScrolled();
     afterDelete(*this);
     afterScroll(*this);

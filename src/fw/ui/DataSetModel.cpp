@@ -9,6 +9,16 @@ namespace fw::ui {
 
 namespace {
 constexpr int kFetchRows = 256;   // records read each time the view reaches the end
+
+// Sets a flag for the length of a scope.
+class Mentre {
+public:
+    explicit Mentre(bool& flag) : m_flag(flag), m_was(flag) { flag = true; }
+    ~Mentre() { m_flag = m_was; }
+private:
+    bool& m_flag;
+    bool m_was;
+};
 }
 
 DataSetModel::DataSetModel(DataSet* ds, QObject* parent) : QAbstractTableModel(parent) { setDataSet(ds); }
@@ -93,22 +103,12 @@ int DataSetModel::rowOfCurrent() const
     return rowOfPhysical(m_ds->currentIndex());
 }
 
-void DataSetModel::moveToRow(int row)
+bool DataSetModel::moveToRow(int row)
 {
-    if (!m_ds || row == m_insertRow) return;
+    if (!m_ds || row == m_insertRow || m_changingRows) return true;
     const int phys = physicalRow(row);
-    if (phys < 0) return;
-    try {
-        m_ds->moveToRecord(phys);   // posts the record in hand first
-        return;
-    } catch (const std::exception& e) {
-        const DataSetState s = m_ds->state();
-        if (s != DataSetState::Edit && s != DataSetState::Insert) throw;
-        reportFailure(e);
-    }
-    // The post was refused: the record goes back to what is stored, and the move goes on.
-    abandonEdit();
-    m_ds->moveToRecord(phys);
+    if (phys < 0) return true;
+    return posting([&] { m_ds->moveToRecord(phys); });   // posts the record in hand first
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const
@@ -177,10 +177,14 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
 
 bool DataSetModel::reportFailure(const std::exception& e)
 {
-    const QString text = testoErroreInterno(e);   // an Italian first line, then the server's text
+    tell(testoErroreInterno(e));   // an Italian first line, then the server's text
+    return false;
+}
+
+void DataSetModel::tell(const QString& text)
+{
     if (isSignalConnected(QMetaMethod::fromSignal(&DataSetModel::editFailed))) emit editFailed(text);
     else Messages::error(text);
-    return false;
 }
 
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -192,7 +196,9 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (index.row() != m_insertRow) {
             const int phys = physicalRow(index.row());
             if (phys < 0) return false;
-            if (phys != m_ds->currentIndex() || m_ds->state() == DataSetState::Insert) moveToRow(index.row());
+            // a value typed in another row waits until the record in hand is stored
+            if ((phys != m_ds->currentIndex() || m_ds->state() == DataSetState::Insert) && !moveToRow(index.row()))
+                return false;
             avviata = m_ds->state() == DataSetState::Browse;
             m_ds->edit();
         }
@@ -209,20 +215,37 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 bool DataSetModel::submit()
 {
-    if (!m_ds || !m_ds->active() || m_announcing) return true;
+    if (!m_ds || !m_ds->active() || m_announcing || m_changingRows) return true;
     return postPending();
 }
 
 bool DataSetModel::postPending()
 {
-    try {
+    return posting([this] {
         if (m_ds->state() == DataSetState::Edit || m_ds->state() == DataSetState::Insert) m_ds->post();
+    });
+}
+
+bool DataSetModel::posting(const std::function<void()>& step)
+{
+    const bool pending = m_ds->state() == DataSetState::Edit || m_ds->state() == DataSetState::Insert;
+    if (pending && m_refusalTold) return false;   // told already, nothing changed since
+    try {
+        step();
         return true;
+    } catch (const AbortError&) {
+        // a silent stop (a handler that refused the record has told why)
+        const DataSetState s = m_ds->state();
+        if (s != DataSetState::Edit && s != DataSetState::Insert) throw;
+        return false;
     } catch (const std::exception& e) {
-        reportFailure(e);
+        const DataSetState s = m_ds->state();
+        if (s != DataSetState::Edit && s != DataSetState::Insert) throw;
+        // The record keeps what was typed: the person corrects it, or drops it with Esc.
+        tell(testoRigaRifiutata(e));
     }
-    // A refused record goes back to what it was: the rows show what is stored.
-    abandonEdit();
+    m_refusalTold = true;
+    QMetaObject::invokeMethod(this, [this] { m_refusalTold = false; }, Qt::QueuedConnection);
     return false;
 }
 
@@ -276,20 +299,27 @@ void DataSetModel::rowChanged(int row)
     if (row >= 0 && row < rowCount() && !m_cols.isEmpty()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-void DataSetModel::recordChanged(DataSet*, Field*) { rowChanged(rowOfCurrent()); }
+void DataSetModel::recordChanged(DataSet*, Field*)
+{
+    m_refusalTold = false;
+    rowChanged(rowOfCurrent());
+}
 
 void DataSetModel::stateChanged(DataSet*)
 {
     if (!m_ds) return;
+    m_refusalTold = false;
     const int at = m_ds->insertPosition();
     if (at >= 0 && m_insertRow < 0) {
         const int row = rowForInsertAt(at);
+        Mentre changing(m_changingRows);
         beginInsertRows(QModelIndex(), row, row);
         m_insertRow = row;
         endInsertRows();
     } else if (at < 0 && m_insertRow >= 0) {
         // the insert ended without a record (a posted one arrives through recordInserted first)
         const int row = m_insertRow;
+        Mentre changing(m_changingRows);
         beginRemoveRows(QModelIndex(), row, row);
         m_insertRow = -1;
         endRemoveRows();
@@ -312,6 +342,7 @@ void DataSetModel::announceCurrent()
 
 void DataSetModel::recordInserted(DataSet*, int phys)
 {
+    Mentre changing(m_changingRows);
     for (int& p : m_rows)
         if (p >= phys) ++p;
     const bool visible = m_ds->recordVisible(phys);
@@ -344,6 +375,7 @@ void DataSetModel::recordUpdated(DataSet*, int phys)
         return;
     }
     // an edit that takes the record out of the filter takes it out of the view
+    Mentre changing(m_changingRows);
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.remove(listIndex(phys));
     endRemoveRows();
@@ -351,6 +383,9 @@ void DataSetModel::recordUpdated(DataSet*, int phys)
 
 void DataSetModel::recordDeleted(DataSet*, int phys)
 {
+    // The dataset has its next record current already (in its new order):
+    // the view, which moves off the row that goes, is put there afterwards.
+    Mentre changing(m_changingRows);
     const int i = listIndex(phys);
     if (i >= 0) {
         const int row = rowOfPhysical(phys);

@@ -4,9 +4,12 @@
 // filter) plus, while the dataset inserts, the new record where it will go;
 // columns are its visible fields. The model reads records without moving the
 // dataset; editing a cell edits the record through the dataset, submit()
-// posts and revert() cancels. Not for forward-only datasets.
+// posts and revert() cancels. A record the database refuses stays in
+// editing with what was typed, and the refusal is told once: the person
+// corrects it or drops it. Not for forward-only datasets.
 #include "fw/data/DataSet.h"
 #include <QAbstractTableModel>
+#include <functional>
 
 namespace fw::ui {
 
@@ -25,8 +28,9 @@ public:
     int rowOfCurrent() const;                    // the insert row while inserting
     int insertRow() const { return m_insertRow; }
     // Makes the record shown at row current. A pending edit is posted first;
-    // when the post is refused the error is told and the edit cancelled.
-    void moveToRow(int row);
+    // when the post is refused the refusal is told, the record stays in
+    // editing and current, and the answer is false.
+    bool moveToRow(int row);
     // Rebuilds rows and columns (after fields were shown or hidden).
     void reset() { rebuild(); }
     // No cell is editable. Cells of a dataset that cannot write its changes
@@ -71,7 +75,11 @@ private:
     int rowForInsertAt(int phys) const;          // row where a record at phys would show
     int listIndex(int phys) const;               // index in m_rows, -1 when absent
     bool reportFailure(const std::exception& e);
-    bool postPending();                          // false: refused, and the edit cancelled
+    void tell(const QString& text);
+    // Posts the record in hand; false when refused (told, and kept in editing).
+    bool postPending();
+    // Runs a step that posts the record in hand; false when the post was refused.
+    bool posting(const std::function<void()>& step);
     void abandonEdit();
     void rowChanged(int row);
     // Tells the views where the dataset now stands. A view that follows
@@ -84,6 +92,14 @@ private:
     QList<Field*> m_cols;
     bool m_rebuilding = false;
     bool m_announcing = false;
+    // Rows are going or coming: the view's own moves meanwhile are not the
+    // person's, and the dataset tells where it stands once they are done.
+    bool m_changingRows = false;
+    // A refusal was told for the record as it is: one click or key sends
+    // the view's submit and its move one after the other, and the person
+    // hears it once. Cleared when the record changes and when the events of
+    // that gesture are done.
+    bool m_refusalTold = false;
 };
 
 } // namespace fw::ui

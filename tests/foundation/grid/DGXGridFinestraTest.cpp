@@ -1,8 +1,7 @@
 // The grid as a person uses it with mouse and keyboard: read-only cells,
-// a refused edit, column widths that show whole values and titles, and
+// a failing move, column widths that show whole values and titles, and
 // amounts with their decimals.
 #include "GridFixture.h"
-#include "fw/db/Table.h"
 #include "fw/platform/FormatSettings.h"
 #include "fw/ui/DataSetModel.h"
 #include <QAbstractItemView>
@@ -17,20 +16,12 @@ protected:
     static void SetUpTestSuite()
     {
         GridDb::SetUpTestSuite();
-        fw::Database d(file);
-        d.connect();
-        fw::Transaction t(&d);
-        d.executeImmediate(QStringLiteral(
-            "CREATE TABLE IMPORTI (ID INTEGER NOT NULL PRIMARY KEY, GIORNO DATE, MOMENTO TIMESTAMP,"
-            " IMPORTO NUMERIC(15,2), PREZZO NUMERIC(15,4), PESO DOUBLE PRECISION,"
-            " INTESTATARIO_DEL_DOCUMENTO VARCHAR(3), NOTE BLOB SUB_TYPE 1)"), &t);
-        t.commit();
-        fw::Transaction t2(&d);
-        d.executeImmediate(QStringLiteral("INSERT INTO IMPORTI VALUES (1, '2024-12-28', '2024-12-28 23:58:58', "
-                                          "1234567.89, 12, 0.8, 'abc', 'Da consegnare entro fine mese')"), &t2);
-        d.executeImmediate(QStringLiteral("INSERT INTO IMPORTI VALUES (2, '2024-01-01', NULL, 0.8, 0.125, 12, 'x', NULL)"), &t2);
-        t2.commit();
-        d.disconnect();
+        eseguiSulFile({"CREATE TABLE IMPORTI (ID INTEGER NOT NULL PRIMARY KEY, GIORNO DATE, MOMENTO TIMESTAMP,"
+                       " IMPORTO NUMERIC(15,2), PREZZO NUMERIC(15,4), PESO DOUBLE PRECISION,"
+                       " INTESTATARIO_DEL_DOCUMENTO VARCHAR(3), NOTE BLOB SUB_TYPE 1)",
+                       "INSERT INTO IMPORTI VALUES (1, '2024-12-28', '2024-12-28 23:58:58', "
+                       "1234567.89, 12, 0.8, 'abc', 'Da consegnare entro fine mese')",
+                       "INSERT INTO IMPORTI VALUES (2, '2024-01-01', NULL, 0.8, 0.125, 12, 'x', NULL)"});
     }
     void SetUp() override
     {
@@ -101,51 +92,6 @@ TEST_F(GridFinestra, FailingMoveIsToldAndTheGridGoesOn)
     EXPECT_EQ(query->recNo(), 2);
     EXPECT_EQ(g.currentIndex().row(), 1);
     EXPECT_EQ(messaggi->boxes.size(), 1);
-}
-
-// An edit the database refuses (a duplicate key) is told once; the cell goes
-// back to the stored value and the person can go on to another row.
-TEST_F(GridFinestra, RefusedEditLeavesTheCellAsItWas)
-{
-    tr = std::make_unique<fw::Transaction>(db.get());
-    fw::Table t(db.get(), tr.get());
-    t.setTableName("GRIGLIA");
-    t.orderBy = "CODICE";
-    griglia = std::make_unique<TDGXGrid>();
-    griglia->Loaded();
-    griglia->SetSorgenteDati(&t);
-    griglia->resize(700, 300);
-    griglia->show();
-    t.open();
-    TDGXGrid& g = *griglia;
-    attiva(g);
-
-    const QModelIndex codice = cella(0, "CODICE");   // A 001; A 003 exists
-    ASSERT_EQ(testo(codice), "001");
-    clic(codice);
-    clic(codice, true);
-    auto* editor = g.findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, "003");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();   // the view ends the edit after the key
-
-    ASSERT_EQ(messaggi->boxes.size(), 1);
-    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
-    EXPECT_TRUE(messaggi->boxes[0].text.startsWith("Errore interno: ")) << messaggi->boxes[0].text.toStdString();
-    EXPECT_TRUE(messaggi->boxes[0].text.contains("GRIGLIA_PK")) << "the server's own text follows";
-    EXPECT_EQ(t.state(), fw::DataSetState::Browse);
-    EXPECT_EQ(testo(codice), "001");
-    EXPECT_EQ(t.fieldByName("CODICE")->asString(), "001");
-
-    clic(cella(3, "NOME"));
-    EXPECT_EQ(t.recNo(), 4);
-    EXPECT_EQ(messaggi->boxes.size(), 1) << "nothing more to tell";
-    g.setFocus();
-    QTest::keyClick(&g, Qt::Key_Down);
-    EXPECT_EQ(t.recNo(), 4);
-    griglia.reset();
 }
 
 // Amounts show their decimals with thousands separators; every column is at

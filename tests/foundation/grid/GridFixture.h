@@ -50,6 +50,18 @@ protected:
         tr2.commit();
         db.disconnect();
     }
+    // Statements a suite adds to the shared database, each committed.
+    static void eseguiSulFile(std::initializer_list<const char*> sql)
+    {
+        fw::Database d(file);
+        d.connect();
+        for (const char* s : sql) {
+            fw::Transaction t(&d);
+            d.executeImmediate(QString::fromUtf8(s), &t);
+            t.commit();
+        }
+        d.disconnect();
+    }
     static void TearDownTestSuite()
     {
         delete cartella;
