@@ -27,6 +27,17 @@ QString motivoSistema(int codice)
     }
 }
 
+QString motivoFile(const QFileDevice& file)
+{
+    // Qt keeps only the system's text of the error number it met: the
+    // number is found again by its text.
+    const QString testo = file.errorString();
+    constexpr int UltimoCodice = 200;
+    for (int codice = 1; codice < UltimoCodice; ++codice)
+        if (qt_error_string(codice) == testo) return motivoSistema(codice);
+    return testo;
+}
+
 bool creaCartella(const QString& cartella, QString* motivo)
 {
     const QString assoluta = QFileInfo(cartella).absoluteFilePath();
@@ -59,9 +70,9 @@ QString motivoScrittura(const QString& file)
     if (!c.exists()) return QStringLiteral("la cartella ") + QDir::toNativeSeparators(cartella) + QStringLiteral(" non esiste");
     if (!c.isDir()) return QDir::toNativeSeparators(cartella) + QStringLiteral(" è un file, non una cartella");
     QTemporaryFile prova(cartella + QStringLiteral("/XXXXXX.prova"));
-    if (!prova.open()) return prova.errorString();
+    if (!prova.open()) return motivoFile(prova);
     const QByteArray blocco(64 * 1024, '\0');
-    if (prova.write(blocco) != blocco.size() || !prova.flush()) return prova.errorString();
+    if (prova.write(blocco) != blocco.size() || !prova.flush()) return motivoFile(prova);
     return QString();
 }
 
