@@ -293,7 +293,14 @@ void TGenTabStForm::Annulla()
     m_insRiga.reset();
     for (fw::platform::LocalTable* t : {&TestatT, &RigheT})
         if (t->active() && t->transaction().inTransaction()) t->transaction().rollbackRetaining();
-    if (RigheT.active()) indiceRighe(true);
+    // A stopped print leaves the tables empty; an index the disk has no room
+    // for is made again by the next print.
+    if (RigheT.active()) {
+        try {
+            indiceRighe(true);
+        } catch (const TTabellaNonScritta&) {
+        }
+    }
 }
 
 void TGenTabStForm::Elimina()
