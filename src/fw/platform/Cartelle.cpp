@@ -1,4 +1,5 @@
 #include "fw/platform/Cartelle.h"
+#include "fw/db/DbError.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +37,11 @@ QString motivoFile(const QFileDevice& file)
     for (int codice = 1; codice < UltimoCodice; ++codice)
         if (qt_error_string(codice) == testo) return motivoSistema(codice);
     return testo;
+}
+
+QString motivoDb(const fw::DbError& errore)
+{
+    return errore.systemError() != 0 ? motivoSistema(errore.systemError()) : errore.message();
 }
 
 bool creaCartella(const QString& cartella, QString* motivo)

@@ -4,6 +4,9 @@
 #include <QString>
 
 class QFileDevice;
+namespace fw {
+class DbError;
+}
 
 namespace fw::platform {
 
@@ -23,5 +26,9 @@ QString motivoSistema(int codice);
 // system's reason that Qt met, said by motivoSistema; Qt's own text when the
 // failure was none of the system's.
 QString motivoFile(const QFileDevice& file);
+
+// Why the server could not read or write a table's file: the system's reason
+// it met (a full disk...) in the same words, else the server's own text.
+QString motivoDb(const fw::DbError& errore);
 
 } // namespace fw::platform

@@ -119,7 +119,7 @@ void ScriviTabella(const fw::platform::LocalTable& Tabella, const std::function<
         Scrivi();
     } catch (const fw::DbError& e) {
         if (e.systemError() == 0) throw;
-        throw TTabellaNonScritta{Tabella.filePath(), fw::platform::motivoSistema(e.systemError())};
+        throw TTabellaNonScritta{Tabella.filePath(), fw::platform::motivoDb(e)};
     }
 }
 
@@ -378,7 +378,7 @@ void TGenTabStForm::indiceRighe(bool Attivo)
         // A table without the index (not made here) is written as it is;
         // one the disk has no room for is not.
         if (e.systemError() != 0)
-            throw TTabellaNonScritta{RigheT.filePath(), fw::platform::motivoSistema(e.systemError())};
+            throw TTabellaNonScritta{RigheT.filePath(), fw::platform::motivoDb(e)};
     }
 }
 
