@@ -13,7 +13,7 @@ bool scrivi(const QString& file, const std::function<bool(QIODevice&)>& scrivi, 
     // file's own error otherwise.
     motivo = fw::platform::motivoScrittura(file);
     if (motivo.isEmpty())
-        motivo = uscita.error() != QFileDevice::NoError ? uscita.errorString() : QStringLiteral("scrittura non riuscita");
+        motivo = uscita.error() != QFileDevice::NoError ? fw::platform::motivoFile(uscita) : QStringLiteral("scrittura non riuscita");
     uscita.cancelWriting();
     return false;
 }

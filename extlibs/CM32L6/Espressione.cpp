@@ -3,6 +3,7 @@
 #include "fw/platform/Arrotondamento.h"
 #include "fw/platform/FormatSettings.h"
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -27,8 +28,12 @@ Valore Valore::definito(const QString& valore, int32_t tipo)
             const qsizetype punto = t.lastIndexOf(QLatin1Char('.'));
             const bool esponente = t.contains(QLatin1Char('e'), Qt::CaseInsensitive);
             const int decimali = punto < 0 || esponente ? 0 : int(t.size() - punto - 1);
-            v.testo = decimali > 0 ? fw::formattaArrotondato(t, decimali, false)
-                                   : fw::FormatSettings::current().floatToStr(v.numero);
+            // A whole number keeps every digit (a total beyond 15 of them).
+            const bool intero = punto < 0 && !esponente && std::all_of(t.begin(), t.end(), [](QChar c) {
+                return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+');
+            });
+            v.testo = decimali > 0 || intero ? fw::formattaArrotondato(t, decimali, false)
+                                             : fw::FormatSettings::current().floatToStr(v.numero);
         }
     } else if (tipo == TYPE_DATE) {
         v.tipo = Tipo::Data;

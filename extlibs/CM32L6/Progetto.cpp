@@ -1,4 +1,5 @@
 #include "Progetto.h"
+#include "fw/platform/Cartelle.h"
 #include "CM32L6.h"
 #include "fw/platform/Win1252.h"
 #include <QFile>
@@ -243,7 +244,7 @@ int32_t Progetto::leggi(const QString& percorso, QString* errore)
     QFile f(percorso);
     if (!QFileInfo(percorso).isFile()) return FILE_NOT_FOUND;
     if (!f.open(QIODevice::ReadOnly)) {
-        if (errore) *errore = f.errorString();
+        if (errore) *errore = fw::platform::motivoFile(f);
         return BAD_PROJECT;
     }
     const QList<Sezione> tutte = sezioni(fw::fromWin1252(f.readAll()));

@@ -1,4 +1,5 @@
 #include "Raccolta.h"
+#include "fw/platform/Cartelle.h"
 #include "Intero.h"
 #include <QDir>
 
@@ -24,7 +25,8 @@ bool Raccolta::aggiungi(const Pagina& pagina)
 
 QString Raccolta::errore() const
 {
-    return intero::impossibileScrivere(m_file.fileName().isEmpty() ? m_file.fileTemplate() : m_file.fileName(), m_file.errorString());
+    return intero::impossibileScrivere(m_file.fileName().isEmpty() ? m_file.fileTemplate() : m_file.fileName(),
+                                      fw::platform::motivoFile(m_file));
 }
 
 Pagina Raccolta::pagina(int indice)

@@ -136,7 +136,7 @@ bool Uscita::completa(const QString& avviso)
     if (!avviso.isEmpty()) {
         QFile stato(m_base + QStringLiteral(".txt"));
         if (!stato.open(QIODevice::WriteOnly) || stato.write(avviso.toUtf8() + '\n') < 0 || !stato.flush())
-            fallito(stato.fileName(), stato.errorString());
+            fallito(stato.fileName(), fw::platform::motivoFile(stato));
     }
     chiudi();
     return m_errore.isEmpty();

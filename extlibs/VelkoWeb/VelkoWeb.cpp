@@ -29,6 +29,7 @@
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
+#include "fw/platform/Cartelle.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
 
@@ -142,15 +143,37 @@ bool intero(const QJsonValue& v, qint64 min, qint64 max, qint64& out)
     return true;
 }
 
+// The parser's reason in Italian: Qt says it only in English.
+QString motivoJson(QJsonParseError::ParseError e)
+{
+    switch (e) {
+    case QJsonParseError::UnterminatedObject: return QStringLiteral("oggetto non chiuso");
+    case QJsonParseError::MissingNameSeparator: return QStringLiteral("manca \":\" dopo un nome");
+    case QJsonParseError::UnterminatedArray: return QStringLiteral("elenco non chiuso");
+    case QJsonParseError::MissingValueSeparator: return QStringLiteral("manca \",\" tra due valori");
+    case QJsonParseError::IllegalValue: return QStringLiteral("valore non valido");
+    case QJsonParseError::TerminationByNumber: return QStringLiteral("testo finito dentro un numero");
+    case QJsonParseError::IllegalNumber: return QStringLiteral("numero non valido");
+    case QJsonParseError::IllegalEscapeSequence: return QStringLiteral("sequenza di escape non valida");
+    case QJsonParseError::IllegalUTF8String: return QStringLiteral("testo non in UTF-8");
+    case QJsonParseError::UnterminatedString: return QStringLiteral("testo non chiuso");
+    case QJsonParseError::MissingObject: return QStringLiteral("manca un oggetto");
+    case QJsonParseError::DeepNesting: return QStringLiteral("troppi livelli annidati");
+    case QJsonParseError::DocumentTooLarge: return QStringLiteral("documento troppo grande");
+    case QJsonParseError::GarbageAtEnd: return QStringLiteral("testo in più dopo la fine");
+    default: return QStringLiteral("errore di sintassi");
+    }
+}
+
 // Reads and checks one file; the reason when it cannot be imported.
 QString leggiOrdine(const QString& file, Ordine& o)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("file non leggibile: ") + f.errorString();
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("file non leggibile: ") + fw::platform::motivoFile(f);
     QJsonParseError pe{};
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
     if (pe.error != QJsonParseError::NoError)
-        return QStringLiteral("JSON non valido: %1 (posizione %2)").arg(pe.errorString()).arg(pe.offset);
+        return QStringLiteral("JSON non valido: %1 (posizione %2)").arg(motivoJson(pe.error)).arg(pe.offset);
     if (!doc.isObject()) return QStringLiteral("JSON non valido: manca l'oggetto dell'ordine");
     const QJsonObject j = doc.object();
     o.file = file;

@@ -6,6 +6,7 @@
 #include "DisegnoGrafico.h"
 #include "FinestraGrafico.h"
 #include "fw/db/DbError.h"
+#include "fw/platform/Cartelle.h"
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -42,7 +43,7 @@ bool grafico(const Descrittore& report, const QString& tabella, const Formule& f
         // Stopped by the person: no chart at all, and nothing to say.
         if (!raccogli(tabella, d)) return false;
     } catch (const fw::DbError& e) {
-        errore = QString::fromUtf8(e.what());
+        errore = fw::platform::motivoDb(e);
         return false;
     }
     const int larghezza = finestra.width == INT_MIN ? 550 : finestra.width;

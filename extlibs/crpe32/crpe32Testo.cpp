@@ -9,6 +9,7 @@
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Transaction.h"
+#include "fw/platform/Cartelle.h"
 #include "fw/platform/Paths.h"
 #include "fw/ui/Traduzione.h"
 #include "FineStampa.h"
@@ -238,7 +239,7 @@ bool leggiTesto(const QString& testate, const QString& righe, std::unique_ptr<Te
         report = std::make_unique<TestoReport>(testate, righe);
         return true;
     } catch (const fw::DbError& e) {
-        errore = QString::fromUtf8(e.what());
+        errore = fw::platform::motivoDb(e);
         return false;
     }
 }

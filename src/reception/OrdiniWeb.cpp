@@ -6,6 +6,7 @@
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Transaction.h"
+#include "fw/platform/Cartelle.h"
 #include "fw/platform/Clock.h"
 #include "fw/platform/Library.h"
 #include "fw/platform/Paths.h"
@@ -144,7 +145,7 @@ bool TOrdiniWebForm::LeggiParametriIni(QString& Ditta)
     }
     QFile f(nome);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("PARAMETRI.INI: " + f.errorString()).toStdString());
+        throw std::runtime_error(("PARAMETRI.INI: " + fw::platform::motivoFile(f)).toStdString());
     const QString testo = fw::fromWin1252(f.readAll());
     static const QRegularExpression fineRiga(QStringLiteral("\r\n|\n|\r"));
     QStringList righe = testo.split(fineRiga);

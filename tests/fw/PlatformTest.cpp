@@ -3,6 +3,7 @@
 #include "TestDb.h"
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
+#include "fw/platform/Cartelle.h"
 #include "fw/platform/IniFile.h"
 #include "fw/platform/Library.h"
 #include "fw/platform/LocalTable.h"
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
 #include <QCoreApplication>
 #include <QThread>
 #include "fw/db/Transaction.h"
@@ -371,3 +374,31 @@ TEST(ShellTest, FallimentoDopoLAttesa)
         EXPECT_EQ(fallimenti, uscita == 0 ? 0 : 1);
     }
 }
+
+namespace {
+
+// A file that cannot be opened or put in place: the reason is the system's,
+// in the words of motivoSistema, whichever of Qt's file classes met it.
+TEST(MotivoFileTest, LaRagioneDelSistemaInItaliano)
+{
+    QTemporaryDir dir;
+    const QString blocco = dir.filePath(QStringLiteral("blocco"));
+    {
+        QFile f(blocco);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QFile semplice(blocco + QStringLiteral("/a.txt"));
+    EXPECT_FALSE(semplice.open(QIODevice::WriteOnly));
+    EXPECT_EQ(motivoFile(semplice), motivoSistema(ENOTDIR));
+    QSaveFile intero(blocco + QStringLiteral("/b.txt"));
+    EXPECT_FALSE(intero.open(QIODevice::WriteOnly));
+    EXPECT_EQ(motivoFile(intero), motivoSistema(ENOTDIR));
+    EXPECT_EQ(motivoSistema(ENOTDIR), QStringLiteral("non è una cartella"));
+    // A reason that is none of the system's stays Qt's own.
+    QFile nessuno;
+    nessuno.setFileName(QString());
+    EXPECT_FALSE(nessuno.open(QIODevice::ReadOnly));
+    EXPECT_EQ(motivoFile(nessuno), nessuno.errorString());
+}
+
+} // namespace

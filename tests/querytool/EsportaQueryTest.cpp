@@ -3,6 +3,7 @@
 // back by independent readers), and the spreadsheet program started on it.
 #include "TestDb.h"
 #include "DiscoPieno.h"
+#include "QueryDb.h"
 #include "fw/platform/Cartelle.h"
 #include "querytool/ComandiRisposta.h"
 #include <cerrno>
@@ -441,6 +442,31 @@ TEST_F(EsportaQuery, ErroriDellaLibreria)
                           MessaggioScritturaFallita(cartella->file(QStringLiteral("manca/ARTICOLI.xlsx")),
                                                     QStringLiteral("la cartella ") + cartella->file(QStringLiteral("manca")) +
                                                         QStringLiteral(" non esiste"))});
+}
+
+// A folder missing, or a file in the way of it: the text export says so in
+// the same words as the spreadsheet exports, never in the system's English.
+TEST_F(EsportaQuery, CartellaImpossibileDettaComeLeAltre)
+{
+    const QString bloccata = cartella->file(QStringLiteral("bloccata"));
+    ASSERT_NO_FATAL_FAILURE(querytest::bloccaCartella(bloccata));
+    struct Cartella { QString percorso, motivo; };
+    const QList<Cartella> cartelle{
+        {cartella->file(QStringLiteral("manca")), QStringLiteral("la cartella %1 non esiste").arg(cartella->file(QStringLiteral("manca")))},
+        {bloccata, bloccata + QStringLiteral(" è un file, non una cartella")}};
+    struct Caso { int tipo; QString nome, prima; };
+    const QList<Caso> casi{{0, "ARTICOLI.TXT", ""}, {3, "ARTICOLI.xlsx", "ERRORE NELL' EXPORT SU FILE EXCEL!!!\r\r"}};
+    for (const Cartella& k : cartelle)
+        for (const Caso& c : casi) {
+            SCOPED_TRACE(k.percorso.toStdString() + " " + std::to_string(c.tipo));
+            messaggi->clear();
+            esporta([&](TQIBEspForm& d) {
+                d.EditTipoExport->setCurrentIndex(c.tipo);
+                d.EditPercorso->setText(k.percorso);
+            });
+            EXPECT_EQ(messaggi->texts(),
+                      QStringList{c.prima + MessaggioScritturaFallita(k.percorso + QLatin1Char('/') + c.nome, k.motivo)});
+        }
 }
 
 // A full disk: each file export tells which file and why, and a file of

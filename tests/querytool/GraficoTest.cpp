@@ -2,6 +2,8 @@
 // table, the engine's call sequence against a fake engine, and the real
 // stand-in drawing a chart.
 #include "QueryForm.h"
+#include "DiscoPieno.h"
+#include "fw/platform/Cartelle.h"
 #include "querytool/print/Grafico.h"
 #include "querytool/print/GenTabSt.h"
 #include "querytool/print/StampaCrystal.h"
@@ -19,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -525,6 +528,35 @@ TEST_F(Grafico, TabellaCheNonSiPuoCreare)
                                              .arg(cartellaTabella)));
     EXPECT_TRUE(visti(QStringLiteral("PEOpenPrintJob")).isEmpty());
     QFile::remove(cartellaTabella);
+}
+
+// The disk fills while the chart table is filled: the box of the table that
+// cannot be written with the reason in Italian, no chart, no table left.
+TEST_F(Grafico, DiscoPienoDuranteIlRiempimento)
+{
+    const QString cartellaTabella = TGraficoForm::CartellaTabella(form->DirLavoro);
+    testsupport::DiscoPieno disco(cartellaTabella, QStringLiteral("4m"));
+    if (!disco.valido()) GTEST_SKIP() << "no right to mount a small file system: the full disk is not tried";
+    auto grafico = [&](TGraficoForm& d) {
+        campi(d, QStringLiteral("ZONA"), QStringLiteral("QTA"));
+        d.TipoXY->button(0)->click();
+        chiamate.clear();
+        d.ButtonVisualizzaClick();
+    };
+    conDialogo(grafico);   // the table is made while there is room
+    ASSERT_TRUE(messaggi->boxes.isEmpty());
+    disco.riempi();
+    esegui(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 151; BEGIN WHILE (I <= 20000) DO BEGIN "
+                          "INSERT INTO PROVAGRAFICO (ZONA, QTA) VALUES ('NORD', :I); I = I + 1; END END"));
+    if (tr->active()) tr->commit();
+    ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+    conDialogo(grafico);
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_EQ(messaggi->boxes[0].text, MessaggioTabellaNonScritta(cartellaTabella + QStringLiteral("/GRAFTMP.DB"),
+                                                                  fw::platform::motivoSistema(ENOSPC)));
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_TRUE(visti(QStringLiteral("PEOpenPrintJob")).isEmpty());
+    EXPECT_FALSE(QFile::exists(cartellaTabella + QStringLiteral("/GRAFTMP.DB")));
 }
 
 // An answer the grid has not read whole is read on a cursor of its own: the

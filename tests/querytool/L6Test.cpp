@@ -1091,3 +1091,45 @@ TEST_F(L6Reale, AdvancedPrintShowsScaledAmountsAsTheView)
 }
 
 } // namespace
+
+namespace {
+
+// Amounts beyond 15 significant digits in the advanced print: each value and
+// the total come from the values' digits, rounded as the view rounds them;
+// the total is added on those digits.
+TEST_F(L6Reale, AdvancedPrintTotalsBeyondFifteenDigits)
+{
+    struct Caso {
+        QStringList valori;
+        int codice;               // grouping code of IMPORTO (total and display digit)
+        QStringList attese;       // value lines, then the total
+    };
+    const QList<Caso> casi{
+        {{"12345678901234.5650"}, 11, {"A1 12.345.678.901.234,57", "12.345.678.901.234,57"}},
+        {{"12345678901234.5649", "0.0001"}, 11, {"A1 12.345.678.901.234,56", "A2 0,00", "12.345.678.901.234,57"}},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.attese.last().toStdString());
+        form.reset();
+        tabella.reset();
+        if (tr->active()) tr->commit();
+        esegui(QStringLiteral("RECREATE TABLE GRANDI (CODICE VARCHAR(6), IMPORTO NUMERIC(18,4))"));
+        for (int i = 0; i < k.valori.size(); ++i)
+            esegui(QStringLiteral("INSERT INTO GRANDI VALUES ('A%1', %2)").arg(i + 1).arg(k.valori[i]));
+        apri(QStringLiteral("GRANDI"));
+        form->DirBin = bin;
+        form->DirLavoro = bin + QStringLiteral("lavoro/");
+        ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+        form->Motore->Raggruppa[1] = k.codice;
+        form->Colonne[1].Dim = 24;   // room for the whole figure
+        stato.Titolo = QStringLiteral("Titolo");
+        messaggi->clear();
+        const auto pagine = stampaTipo(0, QStringLiteral("DGXTemp.pdf"));
+        ASSERT_EQ(pagine.size(), 1);
+        const QStringList& p = pagine[0];
+        for (const QString& atteso : k.attese)
+            EXPECT_TRUE(p.contains(atteso)) << atteso.toStdString() << "\n" << p.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+} // namespace

@@ -1,6 +1,8 @@
 // Text print tables: each case builds the tables from a real answer and
 // compares every RIGHET row (page, line, text) with the expected lines.
 #include "ProvaStampa.h"
+#include "DiscoPieno.h"
+#include "fw/platform/Cartelle.h"
 #include "querytool/print/GenTabSt.h"
 #include "fw/platform/IniFile.h"
 #include "fw/platform/LocalTable.h"
@@ -10,6 +12,7 @@
 #include "fw/db/Query.h"
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace {
 
@@ -371,6 +374,45 @@ TEST_F(TestoStampa, OltreLe32767Pagine)
         EXPECT_EQ(r.field(0)->asInteger(), 50);
         r.close();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A full disk under the text tables half-way through a long print: the print
+// stops with the box of the table that cannot be written and the system's
+// reason in Italian, and leaves neither lines to print nor the tables' files.
+TEST_F(TestoStampa, DiscoPienoSottoLeTabelle)
+{
+    const QString lavoro = cartella->file(QStringLiteral("pieno"));
+    testsupport::DiscoPieno disco(lavoro, QStringLiteral("3m"));
+    if (!disco.valido()) GTEST_SKIP() << "no right to mount a small file system: the full disk is not tried";
+    esegui(QStringLiteral("RECREATE TABLE MOLTE (N INTEGER)"));
+    esegui(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 20000) DO BEGIN "
+                          "INSERT INTO MOLTE VALUES (:I); I = I + 1; END END"));
+    if (tr->active()) tr->commit();
+    fw::Query q(db.get(), tr.get());
+    q.sql().setText(QStringLiteral("SELECT N, CAST('riga numero ' || N AS VARCHAR(100)) AS TESTO FROM MOLTE ORDER BY N"));
+    q.open();
+    const QString righe = lavoro + QStringLiteral("/STAMPE/TEXT/RIGHET/RIGHET.DB");
+    EXPECT_EQ(GeneraTabelleTesto(q, {{0, 10}, {1, 100}}, lavoro, QStringLiteral("DITTA1"), QStringLiteral("Titolo"),
+                                 QStringLiteral("Note"), {}),
+              nullptr);
+    ASSERT_EQ(messaggi->boxes.size(), 1);
+    EXPECT_EQ(messaggi->boxes[0].text, MessaggioTabellaNonScritta(righe, fw::platform::motivoSistema(ENOSPC)));
+    EXPECT_EQ(messaggi->boxes[0].icon, fw::ui::Icon::Error);
+    EXPECT_FALSE(QFile::exists(righe));
+    EXPECT_FALSE(QFile::exists(lavoro + QStringLiteral("/STAMPE/TEXT/TESTATT/TESTATT.DB")));
+    // With room again the same print is written whole.
+    q.sql().setText(QStringLiteral("SELECT N FROM MOLTE WHERE N < 100 ORDER BY N"));
+    q.open();
+    messaggi->clear();
+    auto tab = GeneraTabelleTesto(q, {{0, 10}}, lavoro, QStringLiteral("DITTA1"), QString(), QString(), {});
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(messaggi->boxes.isEmpty());
+    int pagine = 0;
+    EXPECT_EQ(righeT(*tab, pagine).size(), 150);
 }
 
 } // namespace

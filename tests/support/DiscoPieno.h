@@ -12,12 +12,14 @@ namespace testsupport {
 
 class DiscoPieno {
 public:
-    // cartella: made when missing; what is already in it is hidden by the mount.
-    explicit DiscoPieno(const QString& cartella) : m_cartella(cartella)
+    // cartella: made when missing; what is already in it is hidden by the
+    // mount. dimensione: the room of the file system ("64k", "3m"), for a
+    // disk that fills while a large file is written.
+    explicit DiscoPieno(const QString& cartella, const QString& dimensione = QStringLiteral("64k")) : m_cartella(cartella)
     {
         QDir().mkpath(cartella);
         m_montato = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                                QStringLiteral("-o"), QStringLiteral("size=64k"),
+                                                                QStringLiteral("-o"), QStringLiteral("size=") + dimensione,
                                                                 QStringLiteral("tmpfs"), cartella}) == 0;
     }
     ~DiscoPieno()

@@ -125,6 +125,65 @@ bool operator<(const Decimal& a, const Decimal& b)
     return widen(a, s) < widen(b, s);
 }
 
+void DecimalSum::add(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) return;
+    if (isDecimal(v)) {
+        const Decimal d = v.value<Decimal>();
+        const int scale = qBound(0, d.scale, 18);
+        if (scale > m_scale) {
+            m_units *= kPow10[scale - m_scale];
+            m_scale = scale;
+        }
+        m_units += __int128(d.units) * kPow10[m_scale - scale];
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+        m_units += __int128(v.toLongLong()) * kPow10[m_scale];
+        return;
+    default:
+        m_float = true;
+        m_double += v.toDouble();
+    }
+}
+
+bool DecimalSum::isZero() const
+{
+    return m_float ? toDouble() == 0 : m_units == 0;
+}
+
+double DecimalSum::toDouble() const
+{
+    const long double esatta = static_cast<long double>(m_units) / static_cast<long double>(kPow10[m_scale]);
+    return double(m_double + esatta);
+}
+
+QString DecimalSum::toText(int minDecimals) const
+{
+    if (m_float) return QString::number(toDouble(), 'g', 15);
+    const int scale = qBound(m_scale, minDecimals, 18);
+    unsigned __int128 mag = m_units < 0 ? -static_cast<unsigned __int128>(m_units) : static_cast<unsigned __int128>(m_units);
+    mag *= kPow10[scale - m_scale];
+    char cifre[48];
+    int n = 0;
+    do {
+        cifre[n++] = char('0' + int(mag % 10));
+        mag /= 10;
+    } while (mag != 0 || n <= scale);
+    QString out;
+    if (m_units < 0) out += QLatin1Char('-');
+    for (int i = n - 1; i >= 0; --i) {
+        out += QLatin1Char(cifre[i]);
+        if (i == scale && scale > 0) out += QLatin1Char('.');
+    }
+    return out;
+}
+
 QVariant decimalVariant(const Decimal& d)
 {
     static const bool registered = registerConversions();

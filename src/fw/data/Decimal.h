@@ -30,6 +30,28 @@ struct Decimal {
     friend bool operator<(const Decimal& a, const Decimal& b);
 };
 
+// A column's total that loses no digit: scaled numbers and whole numbers are
+// added on their digits (128 bits, at the largest scale met), so that a
+// NUMERIC(18,4) total is the sum of its values to the last decimal; a
+// double (a DOUBLE PRECISION column) makes the total a double.
+class DecimalSum {
+public:
+    void add(const QVariant& v);   // NULL adds nothing
+    bool isZero() const;
+    bool exact() const { return !m_float; }
+    // The total in plain text with "." for the point: an exact total with
+    // every decimal of its scale (at least minDecimals of them), a double's
+    // with its 15 significant digits.
+    QString toText(int minDecimals = 0) const;
+    double toDouble() const;
+
+private:
+    __int128 m_units = 0;
+    int m_scale = 0;
+    bool m_float = false;
+    long double m_double = 0;
+};
+
 // A QVariant holding d (its conversions registered on first use).
 QVariant decimalVariant(const Decimal& d);
 bool isDecimal(const QVariant& v);

@@ -3,8 +3,9 @@
 
 namespace fw {
 
-DbError::DbError(const QString& message, int sqlCode, QVector<long> gdsCodes)
-    : std::runtime_error(message.toStdString()), m_message(message), m_sqlCode(sqlCode), m_gds(std::move(gdsCodes))
+DbError::DbError(const QString& message, int sqlCode, QVector<long> gdsCodes, int systemError)
+    : std::runtime_error(message.toStdString()), m_message(message), m_sqlCode(sqlCode), m_gds(std::move(gdsCodes)),
+      m_system(systemError)
 {
 }
 

@@ -9,7 +9,7 @@ namespace fw {
 
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message, int sqlCode = 0, QVector<long> gdsCodes = {});
+    explicit DbError(const QString& message, int sqlCode = 0, QVector<long> gdsCodes = {}, int systemError = 0);
     const QString& message() const { return m_message; }
     int sqlCode() const { return m_sqlCode; }
     const QVector<long>& gdsCodes() const { return m_gds; }
@@ -17,10 +17,14 @@ public:
     bool hasCode(long code) const { return m_gds.contains(code); }
     bool isUpdateConflict() const;   // concurrent update of the same record
     bool isLockConflict() const;     // any lock/deadlock conflict (update conflict included)
+    // The system's error number (errno) the server met on a file, such as a
+    // full disk under a table it writes; 0 when the error is none of those.
+    int systemError() const { return m_system; }
 private:
     QString m_message;
     int m_sqlCode;
     QVector<long> m_gds;
+    int m_system;
 };
 
 } // namespace fw

@@ -1,4 +1,5 @@
 #include "fw/platform/Cartelle.h"
+#include "fw/db/DbError.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,22 @@ QString motivoSistema(int codice)
     case EBUSY: return QStringLiteral("in uso");
     default: return qt_error_string(codice);
     }
+}
+
+QString motivoFile(const QFileDevice& file)
+{
+    // Qt keeps only the system's text of the error number it met: the
+    // number is found again by its text.
+    const QString testo = file.errorString();
+    constexpr int UltimoCodice = 200;
+    for (int codice = 1; codice < UltimoCodice; ++codice)
+        if (qt_error_string(codice) == testo) return motivoSistema(codice);
+    return testo;
+}
+
+QString motivoDb(const fw::DbError& errore)
+{
+    return errore.systemError() != 0 ? motivoSistema(errore.systemError()) : errore.message();
 }
 
 bool creaCartella(const QString& cartella, QString* motivo)
@@ -59,9 +76,9 @@ QString motivoScrittura(const QString& file)
     if (!c.exists()) return QStringLiteral("la cartella ") + QDir::toNativeSeparators(cartella) + QStringLiteral(" non esiste");
     if (!c.isDir()) return QDir::toNativeSeparators(cartella) + QStringLiteral(" è un file, non una cartella");
     QTemporaryFile prova(cartella + QStringLiteral("/XXXXXX.prova"));
-    if (!prova.open()) return prova.errorString();
+    if (!prova.open()) return motivoFile(prova);
     const QByteArray blocco(64 * 1024, '\0');
-    if (prova.write(blocco) != blocco.size() || !prova.flush()) return prova.errorString();
+    if (prova.write(blocco) != blocco.size() || !prova.flush()) return motivoFile(prova);
     return QString();
 }
 

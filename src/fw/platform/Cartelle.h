@@ -3,6 +3,11 @@
 // the person's language when they cannot be.
 #include <QString>
 
+class QFileDevice;
+namespace fw {
+class DbError;
+}
+
 namespace fw::platform {
 
 // Makes a folder and every missing folder above it. False when it cannot
@@ -16,5 +21,14 @@ QString motivoScrittura(const QString& file);
 
 // The system's words for an error number (errno).
 QString motivoSistema(int codice);
+
+// Why a file's last open, write or commit failed, in the same words: the
+// system's reason that Qt met, said by motivoSistema; Qt's own text when the
+// failure was none of the system's.
+QString motivoFile(const QFileDevice& file);
+
+// Why the server could not read or write a table's file: the system's reason
+// it met (a full disk...) in the same words, else the server's own text.
+QString motivoDb(const fw::DbError& errore);
 
 } // namespace fw::platform

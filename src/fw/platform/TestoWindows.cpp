@@ -1,4 +1,5 @@
 #include "fw/platform/TestoWindows.h"
+#include "fw/platform/Cartelle.h"
 #include "fw/platform/Win1252.h"
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ bool writeWindowsText(const QString& file, const QString& text, QString& error)
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(dati) != dati.size() || !f.commit()) {
-        error = f.errorString();
+        error = motivoFile(f);
         return false;
     }
     return true;

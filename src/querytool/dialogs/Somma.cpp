@@ -2,7 +2,8 @@
 // the answer's position kept.
 #include "querytool/dialogs/Somma.h"
 #include "querytool/dialogs/Ordetot.h"
-#include "foundation/Stampe.h"
+#include "fw/data/Decimal.h"
+#include "fw/platform/Arrotondamento.h"
 #include "fw/data/DataSet.h"
 #include "fw/ui/Messages.h"
 #include "fw/ui/Terminazione.h"
@@ -46,12 +47,13 @@ int TSommaForm::exec()
 QString TSommaForm::ButtonCalcolaSommaClick()
 {
     const int campo = EditCampi->currentData().toInt();
-    long double totale = 0;
+    // Added on the values' digits: a NUMERIC total is exact to its last decimal.
+    fw::DecimalSum totale;
     if (EditCampi->count() > 0 && m_risposta.active()) {
         m_risposta.disableControls();
         const fw::Bookmark posto = m_risposta.bookmark();
         try {
-            for (m_risposta.first(); !m_risposta.eof(); m_risposta.next()) totale += m_risposta.field(campo)->asFloat();
+            for (m_risposta.first(); !m_risposta.eof(); m_risposta.next()) totale.add(m_risposta.field(campo)->value());
         } catch (...) {
             m_risposta.enableControls();
             throw;
@@ -59,7 +61,7 @@ QString TSommaForm::ButtonCalcolaSommaClick()
         if (m_risposta.bookmarkValid(posto)) m_risposta.gotoBookmark(posto);
         m_risposta.enableControls();
     }
-    const QString testo = FormattaImporto(double(totale));
+    const QString testo = totale.isZero() ? QString() : fw::formattaArrotondato(totale.toText(), 2, true);
     fw::ui::Messages::show(testo);
     return testo;
 }

@@ -17,6 +17,7 @@ namespace fw {
 class Database;
 class Query;
 class Table;
+class DecimalSum;
 }
 
 class TIBFQuerForm {
@@ -100,10 +101,14 @@ public:
     // chart's labels): "#,##0.00", "#,##0", a scaled number's "0.00..." or
     // its display format; empty for a floating point number as stored.
     static QString FormatoCifre(const fw::Field& Campo, int Cifra);
-    // A column total of a number field shown as stored (digit 0): a whole
-    // total as a whole number, one with decimals with the decimals the
-    // column's values show; thousands separators in both; 0 is empty.
-    static QString TotaleComeMemorizzato(const fw::Field& Campo, double Totale);
+    // Fields whose values add up into a printed totals line.
+    static bool Sommabile(const fw::Field& Campo);
+    // A column's total as its figures are shown (TestoCifre), rounded on its
+    // digits: by the display digit 1 or 2 of a number with decimals; as
+    // stored otherwise, a whole total as a whole number and one with
+    // decimals with the decimals the column's values show; thousands
+    // separators always; 0 is empty.
+    static QString TestoTotale(const fw::Field& Campo, const fw::DecimalSum& Totale, int Cifra);
 
     // ---- Computed columns (progressive sum, integer part) ----
     // Run after the answer opened when the rows ask for them; they return

@@ -191,23 +191,40 @@ QString TIBFQuerForm::FormatoCifre(const fw::Field& Campo, int Cifra)
     return fw::isFloatType(Campo.dataType()) ? QString() : QStringLiteral("0");
 }
 
-QString TIBFQuerForm::TotaleComeMemorizzato(const fw::Field& Campo, double Totale)
+bool TIBFQuerForm::Sommabile(const fw::Field& Campo)
 {
-    if (Totale == 0 || !std::isfinite(Totale)) return FormattaIntero(Totale);
-    int decimali = 0;
-    if (Campo.dataType() == fw::FieldType::BCD || Campo.dataType() == fw::FieldType::FMTBcd) {
-        decimali = Campo.size();   // the scale: the view shows every decimal of it
-    } else if (fw::isFloatType(Campo.dataType())) {
-        // The decimals the sum really has, read at 15 significant digits so
-        // that the binary rest of adding decimals (318.00000000000006) is none.
-        const QString t = QString::number(Totale, 'g', 15);
-        if (t.contains(QLatin1Char('e'))) return FormattaIntero(Totale);
-        const qsizetype punto = t.indexOf(QLatin1Char('.'));
-        decimali = punto < 0 ? 0 : int(t.size() - punto - 1);
+    switch (Campo.dataType()) {
+    case fw::FieldType::Float:
+    case fw::FieldType::Smallint:
+    case fw::FieldType::Currency:
+    case fw::FieldType::BCD:
+    case fw::FieldType::Integer:
+        return true;
+    default:
+        return false;
     }
-    if (decimali <= 0) return FormattaIntero(Totale);
-    const double scala = std::pow(10.0, decimali);
-    const double arrotondato = std::round(Totale * scala) / scala;
-    if (arrotondato == std::trunc(arrotondato)) return FormattaIntero(Totale);
-    return fw::FormatSettings::current().formatNumber(arrotondato, decimali);
+}
+
+QString TIBFQuerForm::TestoTotale(const fw::Field& Campo, const fw::DecimalSum& Totale, int Cifra)
+{
+    if (Totale.isZero()) return QString();
+    const bool decimali = fw::isFloatType(Campo.dataType());
+    const QString cifre = Totale.toText();
+    if (decimali && (Cifra == 1 || Cifra == 2)) return fw::formattaArrotondato(cifre, Cifra == 1 ? 2 : 0, true);
+    // As stored: a scaled number shows every decimal of its scale, a double
+    // the decimals of its sum at 15 significant digits (so that the binary
+    // rest of adding decimals, 318.00000000000006, is none).
+    int scala = 0;
+    if (Campo.dataType() == fw::FieldType::BCD || Campo.dataType() == fw::FieldType::FMTBcd) {
+        scala = Campo.size();
+    } else if (decimali && !cifre.contains(QLatin1Char('e'))) {
+        const qsizetype punto = cifre.indexOf(QLatin1Char('.'));
+        scala = punto < 0 ? 0 : int(cifre.size() - punto - 1);
+    }
+    const QString testo = fw::formattaArrotondato(cifre, scala, true);
+    // A total with no decimal left is a whole number.
+    const QChar virgola = fw::FormatSettings::current().decimalSeparator;
+    if (scala > 0 && testo.section(virgola, -1).count(QLatin1Char('0')) == scala)
+        return fw::formattaArrotondato(cifre, 0, true);
+    return testo;
 }

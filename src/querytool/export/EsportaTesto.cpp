@@ -1,10 +1,11 @@
 #include "EsportaTesto.h"
 #include "querytool/engine/LetturaInAvanti.h"
 #include "foundation/QyxClass.h"
-#include "foundation/Stampe.h"
+#include "querytool/engine/IBFquer.h"
 #include "fw/data/DataSet.h"
 #include "fw/data/Field.h"
 #include "fw/db/Query.h"
+#include "fw/platform/Cartelle.h"
 #include "fw/platform/Paths.h"
 #include "fw/platform/Win1252.h"
 #include "fw/ui/Avanzamento.h"
@@ -140,7 +141,11 @@ bool EsportaRispostaTesto(fw::DataSet& risposta, const QString& nomeFile, const 
 
     QSaveFile file(fw::platform::toLocalPath(nomeFile));
     if (!file.open(QIODevice::WriteOnly)) {
-        if (errore) *errore = file.errorString();
+        // A folder missing or in the way is said as such, as for the other exports.
+        if (errore) {
+            *errore = fw::platform::motivoScrittura(fw::platform::toLocalPath(nomeFile));
+            if (errore->isEmpty()) *errore = fw::platform::motivoFile(file);
+        }
         return false;
     }
     QString righe;
@@ -177,10 +182,9 @@ bool EsportaRispostaTesto(fw::DataSet& risposta, const QString& nomeFile, const 
             const int w = larghezze[c];
             const int gruppo = o.raggruppamento ? o.raggruppamento(f->index()) : 0;
             QString testo;
-            if (fw::isFloatType(f->dataType()) && gruppo == 1) {
-                testo = AllineaDestra(FormattaImporto(v->asFloat()), w);
-            } else if (fw::isFloatType(f->dataType()) && gruppo == 2) {
-                testo = AllineaDestra(FormattaIntero(v->asFloat()), w);
+            if (fw::isFloatType(f->dataType()) && (gruppo == 1 || gruppo == 2)) {
+                // The figure the answer view shows, from the value's own digits.
+                testo = AllineaDestra(TIBFQuerForm::TestoCifre(*f, v->value(), gruppo), w);
             } else if (f->isBlob() && o.memoEstesi) {
                 testo = o.rtfInChiaro ? EsportaRTFInChiaro(v->asString()) : v->asString();
                 testo.replace(QLatin1Char(';'), QLatin1Char(','));
@@ -199,6 +203,6 @@ bool EsportaRispostaTesto(fw::DataSet& risposta, const QString& nomeFile, const 
     }
     const QByteArray b = fw::toWin1252(righe);
     ok = ok && file.write(b) == b.size() && file.flush() && file.commit();
-    if (!ok && errore) *errore = file.errorString();
+    if (!ok && errore) *errore = fw::platform::motivoFile(file);
     return ok;
 }

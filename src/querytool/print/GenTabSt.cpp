@@ -5,15 +5,14 @@
 #include "querytool/engine/LetturaInAvanti.h"
 #include "querytool/engine/TabelleAppoggio.h"
 #include "foundation/QyxClass.h"
-#include "foundation/Stampe.h"
 #include "fw/data/DataSet.h"
+#include "fw/data/Decimal.h"
 #include "fw/db/Database.h"
 #include "fw/db/DbError.h"
 #include "fw/db/Query.h"
 #include "fw/db/Statement.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
-#include "fw/data/Event.h"
 #include "fw/platform/Cartelle.h"
 #include "fw/platform/IniFile.h"
 #include "fw/platform/Paths.h"
@@ -97,20 +96,6 @@ bool memo(const fw::Field* f)
     return f->isBlob();
 }
 
-bool sommabile(const fw::Field* f)
-{
-    switch (f->dataType()) {
-    case fw::FieldType::Float:
-    case fw::FieldType::Smallint:
-    case fw::FieldType::Currency:
-    case fw::FieldType::BCD:
-    case fw::FieldType::Integer:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The wrapped lines of a memo text at a column width.
 QStringList righeMemo(const QString& Testo, int Larghezza)
 {
@@ -126,14 +111,17 @@ QStringList righeMemo(const QString& Testo, int Larghezza)
     return righe;
 }
 
-QString numero(double V, int Tipo, int Larghezza, bool Mobile)
-{
-    if (Mobile && Tipo == 1) return AllineaDestra(FormattaImporto(V), Larghezza);
-    if (Mobile && Tipo == 2) return AllineaDestra(FormattaIntero(V), Larghezza);
-    return QString();
-}
-
 } // namespace
+
+void ScriviTabella(const fw::platform::LocalTable& Tabella, const std::function<void()>& Scrivi)
+{
+    try {
+        Scrivi();
+    } catch (const fw::DbError& e) {
+        if (e.systemError() == 0) throw;
+        throw TTabellaNonScritta{Tabella.filePath(), fw::platform::motivoDb(e)};
+    }
+}
 
 void AggiungiCella(QString& Riga, const QString& Cella)
 {
@@ -164,13 +152,17 @@ TGenTabStForm::TGenTabStForm(const QString& DirLavoro_, const QString& Ditta_, b
     // new page for every line without end.
     RighePerPagina = std::max(RighePerPagina, 6 + riservate());
 
-    prepara(TestatT, CartellaTestatT(DirLavoro), QStringLiteral("TESTATT.DB"), true);
-    prepara(RigheT, CartellaRigheT(DirLavoro), QStringLiteral("RIGHET.DB"), false);
-
-    Pagina = 0;
-    Riga = 0;
-    AggiungiPagina();
-    for (const QString& r : Intestazione) scrivi(r);
+    try {
+        prepara(TestatT, CartellaTestatT(DirLavoro), QStringLiteral("TESTATT.DB"), true);
+        prepara(RigheT, CartellaRigheT(DirLavoro), QStringLiteral("RIGHET.DB"), false);
+        Pagina = 0;
+        Riga = 0;
+        AggiungiPagina();
+        for (const QString& r : Intestazione) scrivi(r);
+    } catch (const TTabellaNonScritta&) {
+        rimuovi();
+        throw;
+    }
 }
 
 TGenTabStForm::~TGenTabStForm()
@@ -235,20 +227,20 @@ void TGenTabStForm::prepara(fw::platform::LocalTable& Tabella, const QString& Ca
                             bool Testa)
 {
     Tabella.setFilePath(unisci(Cartella, File));
-    rifaiVuota(Tabella, Testa ? campiTestatT() : campiRigheT(), Testa ? indiciTestatT() : indiciRigheT());
-    QString stato;
-    TrovaTabellaLibera(Tabella, stato);
-    if (stato != QLatin1String("Esiste Libera")) {
-        // A folder that cannot be made is told in words the person can act
-        // on, and the print stops there.
-        QString motivo;
-        if (!fw::platform::creaCartella(Tabella.databaseName(), &motivo)) {
-            fw::ui::Messages::error(MessaggioTabellaNonScritta(Tabella.filePath(), motivo));
-            throw fw::AbortError();
+    ScriviTabella(Tabella, [&] {
+        rifaiVuota(Tabella, Testa ? campiTestatT() : campiRigheT(), Testa ? indiciTestatT() : indiciRigheT());
+        QString stato;
+        TrovaTabellaLibera(Tabella, stato);
+        if (stato != QLatin1String("Esiste Libera")) {
+            // A folder that cannot be made is told in words the person can
+            // act on, and the print stops there.
+            QString motivo;
+            if (!fw::platform::creaCartella(Tabella.databaseName(), &motivo))
+                throw TTabellaNonScritta{Tabella.filePath(), motivo};
+            if (Testa) CreaTestatT();
+            else CreaRigheT();
         }
-        if (Testa) CreaTestatT();
-        else CreaRigheT();
-    }
+    });
     // Either found free (and emptied by the search) or just created: empty.
     if (!Tabella.openExclusive())
         throw Tabella.busyError();
@@ -273,7 +265,7 @@ void TGenTabStForm::AggiungiPagina()
 {
     ++Pagina;
     m_insTesta->paramByName(QStringLiteral("NumeroPagina")).setValue(Pagina);
-    m_insTesta->execSQL();
+    ScriviTabella(TestatT, [&] { m_insTesta->execSQL(); });
 }
 
 void TGenTabStForm::scrivi(const QString& Testo)
@@ -281,14 +273,16 @@ void TGenTabStForm::scrivi(const QString& Testo)
     ++Riga;
     m_lotto << QVariant(Pagina) << QVariant(double(Riga)) << QVariant(Testo.left(LarghezzaDescrizione));
     if (m_lotto.size() == 3 * RigheLotto) {
-        m_insLotto->execute(m_lotto);
+        ScriviTabella(RigheT, [&] { m_insLotto->execute(m_lotto); });
         m_lotto.clear();
     }
 }
 
 void TGenTabStForm::scaricaRighe()
 {
-    for (qsizetype i = 0; i + 2 < m_lotto.size(); i += 3) m_insRiga->execute(m_lotto.mid(i, 3));
+    ScriviTabella(RigheT, [&] {
+        for (qsizetype i = 0; i + 2 < m_lotto.size(); i += 3) m_insRiga->execute(m_lotto.mid(i, 3));
+    });
     m_lotto.clear();
 }
 
@@ -299,7 +293,39 @@ void TGenTabStForm::Annulla()
     m_insRiga.reset();
     for (fw::platform::LocalTable* t : {&TestatT, &RigheT})
         if (t->active() && t->transaction().inTransaction()) t->transaction().rollbackRetaining();
-    if (RigheT.active()) indiceRighe(true);
+    // A stopped print leaves the tables empty; an index the disk has no room
+    // for is made again by the next print.
+    if (RigheT.active()) {
+        try {
+            indiceRighe(true);
+        } catch (const TTabellaNonScritta&) {
+        }
+    }
+}
+
+void TGenTabStForm::Elimina()
+{
+    try {
+        Annulla();
+    } catch (...) {
+        // The tables go whole below.
+    }
+    rimuovi();
+}
+
+void TGenTabStForm::rimuovi()
+{
+    m_lotto.clear();
+    m_insTesta.reset();
+    m_insLotto.reset();
+    m_insRiga.reset();
+    for (fw::platform::LocalTable* t : {&TestatT, &RigheT}) {
+        try {
+            if (t->active() && t->transaction().inTransaction()) t->transaction().rollback();
+        } catch (const fw::DbError&) {
+        }
+        t->deleteTable();
+    }
 }
 
 void TGenTabStForm::AggiungiRiga(const QString& Testo)
@@ -334,8 +360,8 @@ void TGenTabStForm::TerminaUltimaPagina()
         scrivi(QStringLiteral("Pagina N° ") + QString::number(Pagina));
     }
     scaricaRighe();
-    TestatT.transaction().commitRetaining();
-    RigheT.transaction().commitRetaining();
+    ScriviTabella(TestatT, [&] { TestatT.transaction().commitRetaining(); });
+    ScriviTabella(RigheT, [&] { RigheT.transaction().commitRetaining(); });
     m_insLotto.reset();
     m_insRiga.reset();
     indiceRighe(true);
@@ -348,8 +374,11 @@ void TGenTabStForm::indiceRighe(bool Attivo)
             QStringLiteral("ALTER INDEX IRIGHET ") + (Attivo ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")),
             &RigheT.transaction());
         RigheT.transaction().commitRetaining();
-    } catch (const fw::DbError&) {
-        // A table without the index (not made here) is written as it is.
+    } catch (const fw::DbError& e) {
+        // A table without the index (not made here) is written as it is;
+        // one the disk has no room for is not.
+        if (e.systemError() != 0)
+            throw TTabellaNonScritta{RigheT.filePath(), fw::platform::motivoDb(e)};
     }
 }
 
@@ -381,10 +410,12 @@ std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList
     try {
         tab = std::make_unique<TGenTabStForm>(DirLavoro, Ditta, Opzioni.NumeraPagine,
                                               std::array<QString, 5>{Titolo, Note, QString(), testata, trattini});
-    } catch (const fw::AbortError&) {
-        return nullptr;   // the tables cannot be made: told already, nothing to print
+    } catch (const TTabellaNonScritta& e) {
+        // The tables cannot be made: told, nothing to print.
+        fw::ui::Messages::error(MessaggioTabellaNonScritta(e.File, e.Motivo));
+        return nullptr;
     }
-    std::vector<long double> somme(colonne.size(), 0.0L);
+    std::vector<fw::DecimalSum> somme(colonne.size());
 
     // The values come from the forward cursor when there is one: same
     // fields, same order, so each column reads field Campo->index() of it.
@@ -423,17 +454,17 @@ std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList
                 const Colonna& c = colonne[i];
                 const fw::Field* v = valori[i];
                 QString cella;
+                // A number is the figure the answer view shows, from its own digits.
                 if (virgolaMobile(c.Campo) && (c.Tipo == 1 || c.Tipo == 2))
-                    cella = numero(v->asFloat(), c.Tipo, c.Larghezza, true);
-                else if (virgolaMobile(c.Campo))   // as stored: the figure the answer view shows
+                    cella = AllineaDestra(TIBFQuerForm::TestoCifre(*c.Campo, v->value(), c.Tipo), c.Larghezza);
+                else if (virgolaMobile(c.Campo))
                     cella = TIBFQuerForm::TestoCifre(*c.Campo, v->value(), 0).left(c.Larghezza);
                 else if (memo(c.Campo) && Opzioni.MemoEstesi)
                     cella = memoRighe[i].value(0);
                 else
                     cella = SostituisciACapo(v->asString()).left(c.Larghezza);
                 AggiungiCella(riga, cella.leftJustified(c.Larghezza));
-                if (totali && c.Totale && sommabile(c.Campo) && !v->isNull())
-                    somme[i] += v->asFloat();
+                if (totali && c.Totale && TIBFQuerForm::Sommabile(*c.Campo)) somme[i].add(v->value());
             }
             tab->AggiungiRiga(riga);
             for (int k = 1; k < righe; ++k) {
@@ -449,17 +480,20 @@ std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList
             QString riga = QStringLiteral("|");
             for (size_t i = 0; i < colonne.size(); ++i) {
                 const Colonna& c = colonne[i];
-                const double s = double(somme[i]);
-                // A number shown as stored keeps the decimals its total has.
-                QString cella = (virgolaMobile(c.Campo) && (c.Tipo == 1 || c.Tipo == 2))
-                                    ? numero(s, c.Tipo, c.Larghezza, true)
-                                : virgolaMobile(c.Campo) ? TIBFQuerForm::TotaleComeMemorizzato(*c.Campo, s).left(c.Larghezza)
-                                                         : FormattaIntero(s).left(c.Larghezza);
+                const bool importo = virgolaMobile(c.Campo) && (c.Tipo == 1 || c.Tipo == 2);
+                const QString totale = TIBFQuerForm::TestoTotale(*c.Campo, somme[i], c.Tipo);
+                const QString cella = importo ? AllineaDestra(totale, c.Larghezza) : totale.left(c.Larghezza);
                 AggiungiCella(riga, cella.leftJustified(c.Larghezza));
             }
             tab->AggiungiRiga(riga);
         }
         if (!annullato) tab->TerminaUltimaPagina();
+    } catch (const TTabellaNonScritta& e) {
+        // A full disk half-way: nothing is printed and no table stays behind.
+        tab->Elimina();
+        ripristina();
+        fw::ui::Messages::error(MessaggioTabellaNonScritta(e.File, e.Motivo));
+        return nullptr;
     } catch (...) {
         // Half the lines must not stay behind for the next reader.
         try {

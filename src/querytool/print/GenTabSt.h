@@ -17,6 +17,20 @@ class Query;
 class Statement;
 }
 
+// A scratch table of a print or chart that cannot be written: its file and
+// why, in the person's words (a folder in the way, a full disk...).
+struct TTabellaNonScritta {
+    QString File, Motivo;
+};
+
+// Runs a write of a scratch table: a failure of the system under it (the
+// server's I/O error with the system's error number) becomes
+// TTabellaNonScritta with the system's reason; any other error goes on as it is.
+void ScriviTabella(const fw::platform::LocalTable& Tabella, const std::function<void()>& Scrivi);
+
+// Prepares the text tables and appends their lines; a table that cannot be
+// written throws TTabellaNonScritta (the tables already made are removed
+// when the preparation fails).
 class TGenTabStForm {
 public:
     static constexpr int LarghezzaRiga = 137;   // longest text line
@@ -35,6 +49,9 @@ public:
     // Drops every line and page written since the tables were prepared: both
     // tables are left empty, as the next print expects to find them.
     void Annulla();
+    // Drops what was written and removes both table files: a print that
+    // failed leaves no scratch table behind.
+    void Elimina();
     QString Caption() const { return QStringLiteral("Query Clienti - Ditta: ") + Ditta; }
 
     fw::platform::LocalTable TestatT, RigheT;
@@ -50,6 +67,7 @@ public:
 private:
     void CreaTestatT();
     void CreaRigheT();
+    void rimuovi();
     void prepara(fw::platform::LocalTable& Tabella, const QString& Cartella, const QString& File, bool Testa);
     void scrivi(const QString& Testo);
     void scaricaRighe();                 // writes the lines waiting in the batch
@@ -90,7 +108,8 @@ void AggiungiCella(QString& Riga, const QString& Cella);
 // A query's answer is read forward on a cursor of its own, so neither the
 // dataset nor memory grows with the answer. Progress shows with "Annulla":
 // when the person stops the work the tables are left empty and the result
-// is null. Tables that cannot be made are told, and the result is null.
+// is null. Tables that cannot be made or written (a full disk) are told,
+// removed, and the result is null.
 std::unique_ptr<TGenTabStForm> GeneraTabelleTesto(fw::DataSet& Dati, const QList<TColonnaTesto>& Colonne,
                                                   const QString& DirLavoro, const QString& Ditta,
                                                   const QString& Titolo, const QString& Note,

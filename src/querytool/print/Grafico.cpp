@@ -356,9 +356,11 @@ bool TGraficoForm::CreaTabGrafTmp(int LarghezzaDescrizione, int LarghezzaSerie)
         fw::ui::Messages::error(MessaggioTabellaNonScritta(TabGrafTmp.filePath(), motivo));
         return false;
     }
-    TabGrafTmp.createTable({CampoDef("Descrizione1", fw::FieldType::String, LarghezzaDescrizione),
-                            CampoDef("Descrizione2", fw::FieldType::String, LarghezzaSerie),
-                            CampoDef("Valore", fw::FieldType::Float)});
+    ScriviTabella(TabGrafTmp, [&] {
+        TabGrafTmp.createTable({CampoDef("Descrizione1", fw::FieldType::String, LarghezzaDescrizione),
+                                CampoDef("Descrizione2", fw::FieldType::String, LarghezzaSerie),
+                                CampoDef("Valore", fw::FieldType::Float)});
+    });
     return true;
 }
 
@@ -397,7 +399,7 @@ bool TGraficoForm::preparaTabella(fw::ui::Avanzamento& Avanzamento, qint64& Pass
     TabGrafTmp.close();
     TabGrafTmp.setFilePath(CartellaTabella(m_dirLavoro) + QStringLiteral("/GRAFTMP.DB"));
     QString stato;
-    TrovaTabellaLibera(TabGrafTmp, stato);
+    ScriviTabella(TabGrafTmp, [&] { TrovaTabellaLibera(TabGrafTmp, stato); });
     bool crea = stato != QLatin1String("Esiste Libera");
     if (!crea) {
         // A table left by an earlier chart may be too narrow for these descriptions.
@@ -411,7 +413,7 @@ bool TGraficoForm::preparaTabella(fw::ui::Avanzamento& Avanzamento, qint64& Pass
     }
     if (!TabGrafTmp.active() && !TabGrafTmp.openExclusive())
         throw TabGrafTmp.busyError();
-    TabGrafTmp.emptyTable();
+    ScriviTabella(TabGrafTmp, [&] { TabGrafTmp.emptyTable(); });
     TabGrafTmp.table().close();
     TabellaUsata = true;
     return true;
@@ -440,13 +442,13 @@ bool TGraficoForm::RiempiTabGrafTmp(fw::ui::Avanzamento& Avanzamento, qint64& Pa
             d1.setValue(testo);
             d2.setValue(serie);
             v.setValue(r.field(indice)->asFloat());
-            inserisci.execSQL();
+            ScriviTabella(TabGrafTmp, [&] { inserisci.execSQL(); });
             return Avanzamento.passo(++Passo);
         });
         if (!pieno) break;
     }
     // Stopped: the rows written so far go, the table is left empty.
-    if (pieno) TabGrafTmp.transaction().commitRetaining();
+    if (pieno) ScriviTabella(TabGrafTmp, [&] { TabGrafTmp.transaction().commitRetaining(); });
     else TabGrafTmp.transaction().rollbackRetaining();
     return pieno;
 }
@@ -470,7 +472,14 @@ void TGraficoForm::ButtonVisualizzaClick()
         fw::ui::Avanzamento avanzamento(QStringLiteral("Preparazione del grafico in corso..."),
                                         righe > 0 ? righe * letture : 0);
         qint64 passo = 0;
-        if (!preparaTabella(avanzamento, passo) || !RiempiTabGrafTmp(avanzamento, passo)) return;
+        try {
+            if (!preparaTabella(avanzamento, passo) || !RiempiTabGrafTmp(avanzamento, passo)) return;
+        } catch (const TTabellaNonScritta& e) {
+            // A full disk under the table: no chart, and no table left behind.
+            rimuoviTabella();
+            fw::ui::Messages::error(MessaggioTabellaNonScritta(e.File, e.Motivo));
+            return;
+        }
     }
     const QString report = NomeReport(xyz, tipo, Orientamento->checkedId());
     TabGrafTmp.close();
@@ -516,6 +525,16 @@ void TGraficoForm::mostraGrafico(const QString& Report)
     finestra(job, "STAMPA GRAFICO", 80, 100, 550, 350, 0, 0);
     if (avvia(job, 0) == 0) SegnalaGuastoCrystal(m_motore, job, fw::fromWin1252(file));
     chiudi(job);
+}
+
+void TGraficoForm::rimuoviTabella()
+{
+    try {
+        if (TabGrafTmp.active() && TabGrafTmp.transaction().inTransaction()) TabGrafTmp.transaction().rollback();
+    } catch (const fw::DbError&) {
+    }
+    TabGrafTmp.deleteTable();
+    TabellaUsata = false;
 }
 
 void TGraficoForm::FormClose()

@@ -79,6 +79,7 @@ private:
     bool CreaTabGrafTmp(int LarghezzaDescrizione, int LarghezzaSerie);
     // The chart table filled from the answer, each row a step of the
     // progress; false when the person stopped it (the table is then empty).
+    // A table that cannot be written throws TTabellaNonScritta.
     bool RiempiTabGrafTmp(fw::ui::Avanzamento& Avanzamento, qint64& Passo);
     // The widths and the row count read from the answer, then the table
     // made or emptied; false when the person stopped it before the table
@@ -88,6 +89,8 @@ private:
     // its row), else on a forward cursor of its own that neither moves nor
     // fills it. Fai reads the row from the dataset given; false stops.
     bool perOgniRiga(const std::function<bool(const fw::DataSet&)>& Fai);
+    // Drops what was written and the table's file (a fill that failed).
+    void rimuoviTabella();
     void eliminaAggiuntivi();
     void mostraGrafico(const QString& Report);
     QList<const fw::Field*> campiValore() const;   // the value field, then the extras in list order

@@ -104,16 +104,7 @@ bool TStampaLST::sommabile(int Campo) const
 {
     const fw::DataSet* d = dati();
     if (!d || !m_form.Motore || Campo >= int(m_somme.size())) return false;
-    switch (d->field(Campo)->dataType()) {
-    case fw::FieldType::Float:
-    case fw::FieldType::Smallint:
-    case fw::FieldType::Currency:
-    case fw::FieldType::BCD:
-    case fw::FieldType::Integer:
-        return m_form.Motore->ControlloSuTotali(Campo);
-    default:
-        return false;
-    }
+    return TIBFQuerForm::Sommabile(*d->field(Campo)) && m_form.Motore->ControlloSuTotali(Campo);
 }
 
 bool TStampaLST::totaliRichiesti() const
@@ -247,11 +238,11 @@ void TStampaLST::ReportDefineFieldsLSTAvanzata(TL6_& Sender, intptr_t, bool IsDe
         for (int i = 0; i < d->fieldCount(); ++i) {
             if (!sommabile(i)) continue;
             const fw::Field* f = d->field(i);
-            if (!d->eof() && !f->isNull()) m_somme[size_t(i)] += f->asFloat();
-            // The total of a scaled number keeps its scale, as its values do.
+            if (!d->eof()) m_somme[size_t(i)].add(f->value());
+            // Added on the values' digits; the total of a scaled number keeps
+            // its scale, as its values do.
             const bool scalato = f->dataType() == fw::FieldType::BCD && f->size() > 0;
-            const QString somma = scalato ? QString::number(double(m_somme[size_t(i)]), 'f', f->size())
-                                          : numero(m_somme[size_t(i)]);
+            const QString somma = m_somme[size_t(i)].toText(scalato ? f->size() : 0);
             Sender.LlDefineFieldExt(QStringLiteral("Totale.") + f->fieldName(), somma, cm32l6::TYPE_NUMBER);
         }
     if (IsDesignMode)
@@ -384,11 +375,11 @@ bool TStampaLST::StampaReportLstAvanzato(const QString& File, int32_t Destinazio
             m_fonte = &fonte;
             const auto ripristina = qScopeGuard([this] { m_fonte = nullptr; });
             m_totali = totaliRichiesti();
-            m_somme.fill(0);
+            m_somme.fill({});
             ReportDefineVariablesLSTAvanzata(l6, 0, false);
             ReportDefineFieldsLSTAvanzata(l6, 0, false);
             if (avvia(l6, File, Destinazione)) {
-                m_somme.fill(0);
+                m_somme.fill({});
                 auto variabili = [&] { ReportDefineVariablesLSTAvanzata(l6, 0, false); };
                 int32_t fermo = esito(l6.LlPrint());
                 const double record = double(avanti ? ContaRighe(*d) : d->recordCount());
@@ -506,7 +497,7 @@ void TStampaLST::ButtonEditReportClick()
         }
     }
     m_totali = tipo == 0 && totaliRichiesti();
-    m_somme.fill(0);
+    m_somme.fill({});
     l6.Design(0, reinterpret_cast<intptr_t>(static_cast<QWidget*>(m_dialogo)), QStringLiteral("Progettazione liste"),
               cm32l6::PROJECT_LIST, file, false);
 }

@@ -5,6 +5,7 @@
 // command and the two project writers as the form calls them. One object per
 // print command.
 #include "querytool/print/MessaggioGuasto.h"
+#include "fw/data/Decimal.h"
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -99,5 +100,5 @@ private:
     // Where the advanced print's fields are read: the answer, or its forward
     // cursor during a print (null: the answer).
     fw::DataSet* m_fonte = nullptr;
-    std::array<long double, 256> m_somme{};
+    std::array<fw::DecimalSum, 256> m_somme{};
 };

@@ -170,10 +170,10 @@ bool scrivi(const QString& nomeFile, const QStringList& righe, QString* errore)
     QString motivo;
     if (!fw::platform::creaCartella(cartella, &motivo)) return fallito(motivo);
     QSaveFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly)) return fallito(f.errorString());
+    if (!f.open(QIODevice::WriteOnly)) return fallito(fw::platform::motivoFile(f));
     QByteArray testo;
     for (const QString& riga : righe) testo += fw::toWin1252(riga) + "\r\n";
-    if (f.write(testo) != testo.size() || !f.flush() || !f.commit()) return fallito(f.errorString());
+    if (f.write(testo) != testo.size() || !f.flush() || !f.commit()) return fallito(fw::platform::motivoFile(f));
     return true;
 }
 
