@@ -22,7 +22,7 @@ int isql(const QString& path, const QString& sql, QString& output, const QProces
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(exe, {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1252"), path});
+    p.start(exe, {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"), QStringLiteral("WIN1252"), path});
     if (!p.waitForStarted(10000)) return -2;
     p.write(sql.toLatin1());
     p.closeWriteChannel();
