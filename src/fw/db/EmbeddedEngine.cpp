@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,15 +91,35 @@ bool fill(const QString& dir, const QString& package)
     return QFile::copy(package + QLatin1Char('/') + QLatin1String(kCopied), dir + QLatin1Char('/') + QLatin1String(kCopied));
 }
 
-// The root for this configuration and package, made when missing. Two
-// programs started together may both make one: each fills a folder of its
-// own and renames it into place, the second rename fails and the second
-// program uses the first one's root.
+// Held while a program looks at the roots and makes one: a program started
+// at the same moment waits, then finds the root made, never half made or
+// being replaced.
+class BaseLock {
+public:
+    explicit BaseLock(const QString& base)
+        : m_fd(::open(QFile::encodeName(base + QStringLiteral("/.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+    }
+    ~BaseLock()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    BaseLock(const BaseLock&) = delete;
+    BaseLock& operator=(const BaseLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+// The root for this configuration and package, made when missing or no
+// longer whole. It is filled under another name and renamed into place.
 QString makeRoot()
 {
     const QString package = packageRoot();
     const QString base = package.isEmpty() ? QString() : baseFolder();
     if (base.isEmpty()) return QString();
+    const BaseLock lock(base);
     const QFileInfo intl(package + QLatin1Char('/') + QLatin1String(kCopied));
     QCryptographicHash key(QCryptographicHash::Sha1);
     key.addData(embeddedEngineConf().toUtf8());
