@@ -141,7 +141,7 @@ QString makeRoot()
 QString embeddedEngineConf()
 {
     return QStringLiteral(
-        "# Written by ordiniweb for its embedded engine; the system's configuration is not read.\n"
+        "# Written by ordiniweb for its embedded engine, in place of the system's firebird.conf.\n"
         "# Several processes open the same database files at once.\n"
         "ServerMode = SuperClassic\n"
         // Each attachment has its own page cache in this mode; as large as
