@@ -22,14 +22,32 @@ crea_database() {
     echo "CREATE DATABASE '$file' PAGE_SIZE 4096 DEFAULT CHARACTER SET NONE;"
     sed -e "s|@ARCHIVIO@|$DEMO/archivio.fdb|g" -e "s|@BINDIR@|$DEMO/|g" -e "s|@TMPDIR@|$DEMO/tmp/|g" "$@"
     echo "COMMIT;"
-  } | isql-fb -q -bail >/dev/null
+  } | isql >/dev/null
 }
 
-sql() { isql-fb -q -bail "$DEMO/archivio.fdb"; }
+# isql-fb opens the databases in the shared mode of the program's embedded
+# engine, through an engine root of the demo's own (the settings of the
+# program's root, src/fw/db/EmbeddedEngine.cpp): in the engine's default mode
+# it would hold each file for itself. The program makes its own root.
+isql() { FIREBIRD="$DEMO/firebird" isql-fb -q -bail "$@"; }
+sql() { isql "$DEMO/archivio.fdb"; }
+
+motore() {
+  local root=$DEMO/firebird pacchetto
+  pacchetto=$(dirname "$(ls -d /usr/lib/*/firebird/3.0/firebird.msg | head -n 1)")
+  mkdir -p "$root/intl"
+  printf 'ServerMode = SuperClassic\nDefaultDbCachePages = 2048\n' >"$root/firebird.conf"
+  for f in firebird.msg plugins.conf databases.conf fbtrace.conf; do
+    [ -e "$pacchetto/$f" ] && ln -sf "$pacchetto/$f" "$root/$f"
+  done
+  # A copy: the engine does not load its character sets through a link.
+  cp "$pacchetto/intl/libfbintl.so" "$root/intl/"
+}
 
 prepara() {
   rm -rf "$DEMO"
   mkdir -p "$DEMO/OrdiniWeb/Arrivo" "$DEMO/Archivio/Ordini" "$DEMO/tmp"
+  motore
   cp "$BUILD/ordiniweb" "$BUILD/VelkoWeb.so" "$BUILD/VelkoElab.so" "$DEMO/"
   [ -f "$BUILD/StCb.so" ] && cp "$BUILD/StCb.so" "$DEMO/"
   crea_database "$DEMO/archivio.fdb" "$FIXTURES/company_db.sql" "$FIXTURES/demo_data.sql"

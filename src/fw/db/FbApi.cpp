@@ -1,11 +1,13 @@
 #include "fw/db/FbApi.h"
+#include "fw/db/EmbeddedEngine.h"
 #include "fw/platform/Win1252.h"
 
 namespace fw::fb {
 
 Firebird::IMaster* master()
 {
-    static Firebird::IMaster* m = Firebird::fb_get_master_interface();
+    // The engine reads its configuration when first used: its root is set first.
+    static Firebird::IMaster* m = (prepareEmbeddedEngine(), Firebird::fb_get_master_interface());
     return m;
 }
 

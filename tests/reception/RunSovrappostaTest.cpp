@@ -1,0 +1,76 @@
+// Runs of the built program that overlap on the embedded engine: while a run
+// prints, the databases stay open to the next runs, and the run lock decides.
+#include "RunFixture.h"
+
+using namespace ricezione;
+
+namespace {
+
+// The program's environment: no engine root handed down, so that each run
+// sets up its engine itself.
+QMap<QString, QString> ambienteProgramma()
+{
+    return {{QStringLiteral("FIREBIRD"), QString()}};
+}
+
+// Calls of the import library, as its journal records them.
+int chiamateImport(const CartellaProgramma& c)
+{
+    return int(leggiFile(c.file(QStringLiteral("VelkoWebJournal.txt"))).count(QStringLiteral("fase=inizio")));
+}
+
+} // namespace
+
+class RunSovrapposta : public RicezioneBase {};
+
+TEST_F(RunSovrapposta, MentreUnaCorsaStampaLaSecondaTrovaIlSemaforoELaTerzaLoRilevaDopoQuindiciMinuti)
+{
+    prog->preparaCartellaCompleta();
+    const QString segnale = temp->file(QStringLiteral("pausa.pid"));
+
+    // The first run holds still inside its first order's print.
+    QProcess prima;
+    prima.setWorkingDirectory(prog->programma);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FIREBIRD"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ORDINIWEB_PAUSA"), QStringLiteral("StCb"));
+    env.insert(QStringLiteral("ORDINIWEB_PAUSA_FILE"), segnale);
+    prima.setProcessEnvironment(env);
+    prima.setProcessChannelMode(QProcess::MergedChannels);
+    prima.start(prog->file(QStringLiteral("ordiniweb")), {});
+    ASSERT_TRUE(prima.waitForStarted(10000));
+    bool ferma = false;
+    for (int i = 0; i < 1200 && !ferma; ++i) {   // at most two minutes
+        ferma = !leggiFile(segnale).isEmpty();
+        if (!ferma && prima.waitForFinished(100)) break;
+    }
+    ASSERT_TRUE(ferma) << "the first run ended before its print: " << QString::fromLocal8Bit(prima.readAll()).toStdString();
+    EXPECT_TRUE(semaforo().startsWith(QStringLiteral("1|"))) << semaforo().toStdString();
+    const int importPrima = chiamateImport(*prog);
+
+    // Within the lock's 15 minutes a second run ends silently with status 0,
+    // its import library never called.
+    QString uscita;
+    EXPECT_EQ(avvia(*prog, uscita, ambienteProgramma()), 0) << uscita.toStdString();
+    EXPECT_FALSE(uscita.contains(QStringLiteral("[Ricezione Ordini Web]"))) << uscita.toStdString();
+    EXPECT_EQ(chiamateImport(*prog), importPrima);
+    EXPECT_TRUE(semaforo().startsWith(QStringLiteral("1|"))) << semaforo().toStdString();
+
+    // A lock older than 15 minutes is taken over by the next run, which
+    // imports, prints and commits the order that came in meanwhile and
+    // releases the lock, the first run still holding its databases open.
+    esegui(prog->fileDitta, {QStringLiteral("UPDATE SEMAFORI SET DATAORA = DATEADD(-16 MINUTE TO DATAORA)")});
+    prog->metteOrdine(QStringLiteral("ordine-2004.json"), ordineJson(2004, QStringLiteral("C001"), {{QStringLiteral("ART001"), 2}}));
+    EXPECT_EQ(avvia(*prog, uscita, ambienteProgramma()), 0) << uscita.toStdString();
+    EXPECT_FALSE(uscita.contains(QStringLiteral("[Ricezione Ordini Web]"))) << uscita.toStdString();
+    EXPECT_EQ(chiamateImport(*prog), importPrima + 1);
+    EXPECT_EQ(uno(prog->fileDitta, QStringLiteral("SELECT STAMPATO, (SELECT COUNT(*) FROM MOVORD M WHERE M.RIFIDDOC = O.ID) "
+                                                  "FROM ORDC O WHERE RIFNUMWEB = 2004")),
+              QStringLiteral("1|1"));
+    EXPECT_TRUE(semaforo().startsWith(QStringLiteral("0|"))) << semaforo().toStdString();
+    EXPECT_EQ(prima.state(), QProcess::Running);
+
+    prima.kill();
+    prima.waitForFinished(10000);
+}
