@@ -1,7 +1,7 @@
 // Rendering of an order: one page per header row, its lines below.
-#include <QLocale>
 #include "StCb.h"
 #include "Restringi.h"
+#include "fw/platform/Arrotondamento.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -21,15 +21,17 @@ namespace stcb {
 
 namespace {
 
-// A stored number as the order shows it: decimal comma, thousands points for amounts.
+// A stored number as the order shows it: decimal comma, thousands points for
+// amounts, rounded on its own digits as every figure of the program is
+// (2.675 is 2,68; through a double it was 2,67).
 QString testoNumero(const QString& grezzo, int decimali)
 {
     bool ok = false;
-    const double v = QString(grezzo).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    QString(grezzo).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok) return grezzo;
     if (decimali < 0) return QString(grezzo).replace(QLatin1Char('.'), QLatin1Char(','));
-    QString s = QLocale(QLocale::Italian, QLocale::Italy).toString(v, 'f', decimali);
-    return s;
+    const QString s = fw::formattaArrotondato(grezzo, decimali, true);
+    return s.isNull() ? grezzo : s;
 }
 
 bool haCampo(const Ordine& o, const QString& campo)

@@ -220,6 +220,39 @@ TEST_F(ModelFixture, AmountsShowTheirDecimals)
     EXPECT_EQ(m.data(m.index(0, 0), Qt::EditRole).toString(), QStringLiteral("0,8")) << "edited as typed";
 }
 
+// Exact columns show every digit they hold, with or without a display
+// format: a double on the way would change the 16th digit and after.
+TEST_F(ModelFixture, ExactFiguresShowTheirOwnDigits)
+{
+    FormatSettings::resetItalian();
+    const struct {
+        const char* valore;     // SQL literal
+        const char* formato;    // the field's display format, "" for none
+        const char* atteso;
+    } casi[] = {
+        {"CAST(9999999999999999.99 AS NUMERIC(18,2))", "", "9.999.999.999.999.999,99"},
+        {"CAST(1234567890123456.78 AS NUMERIC(18,2))", "", "1.234.567.890.123.456,78"},
+        {"CAST(12345678901234.5678 AS NUMERIC(18,4))", "", "12.345.678.901.234,5678"},
+        {"CAST(-123456789012.3449 AS NUMERIC(18,4))", "", "-123.456.789.012,3449"},
+        {"CAST(12345678901234.5650 AS NUMERIC(18,4))", "#,##0.00", "12.345.678.901.234,57"},
+        {"CAST(1234567890123.4999 AS NUMERIC(18,4))", "#,##0", "1.234.567.890.123"},
+        {"CAST(9999999999999999.99 AS NUMERIC(18,2))", "0.00", "9999999999999999,99"},
+        {"CAST(9007199254740993 AS BIGINT)", "#,##0", "9.007.199.254.740.993"},
+        {"CAST(-9007199254740993 AS BIGINT)", "0.00", "-9007199254740993,00"},
+        {"CAST(2.675 AS NUMERIC(18,3))", "#,##0.00", "2,68"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.valore);
+        Query a(&db, &tr);
+        a.sql().add(QStringLiteral("SELECT ") + QString::fromLatin1(c.valore) + QStringLiteral(" FROM RDB$DATABASE"));
+        a.open();
+        a.field(0)->displayFormat = QString::fromLatin1(c.formato);
+        DataSetModel m(&a);
+        EXPECT_EQ(m.data(m.index(0, 0), Qt::DisplayRole).toString().toStdString(), c.atteso);
+        if (*c.formato) EXPECT_EQ(a.field(0)->displayText().toStdString(), c.atteso) << "the field's own display text";
+    }
+}
+
 TEST_F(ModelFixture, TableViewEditsACellIntoTheDatabase)
 {
     Table t(&db, &tr);

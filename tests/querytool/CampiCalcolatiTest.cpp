@@ -114,6 +114,52 @@ TEST_F(CampiCalcolati, ColumnsComputedOnTheLocalCopyOfTheAnswer)
     EXPECT_EQ(righe(*form->TabRispTmp).size(), 3);
 }
 
+// The computed columns of exact amounts read as the amounts do: the running
+// total and the integer part are worked on the values' digits, only the
+// result becomes the column's double (through doubles the running total
+// showed 7682089,85999966 and the integer part of 12345678901233.9999 was
+// 12345678901234).
+TEST_F(CampiCalcolati, ExactAmountsSumAndTruncateOnTheirDigits)
+{
+    esegui(QStringLiteral("RECREATE TABLE MOVESATTI (ID INTEGER NOT NULL PRIMARY KEY, IMPORTO NUMERIC(15,2), "
+                          "QTA NUMERIC(18,4), PEZZI BIGINT)"));
+    esegui(QStringLiteral("INSERT INTO MOVESATTI VALUES (1, -3479047011.34, 12345678901233.9999, 9007199254740993)"));
+    esegui(QStringLiteral("INSERT INTO MOVESATTI VALUES (2, 3486729101.20, -12345678901233.9999, -9007199254740992)"));
+    esegui(QStringLiteral("INSERT INTO MOVESATTI VALUES (3, 0.10, 2.5, 7)"));
+    esegui(QStringLiteral("INSERT INTO MOVESATTI VALUES (4, NULL, -0.5, NULL)"));
+    apri(QStringLiteral("MOVESATTI"));
+    const struct {
+        const char* nome;
+        TRigheDefinizione righe;
+        const char* colonna;
+        QStringList attesi;   // as the answer view shows the column "as stored"
+    } casi[] = {
+        {"running total of amounts",
+         {R(1, "ID", 1), R(2, "IMPORTO", 1, "(CALC SOMMAPROG(IMPORTO) AS PROGR)")},
+         "PROGR", {"-3479047011,34", "7682089,86", "7682089,96", "7682089,96"}},
+        {"running total of whole numbers beyond a double's digits",
+         {R(1, "ID", 1), R(2, "PEZZI", 1, "(CALC SOMMAPROG(PEZZI) AS PROGR)")},
+         "PROGR", {"9,00719925474099E+15", "1", "8", "8"}},
+        {"integer part of four-decimal amounts",
+         {R(1, "ID", 1), R(2, "QTA", 1, "(CALC INTERODGX(QTA) AS INTV)")},
+         "INTV", {"12345678901233", "-12345678901233", "2", "0"}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        definisci(c.righe);
+        ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+        EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+        fw::Query& r = *form->TabRispTmp;
+        ASSERT_TRUE(locale());
+        QStringList testi;
+        for (r.first(); !r.eof(); r.next()) {
+            const fw::Field* f = r.fieldByName(QString::fromLatin1(c.colonna));
+            testi << TIBFQuerForm::TestoCifre(*f, f->value(), 0);
+        }
+        EXPECT_EQ(testi.join(QStringLiteral(" | ")).toStdString(), c.attesi.join(QStringLiteral(" | ")).toStdString());
+    }
+}
+
 TEST_F(CampiCalcolati, BadFieldsFailTheQueryWithTheirMessages)
 {
     const QString sintassi = TIBFQuerForm::MessaggioSintassi();

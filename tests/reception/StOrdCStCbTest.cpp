@@ -339,6 +339,35 @@ TEST_F(StOrdCStCb, TotaliDellOrdineStampati)
     EXPECT_TRUE(senzaPrezzi->EliminaTabelle());
 }
 
+// The order's amounts round on their stored digits, half away from zero,
+// as every figure of the program does; a double on the way printed 2,67
+// and 1.234.567.890,13.
+TEST_F(StOrdCStCb, TotaliArrotondatiSulleCifre)
+{
+    archivioAttivo();
+    const struct {
+        const char* trasporto;
+        const char* imponibile;
+        QStringList attesi;
+    } casi[] = {
+        {"2.675", "1234.5", {"Spese di trasporto 2,68", "Totale imponibile 1.234,50"}},
+        {"1.005", "1234567890.135", {"Spese di trasporto 1,01", "Totale imponibile 1.234.567.890,14"}},
+        {"-1.125", "-0.0049", {"Spese di trasporto -1,13", "Totale imponibile 0,00"}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.trasporto);
+        exec(QStringLiteral("UPDATE ORDC SET TOTALEIMPONIBILE=%1, SPESETRASPORTO=%2, SPESEIMBALLO=0 WHERE ID=1")
+                 .arg(QLatin1String(c.imponibile), QLatin1String(c.trasporto)));
+        tabX->IBTransaction1->commitRetaining();
+        auto form = creaForm();
+        ASSERT_TRUE(form->EseguiAzione(A::Anteprima));
+        const QList<QStringList> pagine = testsupport::pagineTestoPdf(fileArchivio());
+        ASSERT_FALSE(pagine.isEmpty());
+        EXPECT_EQ(pagine.last().mid(pagine.last().size() - 2).join(QLatin1Char('|')).toStdString(), c.attesi.join(QLatin1Char('|')).toStdString());
+        EXPECT_TRUE(form->EliminaTabelle());
+    }
+}
+
 // The demo's archived PDFs open from their orders' attachments: the form
 // composes the folder the file is in, each order its own file although two
 // customers' orders share year and number.

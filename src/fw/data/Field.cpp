@@ -2,6 +2,7 @@
 #include "fw/data/DataSet.h"
 #include "fw/data/Decimal.h"
 #include "fw/db/DbError.h"
+#include "fw/platform/Arrotondamento.h"
 #include "fw/platform/FormatSettings.h"
 #include "fw/platform/Win1252.h"
 #include <cmath>
@@ -249,9 +250,12 @@ QString Field::displayTextOf(const QVariant& v) const
         if (dot >= 0)
             for (int i = dot + 1; i < displayFormat.size() && (displayFormat[i] == QLatin1Char('0') || displayFormat[i] == QLatin1Char('#')); ++i)
                 ++decimals;
+        const bool migliaia = displayFormat.contains(QLatin1Char(','));
+        // Exact values are written from their own digits, not through a double.
+        if (isDecimal(v)) return formattaArrotondato(v.value<Decimal>().toText(), decimals, migliaia);
+        if (isIntegerType(m_def.type)) return formattaArrotondato(QString::number(v.toLongLong()), decimals, migliaia);
         const FormatSettings& fs = FormatSettings::current();
-        return displayFormat.contains(QLatin1Char(',')) ? fs.formatNumber(v.toDouble(), decimals)
-                                                        : fs.formatFixed(v.toDouble(), decimals);
+        return migliaia ? fs.formatNumber(v.toDouble(), decimals) : fs.formatFixed(v.toDouble(), decimals);
     }
     return textOf(v);
 }

@@ -1,6 +1,7 @@
 #include "fw/ui/ColonneGriglia.h"
 #include "fw/data/Decimal.h"
 #include "fw/data/Field.h"
+#include "fw/platform/Arrotondamento.h"
 #include "fw/platform/FormatSettings.h"
 #include <QDateTime>
 #include <QHeaderView>
@@ -66,8 +67,10 @@ QString testoCella(const Field* f, const QVariant& v)
 {
     if (v.isNull() || !v.isValid()) return QString();
     if (f->displayFormat.isEmpty() && isFloatType(f->dataType())) {
-        const double x = isDecimal(v) ? v.value<Decimal>().toDouble() : v.toDouble();
-        return FormatSettings::current().formatNumber(x, decimaliImporto(f));
+        // A scaled number is written from its own digits: through a double
+        // a NUMERIC(18,2) 9999999999999999.99 would read 10.000.000.000.000.000,00.
+        if (isDecimal(v)) return formattaArrotondato(v.value<Decimal>().toText(), decimaliImporto(f), true);
+        return FormatSettings::current().formatNumber(v.toDouble(), decimaliImporto(f));
     }
     QString s = f->displayTextOf(v);
     if (isTextType(f->dataType()) || isBlobType(f->dataType())) {

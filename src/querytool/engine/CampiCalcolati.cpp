@@ -9,6 +9,7 @@
 #include "fw/db/Query.h"
 #include "fw/db/Table.h"
 #include "fw/db/Transaction.h"
+#include "fw/data/Decimal.h"
 #include "fw/platform/Paths.h"
 #include "fw/ui/Avanzamento.h"
 #include "fw/ui/Messages.h"
@@ -19,6 +20,31 @@
 namespace {
 
 const QString Nessuno = QStringLiteral("XXXXXX");
+
+// A field's value for the computed columns: an exact number (a scaled or a
+// whole one) as it is, so that sums and integer parts work on its digits;
+// anything else as the nearest double.
+QVariant valoreNumerico(const fw::Field& Campo)
+{
+    const QVariant v = Campo.value();
+    if (v.isNull() || !v.isValid()) return QVariant();
+    if (fw::isDecimal(v) || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) return v;
+    return Campo.asFloat();
+}
+
+// The integer part, toward zero: on the digits of an exact number (through
+// a double 12345678901233.9999 would give ...234).
+double parteIntera(const QVariant& v)
+{
+    if (v.isNull()) return 0;
+    if (fw::isDecimal(v)) {
+        const fw::Decimal d = v.value<fw::Decimal>();
+        qint64 scala = 1;
+        for (int i = 0; i < d.scale; ++i) scala *= 10;
+        return double(d.units / scala);
+    }
+    return std::trunc(v.toDouble()) + 0.0;   // -0.5 gives 0, not "-0"
+}
 
 // The text between the "(" that follows Parola and the next ")".
 QString traParentesi(const QString& Voce, const QString& Parola)
@@ -169,8 +195,9 @@ bool TCampiCalcolati::riempi(fw::platform::LocalTable& Tabella, fw::Query& Rispo
     ins.keepPrepared = true;
     ins.sql().setText(IstruzioneInserimento(fw::platform::LocalTable::innerTableName(), nomi, QStringLiteral("C")));
     QList<fw::Param>& p = ins.params();
-    // Each progressive sum runs on its own from 0.
-    std::vector<double> somme(Voci.size(), 0.0);
+    // Each progressive sum runs on its own from 0, exact on the digits of
+    // exact numbers: only the running total becomes a double.
+    std::vector<fw::DecimalSum> somme(Voci.size());
     Risposta.disableControls();
     try {
         fw::ui::Avanzamento avanzamento(QStringLiteral("Calcolo dei campi calcolati in corso..."), Risposta.recordCount());
@@ -186,10 +213,14 @@ bool TCampiCalcolati::riempi(fw::platform::LocalTable& Tabella, fw::Query& Rispo
             }
             for (int i = 0; i < colonneRisposta; ++i) p[i].setValue(Risposta.field(i)->value());
             for (size_t k = 0; k < sorgenti.size(); ++k) {
-                const double x = sorgenti[k]->asFloat();
+                const QVariant x = valoreNumerico(*sorgenti[k]);
                 double valore;
-                if (Somma) valore = somme[k] += x;
-                else valore = std::trunc(x);
+                if (Somma) {
+                    somme[k].add(x);
+                    valore = somme[k].toDouble();
+                } else {
+                    valore = parteIntera(x);
+                }
                 p[colonneRisposta + int(k)].setValue(valore);
             }
             ins.execSQL();
