@@ -144,6 +144,44 @@ TEST_F(DialoghiCondizioni, DateRangeRunsOnTheServer)
     EXPECT_EQ(righe(*form->TabRispTmp), (QList<QStringList>{{QStringLiteral("2")}}));
 }
 
+// A number typed the Italian way reaches the condition with its own digits,
+// and the condition finds the amount it names (through a double "0,1" was
+// written 0.10000000000000001 and found nothing in a NUMERIC column).
+TEST_F(DialoghiCondizioni, TypedNumbersKeepTheirDigits)
+{
+    const struct {
+        const char* scritto;
+        const char* condizione;
+    } casi[] = {
+        {"0,1", "(PREZZOVENDITA=0.1)"},
+        {"1,234", "(PREZZOVENDITA=1.234)"},
+        {"1.234,5", "(PREZZOVENDITA=1234.5)"},
+        {"-0,05", "(PREZZOVENDITA=-0.05)"},
+        {"12345678901,2345", "(PREZZOVENDITA=12345678901.2345)"},
+        {"2.5", "(PREZZOVENDITA=2.5)"},
+        {"7", "(PREZZOVENDITA=7)"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.scritto);
+        esegui(QStringLiteral("UPDATE ANAMAG SET PREZZOVENDITA = %1 WHERE ID = 2")
+                   .arg(QString::fromLatin1(c.condizione).section(QLatin1Char('='), 1).chopped(1)));
+        azione = [&](QDialog& d) {
+            auto& f = dynamic_cast<TQyxIn1Form&>(d);
+            f.Edit1->setText(QString::fromUtf8(c.scritto));
+            f.OKBtnClick();
+        };
+        soloVisibili({QStringLiteral("ID")});
+        vaiA(QStringLiteral("PREZZOVENDITA"));
+        form->DBGrid1KeyUp(Qt::Key_F10);
+        EXPECT_EQ(riga(QStringLiteral("PREZZOVENDITA")).Condizione.toStdString(), c.condizione);
+        ASSERT_TRUE(form->ButtonEseguiInterrogazioneClick());
+        EXPECT_EQ(righe(*form->TabRispTmp), (QList<QStringList>{{QStringLiteral("2")}}));
+        form->ButtonRitornaQueryClick();
+    }
+    EXPECT_TRUE(messaggi->texts().isEmpty()) << messaggi->texts().join(QLatin1Char('|')).toStdString();
+    esegui(QStringLiteral("UPDATE ANAMAG SET PREZZOVENDITA = 2.50 WHERE ID = 2"));   // the demo's price, for the tests after
+}
+
 // The dialogs' own rules: what closes, what is refused, with which message.
 TEST_F(DialoghiCondizioni, RangeRefusesAWrongInterval)
 {

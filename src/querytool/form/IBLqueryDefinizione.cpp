@@ -64,19 +64,22 @@ fw::FieldType TIBLQueryForm::tipoCorrente()
 }
 
 // A number typed by a person, as SQL writes it ("." for decimals); Ok false
-// when it is no number.
+// when it is no number. The typed digits go as they are: through a double
+// "0,1" became 0.10000000000000001, which no NUMERIC value equals.
 QString TIBLQueryForm::valoreNumerico(const QString& Testo, bool& Ok) const
 {
     const QString t = Testo.trimmed();
     Ok = true;
     if (t.isEmpty()) return t;
+    // "1,234" is an Italian decimal, not a thousands group.
+    QLocale sql = QLocale::c();
+    sql.setNumberOptions(QLocale::RejectGroupSeparator);
     bool c = false;
-    const double v = QLocale::c().toDouble(t, &c);
+    sql.toDouble(t, &c);
     if (c) return t;
-    const double it = QLocale(QLocale::Italian).toDouble(t, &c);
-    if (c) return QString::number(it, 'g', 17);
+    QLocale(QLocale::Italian).toDouble(t, &c);
+    if (c) return QString(t).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
     Ok = false;
-    Q_UNUSED(v);
     return t;
 }
 
