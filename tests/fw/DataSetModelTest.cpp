@@ -221,8 +221,10 @@ TEST_F(ModelFixture, AmountsShowTheirDecimals)
 }
 
 // Exact columns show every digit they hold, with or without a display
-// format: a double on the way would change the 16th digit and after.
-TEST_F(ModelFixture, ExactFiguresShowTheirOwnDigits)
+// format: a double on the way would change the 16th digit and after. A
+// double rounds on its 15 significant digits, half away from zero, as the
+// answer view and the prints do (2.675 is 2,68, not 2,67).
+TEST_F(ModelFixture, FiguresRoundOnTheirOwnDigits)
 {
     FormatSettings::resetItalian();
     const struct {
@@ -240,6 +242,10 @@ TEST_F(ModelFixture, ExactFiguresShowTheirOwnDigits)
         {"CAST(9007199254740993 AS BIGINT)", "#,##0", "9.007.199.254.740.993"},
         {"CAST(-9007199254740993 AS BIGINT)", "0.00", "-9007199254740993,00"},
         {"CAST(2.675 AS NUMERIC(18,3))", "#,##0.00", "2,68"},
+        {"CAST(2.675 AS DOUBLE PRECISION)", "", "2,68"},
+        {"CAST(-1.005 AS DOUBLE PRECISION)", "#,##0.00", "-1,01"},
+        {"CAST(10.075 AS DOUBLE PRECISION)", "0.00", "10,08"},
+        {"CAST(-0.001 AS DOUBLE PRECISION)", "", "0,00"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.valore);

@@ -250,12 +250,12 @@ QString Field::displayTextOf(const QVariant& v) const
         if (dot >= 0)
             for (int i = dot + 1; i < displayFormat.size() && (displayFormat[i] == QLatin1Char('0') || displayFormat[i] == QLatin1Char('#')); ++i)
                 ++decimals;
+        // Rounded on the value's digits: an exact value's own, a double's 15
+        // significant ones (2.675 is 2,68 as everywhere).
         const bool migliaia = displayFormat.contains(QLatin1Char(','));
-        // Exact values are written from their own digits, not through a double.
         if (isDecimal(v)) return formattaArrotondato(v.value<Decimal>().toText(), decimals, migliaia);
         if (isIntegerType(m_def.type)) return formattaArrotondato(QString::number(v.toLongLong()), decimals, migliaia);
-        const FormatSettings& fs = FormatSettings::current();
-        return migliaia ? fs.formatNumber(v.toDouble(), decimals) : fs.formatFixed(v.toDouble(), decimals);
+        return formattaArrotondato(v.toDouble(), decimals, migliaia);
     }
     return textOf(v);
 }

@@ -2,7 +2,6 @@
 #include "fw/data/Decimal.h"
 #include "fw/data/Field.h"
 #include "fw/platform/Arrotondamento.h"
-#include "fw/platform/FormatSettings.h"
 #include <QDateTime>
 #include <QHeaderView>
 #include <QStyle>
@@ -67,10 +66,11 @@ QString testoCella(const Field* f, const QVariant& v)
 {
     if (v.isNull() || !v.isValid()) return QString();
     if (f->displayFormat.isEmpty() && isFloatType(f->dataType())) {
-        // A scaled number is written from its own digits: through a double
-        // a NUMERIC(18,2) 9999999999999999.99 would read 10.000.000.000.000.000,00.
+        // A scaled number is written from its own digits (through a double a
+        // NUMERIC(18,2) 9999999999999999.99 would read 10.000.000.000.000.000,00),
+        // a double from its 15 significant ones: 2.675 is 2,68 as everywhere.
         if (isDecimal(v)) return formattaArrotondato(v.value<Decimal>().toText(), decimaliImporto(f), true);
-        return FormatSettings::current().formatNumber(v.toDouble(), decimaliImporto(f));
+        return formattaArrotondato(v.toDouble(), decimaliImporto(f), true);
     }
     QString s = f->displayTextOf(v);
     if (isTextType(f->dataType()) || isBlobType(f->dataType())) {
