@@ -36,6 +36,8 @@ const QString kVelkoWeb = QStringLiteral("VelkoWeb.dll");
 const QString kVelkoElab = QStringLiteral("VelkoElab.dll");
 const QString kFileErrore = QStringLiteral("errore.sql");
 const QString kFileCambioDitta = QStringLiteral("Launcher.CambioDitta.sql");
+// Each retry follows another run's committed switch of the same user.
+const int kTentativiCambioDitta = 20;
 
 void erroreBox(const QString& testo) { Messages::error(testo); }
 void avviso(const QString& testo) { Messages::warning(testo); }
@@ -180,23 +182,30 @@ bool TOrdiniWebForm::CambiaDitta(const QString& Ditta)
     fw::Transaction& tr = *PTabX->TransazioneUser;
     q.close();
     q.sql().clear();
-    try {
-        tr.setActive(false);
-        tr.setActive(true);
-        q.sql().clear();
-        q.sql() << QStringLiteral("UPDATE UTENTI SET DITTA=") + Letterale(Ditta) + QStringLiteral(" WHERE")
-                << QStringLiteral("CODICE=") + Letterale(Utente);
-        q.execSQL();
-        tr.commit();
-        return true;
-    } catch (const fw::DbError&) {
+    // Runs started together all rewrite the user's row, and the later one
+    // wins: a conflict only means another run's switch was committed after
+    // this transaction began. The statement is run again in a new
+    // transaction, which waits for any switch still in progress.
+    for (int tentativi = kTentativiCambioDitta;; --tentativi) {
         try {
-            if (tr.inTransaction()) tr.rollback();
-        } catch (...) {
+            tr.setActive(false);
+            tr.setActive(true);
+            q.sql().clear();
+            q.sql() << QStringLiteral("UPDATE UTENTI SET DITTA=") + Letterale(Ditta) + QStringLiteral(" WHERE")
+                    << QStringLiteral("CODICE=") + Letterale(Utente);
+            q.execSQL();
+            tr.commit();
+            return true;
+        } catch (const fw::DbError& e) {
+            try {
+                if (tr.inTransaction()) tr.rollback();
+            } catch (...) {
+            }
+            if (e.isLockConflict() && tentativi > 1) continue;
+            q.sql().saveToFile(kFileCambioDitta);
+            erroreBox(QStringLiteral("Errore interno: impossibile effettuare il cambio ditta. Riprovare"));
+            return false;
         }
-        q.sql().saveToFile(kFileCambioDitta);
-        erroreBox(QStringLiteral("Errore interno: impossibile effettuare il cambio ditta. Riprovare"));
-        return false;
     }
 }
 

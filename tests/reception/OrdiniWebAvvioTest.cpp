@@ -198,6 +198,32 @@ TEST_F(AvvioDatabaseTest, CambioDittaFallito)
     EXPECT_EQ(semaforo(), QString());
 }
 
+// Runs started together: another run's switch of the same user is committed
+// after this run's transaction began (here by a trigger, once, in a
+// transaction of its own). That is no failure: the switch is done again and
+// the later one wins.
+TEST_F(AvvioDatabaseTest, CambioDittaDopoQuelloDiUnAltraCorsa)
+{
+    esegui(prog->fileUser, {QStringLiteral("CREATE TABLE ALTRA_CORSA (N INTEGER)")});
+    esegui(prog->fileUser,
+           {QStringLiteral("INSERT INTO ALTRA_CORSA VALUES (1)"),
+            QStringLiteral("CREATE TRIGGER UTENTI_ALTRA_CORSA FOR UTENTI BEFORE UPDATE AS "
+                           "BEGIN IF (EXISTS(SELECT 1 FROM ALTRA_CORSA)) THEN "
+                           "IN AUTONOMOUS TRANSACTION DO BEGIN "
+                           "DELETE FROM ALTRA_CORSA; "
+                           "UPDATE UTENTI SET DITTA='ALTRA' WHERE CODICE=OLD.CODICE; "
+                           "END END")});
+    form = std::make_unique<TOrdiniWebForm>(nullptr, false);
+    QString ditta;
+    ASSERT_TRUE(form->LeggiParametriIni(ditta));
+    EXPECT_TRUE(form->CambiaDitta(ditta));
+    EXPECT_TRUE(messaggi->boxes.isEmpty()) << messaggi->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFile::exists(temp->file(QStringLiteral("Launcher.CambioDitta.sql"))));
+    EXPECT_EQ(uno(prog->fileUser, QStringLiteral("SELECT DITTA FROM UTENTI WHERE CODICE=1")), QStringLiteral("DEMO"));
+    EXPECT_EQ(uno(prog->fileUser, QStringLiteral("SELECT COUNT(*) FROM ALTRA_CORSA")), QStringLiteral("0"));
+    EXPECT_EQ(form->CodiceUscita(), 0);
+}
+
 // A company code the user has no "Archivio" for (mistyped, not configured,
 // longer than any company code): one message before anything is written.
 // The user stays in the company it works in, and the "archivio.fdb" beside

@@ -2,6 +2,9 @@
 // prints, the databases stay open to the next runs, and the run lock decides.
 #include "RunFixture.h"
 
+#include <memory>
+#include <vector>
+
 using namespace ricezione;
 
 namespace {
@@ -73,4 +76,44 @@ TEST_F(RunSovrapposta, MentreUnaCorsaStampaLaSecondaTrovaIlSemaforoELaTerzaLoRil
 
     prima.kill();
     prima.waitForFinished(10000);
+}
+
+// Runs started at the same moment, as a scheduler and an operator may: each
+// ends with 0 and without a word, whichever of them takes the lock; every
+// order that came in is imported, printed and committed once, and the lock
+// is given back.
+TEST_F(RunSovrapposta, CorseAvviateInsiemeFinisconoTutteBene)
+{
+    prog->preparaCartellaCompleta();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FIREBIRD"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const int giri = 6;
+    for (int giro = 0; giro < giri; ++giro) {
+        prog->metteOrdine(QStringLiteral("ordine-%1.json").arg(3000 + giro),
+                          ordineJson(3000 + giro, QStringLiteral("C001"), {{QStringLiteral("ART001"), 1}}));
+        std::vector<std::unique_ptr<QProcess>> corse;
+        for (int i = 0; i < 4; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setWorkingDirectory(prog->programma);
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            corse.push_back(std::move(p));
+        }
+        for (auto& p : corse) p->start(prog->file(QStringLiteral("ordiniweb")), {});
+        for (auto& p : corse) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const QString uscita = QString::fromLocal8Bit(p->readAll());
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0) << "giro " << giro << ": " << uscita.toStdString();
+            EXPECT_TRUE(riquadri(uscita).isEmpty()) << "giro " << giro << ": " << uscita.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(prog->file(QStringLiteral("Launcher.CambioDitta.sql"))));
+    EXPECT_EQ(uno(prog->fileDitta, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT RIFNUMWEB), "
+                                                  "SUM(IIF(STAMPATO = '1', 1, 0)), "
+                                                  "SUM((SELECT COUNT(*) FROM MOVORD M WHERE M.RIFIDDOC = O.ID AND M.CAUSALE = 'OC')) "
+                                                  "FROM ORDC O WHERE RIFNUMWEB >= 3000")),
+              QStringLiteral("%1|%1|%1|%1").arg(giri));
+    EXPECT_TRUE(semaforo().startsWith(QStringLiteral("0|"))) << semaforo().toStdString();
 }
