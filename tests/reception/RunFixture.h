@@ -213,6 +213,28 @@ inline int avvia(const CartellaProgramma& c, QString& uscita, const QMap<QString
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3000;
 }
 
+// Starts the program copied into the folder so that it holds still inside
+// its first order's print (the print library's pause hook), without an engine
+// root handed down. True once it holds there; false when it ended first.
+inline bool avviaFermoNellaStampa(QProcess& p, const CartellaProgramma& c, const QString& segnale)
+{
+    p.setWorkingDirectory(c.programma);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FIREBIRD"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ORDINIWEB_PAUSA"), QStringLiteral("StCb"));
+    env.insert(QStringLiteral("ORDINIWEB_PAUSA_FILE"), segnale);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(c.file(QStringLiteral("ordiniweb")), {});
+    if (!p.waitForStarted(10000)) return false;
+    for (int i = 0; i < 1200; ++i) {   // at most two minutes
+        if (!leggiFile(segnale).isEmpty()) return true;
+        if (p.waitForFinished(100)) return false;
+    }
+    return false;
+}
+
 // The boxes a run without a display wrote to its error stream, in order.
 inline QStringList riquadri(const QString& uscita)
 {

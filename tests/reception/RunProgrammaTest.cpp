@@ -134,20 +134,7 @@ TEST_F(RunProgrammaTest, FermatoDaSigtermNellaPrimaStampa)
     const QString pausa = temp->file(QStringLiteral("pausa.pid"));
 
     QProcess p;
-    p.setWorkingDirectory(prog->programma);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ORDINIWEB_PAUSA"), QStringLiteral("StCb"));
-    env.insert(QStringLiteral("ORDINIWEB_PAUSA_FILE"), pausa);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(prog->file(QStringLiteral("ordiniweb")), {});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    bool fermo = false;
-    for (int i = 0; i < 1200 && !fermo; ++i) {   // at most two minutes
-        fermo = !leggiFile(pausa).isEmpty();
-        if (!fermo && p.waitForFinished(100)) break;
-    }
+    const bool fermo = avviaFermoNellaStampa(p, *prog, pausa);
     ASSERT_TRUE(fermo) << QString::fromLocal8Bit(p.readAll()).toStdString();
     p.terminate();                // SIGTERM, in the print library's hands
     QFile::remove(pausa);         // the print goes on

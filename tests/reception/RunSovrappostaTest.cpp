@@ -33,21 +33,7 @@ TEST_F(RunSovrapposta, MentreUnaCorsaStampaLaSecondaTrovaIlSemaforoELaTerzaLoRil
 
     // The first run holds still inside its first order's print.
     QProcess prima;
-    prima.setWorkingDirectory(prog->programma);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("FIREBIRD"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ORDINIWEB_PAUSA"), QStringLiteral("StCb"));
-    env.insert(QStringLiteral("ORDINIWEB_PAUSA_FILE"), segnale);
-    prima.setProcessEnvironment(env);
-    prima.setProcessChannelMode(QProcess::MergedChannels);
-    prima.start(prog->file(QStringLiteral("ordiniweb")), {});
-    ASSERT_TRUE(prima.waitForStarted(10000));
-    bool ferma = false;
-    for (int i = 0; i < 1200 && !ferma; ++i) {   // at most two minutes
-        ferma = !leggiFile(segnale).isEmpty();
-        if (!ferma && prima.waitForFinished(100)) break;
-    }
+    const bool ferma = avviaFermoNellaStampa(prima, *prog, segnale);
     ASSERT_TRUE(ferma) << "the first run ended before its print: " << QString::fromLocal8Bit(prima.readAll()).toStdString();
     EXPECT_TRUE(semaforo().startsWith(QStringLiteral("1|"))) << semaforo().toStdString();
     const int importPrima = chiamateImport(*prog);

@@ -202,7 +202,9 @@ TEST_F(RunStampaTest, SegnaleDiTerminazioneFermaIlCiclo)
             EXPECT_EQ(g_eventi, c.eventi);
             EXPECT_EQ(stampati(), c.stampati);
             EXPECT_TRUE(tabelleRimaste().isEmpty());
-            if (!c.prima) EXPECT_TRUE(semaforo().startsWith(QStringLiteral("0|"))) << semaforo().toStdString();
+            if (!c.prima) {
+                EXPECT_TRUE(semaforo().startsWith(QStringLiteral("0|"))) << semaforo().toStdString();
+            }
             EXPECT_EQ(form->PTabX, nullptr);
             EXPECT_EQ(messaggi->texts(), c.lasciati.isEmpty() ? QStringList{} : QStringList{lasciati(c.lasciati)});
             EXPECT_EQ(form->CodiceUscita(), c.lasciati.isEmpty() ? 0 : 128 + segnale);
