@@ -255,7 +255,9 @@ TEST_F(ModelFixture, FiguresRoundOnTheirOwnDigits)
         a.field(0)->displayFormat = QString::fromLatin1(c.formato);
         DataSetModel m(&a);
         EXPECT_EQ(m.data(m.index(0, 0), Qt::DisplayRole).toString().toStdString(), c.atteso);
-        if (*c.formato) EXPECT_EQ(a.field(0)->displayText().toStdString(), c.atteso) << "the field's own display text";
+        if (*c.formato) {
+            EXPECT_EQ(a.field(0)->displayText().toStdString(), c.atteso) << "the field's own display text";
+        }
     }
 }
 
