@@ -52,20 +52,12 @@ bool campoDescrizione(const fw::Field* f)
     }
 }
 
-// Scaled numbers count as numbers: our client reads NUMERIC columns as BCD,
-// where the original's read them as floating point.
+// Value fields are those whose values add up, scaled numbers included: our
+// client reads NUMERIC columns as BCD, where the original's read them as
+// floating point.
 bool campoValore(const fw::Field* f)
 {
-    switch (f->dataType()) {
-    case fw::FieldType::Smallint:
-    case fw::FieldType::Integer:
-    case fw::FieldType::Float:
-    case fw::FieldType::Currency:
-    case fw::FieldType::BCD:
-        return true;
-    default:
-        return false;
-    }
+    return TIBFQuerForm::Sommabile(*f);
 }
 
 // A radio group of Colonne columns, its items filled down each column first.
